@@ -1,0 +1,69 @@
+#include "ClientLibrary.h"
+
+#include "DatabaseError.h"
+#include "TextCodec.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <firebird/Interface.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace addressdb {
+
+namespace {
+using GetMasterInterface = Firebird::IMaster* (*)();
+}
+
+ClientLibrary::ClientLibrary(Firebird::IMaster* master)
+    : m_master(master), m_provider(master->getDispatcher()), m_util(master->getUtilInterface())
+{
+}
+
+ClientLibrary& ClientLibrary::load(const QString& path)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<ClientLibrary>> loaded;
+
+    std::lock_guard lock(mutex);
+    if (auto it = loaded.find(path); it != loaded.end())
+        return *it->second;
+
+    // A path with a folder must name an existing file; a bare name is left to the system's search.
+    if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))) {
+        if (!QFileInfo(path).isFile())
+            throw DatabaseError("Cannot load the Firebird client library \"" + path.toStdString() +
+                                "\": the file does not exist");
+    }
+    auto* library = new QLibrary(path); // never unloaded, see the class comment
+    if (!library->load()) {
+        const std::string why = library->errorString().toStdString();
+        delete library;
+        throw DatabaseError("Cannot load the Firebird client library \"" + path.toStdString() + "\": " + why);
+    }
+    auto getMaster = reinterpret_cast<GetMasterInterface>(library->resolve("fb_get_master_interface"));
+    if (!getMaster)
+        throw DatabaseError("\"" + path.toStdString() +
+                            "\" is not a Firebird 3 client library (fb_get_master_interface is missing)");
+    Firebird::IMaster* master = getMaster();
+    if (!master)
+        throw DatabaseError("The Firebird client library \"" + path.toStdString() + "\" did not start");
+    auto& entry = loaded[path];
+    entry.reset(new ClientLibrary(master));
+    return *entry;
+}
+
+std::string ClientLibrary::errorText(Firebird::IStatus* status) const
+{
+    char buffer[4096];
+    unsigned n = m_util->formatStatus(buffer, sizeof buffer, status);
+    std::string text = toUtf8(std::string_view(buffer, n < sizeof buffer ? n : sizeof buffer - 1));
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text.empty() ? std::string("Unknown database error") : text;
+}
+
+} // namespace addressdb

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace Firebird {
+class IMaster;
+class IProvider;
+class IUtil;
+class IStatus;
+} // namespace Firebird
+
+namespace addressdb {
+
+// The Firebird client library, loaded at run time from a path (or a bare file name the system
+// resolves). A library stays loaded for the life of the process: the engine it carries does not
+// survive being unloaded and loaded again.
+class ClientLibrary {
+public:
+    // Throws DatabaseError when the library cannot be loaded or is not a Firebird client.
+    static ClientLibrary& load(const QString& path);
+
+    Firebird::IMaster* master() const { return m_master; }
+    Firebird::IProvider* provider() const { return m_provider; }
+    Firebird::IUtil* util() const { return m_util; }
+
+    // The text of the errors held in `status`, one per line.
+    std::string errorText(Firebird::IStatus* status) const;
+
+private:
+    explicit ClientLibrary(Firebird::IMaster* master);
+
+    Firebird::IMaster* m_master;
+    Firebird::IProvider* m_provider;
+    Firebird::IUtil* m_util;
+};
+
+} // namespace addressdb

@@ -1,0 +1,126 @@
+#include "Connection.h"
+
+#include "ClientLibrary.h"
+#include "DatabaseError.h"
+#include "FbStatus.h"
+
+#include <firebird/Interface.h>
+
+namespace addressdb {
+
+using Firebird::FbException;
+using Firebird::IXpbBuilder;
+
+Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
+
+Connection::~Connection() { close(); }
+
+ClientLibrary& Connection::client() const
+{
+    if (!m_client)
+        throw DatabaseError("The address database is not connected");
+    return *m_client;
+}
+
+void Connection::open()
+{
+    if (m_attachment)
+        return;
+    ClientLibrary& lib = ClientLibrary::load(m_params.vendorLib);
+    FbStatus st(lib);
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertTag(&st, isc_dpb_utf8_filename);
+        if (!m_params.userName.isEmpty())
+            dpb->insertString(&st, isc_dpb_user_name, m_params.userName.toUtf8().constData());
+        if (!m_params.password.isEmpty())
+            dpb->insertString(&st, isc_dpb_password, m_params.password.toUtf8().constData());
+        if (!m_params.characterSet.isEmpty())
+            dpb->insertString(&st, isc_dpb_lc_ctype, m_params.characterSet.toUtf8().constData());
+        const QByteArray path = m_params.database.toUtf8();
+        m_attachment = lib.provider()->attachDatabase(&st, path.constData(),
+                                                      dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+        dpb->dispose();
+        m_client = &lib;
+    } catch (const FbException& e) {
+        if (dpb)
+            dpb->dispose();
+        throw DatabaseError(lib.errorText(e.getStatus()));
+    }
+}
+
+void Connection::close() noexcept
+{
+    if (!m_attachment)
+        return;
+    FbStatus st(*m_client);
+    try {
+        m_attachment->detach(&st);
+    } catch (const FbException&) {
+        // The link is gone already (a server that went away): drop our handle all the same.
+        m_attachment->release();
+    }
+    m_attachment = nullptr;
+}
+
+Transaction::~Transaction() { rollback(); }
+
+Firebird::ITransaction* Transaction::start()
+{
+    if (m_transaction)
+        return m_transaction;
+    ClientLibrary& lib = m_connection.client();
+    FbStatus st(lib);
+    IXpbBuilder* tpb = nullptr;
+    try {
+        tpb = lib.util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st, isc_tpb_read);
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, isc_tpb_rec_version);
+        tpb->insertTag(&st, isc_tpb_wait);
+        m_transaction = m_connection.attachment()->startTransaction(&st, tpb->getBufferLength(&st),
+                                                                    tpb->getBuffer(&st));
+        tpb->dispose();
+    } catch (const FbException& e) {
+        if (tpb)
+            tpb->dispose();
+        throw DatabaseError(lib.errorText(e.getStatus()));
+    }
+    return m_transaction;
+}
+
+void Transaction::commit()
+{
+    if (!m_transaction)
+        return;
+    ClientLibrary& lib = m_connection.client();
+    FbStatus st(lib);
+    try {
+        m_transaction->commit(&st);
+        m_transaction = nullptr;
+    } catch (const FbException& e) {
+        rollback();
+        throw DatabaseError(lib.errorText(e.getStatus()));
+    }
+}
+
+void Transaction::rollback() noexcept
+{
+    if (!m_transaction)
+        return;
+    if (m_connection.isConnected()) {
+        FbStatus st(m_connection.client());
+        try {
+            m_transaction->rollback(&st);
+            m_transaction = nullptr;
+            return;
+        } catch (const FbException&) {
+        }
+    }
+    m_transaction->release();
+    m_transaction = nullptr;
+}
+
+} // namespace addressdb

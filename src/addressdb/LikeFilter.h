@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace addressdb {
+
+class RowStore;
+
+// A row filter in its text form, "(COLUMN like 'pattern')", with the pattern as an SQL string
+// literal (inner quotes doubled). Text is UTF-8.
+struct FilterExpression {
+    std::string column;
+    std::string pattern;
+};
+
+// Throws DatabaseError when `text` is not of that form.
+FilterExpression parseFilterExpression(std::string_view text);
+
+// "pattern" as an SQL string literal: wrapped in single quotes, inner single quotes doubled.
+std::string quotedSql(std::string_view text);
+
+// The LIKE rules of the row filter: "%" matches any run of characters (none included), "_" exactly
+// one character (a code point), anything else itself, case-sensitively; the whole value must match.
+class LikePattern {
+public:
+    explicit LikePattern(std::string pattern);
+
+    bool matches(std::string_view text) const;
+    const std::string& pattern() const { return m_pattern; }
+
+    // "%text%" with no other wildcard: a plain substring test for `literal()`.
+    bool isSubstring() const { return m_substring; }
+    const std::string& literal() const { return m_literal; }
+
+    // True when every value this pattern matches is also matched by `wider`, so that the rows
+    // matching this pattern can be found among the rows that matched `wider`.
+    bool narrows(const LikePattern& wider) const;
+
+private:
+    bool matchGeneral(std::string_view text) const;
+
+    std::string m_pattern;
+    std::string m_literal;
+    bool m_substring = false;
+};
+
+// The rows of `column` that match, in row order. With `candidates`, only those rows (ascending)
+// are tested. A NULL value never matches.
+std::vector<uint32_t> matchingRows(const RowStore& store, int column, const LikePattern& pattern,
+                                   const std::vector<uint32_t>* candidates = nullptr);
+
+} // namespace addressdb

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "LikeFilter.h"
+#include "RowStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace addressdb {
+
+class Connection;
+class Transaction;
+
+// A read query: SQL text made of lines, opened once to fetch every row of the result into a
+// RowStore, then narrowed in memory by a LIKE filter. The rows that pass keep the database's
+// order; one of them is the current row.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    Query(Connection& connection, Transaction& transaction, QObject* parent = nullptr);
+    ~Query() override;
+
+    const QStringList& sql() const { return m_sql; }
+    void clearSql();
+    void addSql(const QString& line); // the lines are sent as one statement, joined by line breaks
+
+    // Executes the statement and fetches its rows; the first passing row becomes current. Does
+    // nothing when already open. On failure throws DatabaseError and stays closed.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // "(COLUMN like 'pattern')"; applied at once while filtering is on. An empty filter passes
+    // every row. Throws DatabaseError for a malformed expression or an unknown column, and then
+    // keeps the filter it had.
+    void setFilter(const QString& expression);
+    const QString& filter() const { return m_filter; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+
+    // The rows that pass, numbered 0..recordCount()-1.
+    int recordCount() const;
+    int storeRow(int passingRow) const { return m_allPass ? passingRow : static_cast<int>(m_passing[passingRow]); }
+    const RowStore& store() const { return m_store; }
+
+    int currentRow() const { return m_current; } // -1 when no row passes
+    void setCurrentRow(int passingRow);
+
+    // The named column of the current row; nullopt for NULL or when no row passes. Throws
+    // DatabaseError when the query is closed or has no such column.
+    std::optional<QString> fieldValue(const QString& column) const;
+
+Q_SIGNALS:
+    void rowsAboutToChange();
+    void rowsChanged();
+    void currentRowChanged(int passingRow);
+    void loaded(); // after every successful fetch from the database
+
+private:
+    void fetch();
+    void applyFilter(const FilterExpression& expression);
+    void showAllRows();
+    void resetCurrentRow();
+
+    Connection& m_connection;
+    Transaction& m_transaction;
+    QStringList m_sql;
+    QString m_filter;
+    std::optional<FilterExpression> m_parsedFilter;
+    bool m_filtered = false;
+    bool m_open = false;
+
+    RowStore m_store;
+    bool m_allPass = true;
+    std::vector<uint32_t> m_passing;
+    int m_current = -1;
+
+    // The last applied filter, so that a filter that only narrows it tests just its rows.
+    int m_lastColumn = -1;
+    std::optional<LikePattern> m_lastPattern;
+};
+
+} // namespace addressdb

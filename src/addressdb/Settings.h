@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace addressdb {
+
+// Parameters of the address database connection.
+struct ConnectionParams {
+    QString database;     // a file path, or host[/port]:path for a Firebird server
+    QString userName;
+    QString password;     // never shown, logged or put in a message
+    QString characterSet; // empty: the connection asks for none
+    QString vendorLib;    // the Firebird client library
+};
+
+struct AppSettings {
+    ConnectionParams connection;
+    QString webAddress; // the vendor's site, a bare host name
+};
+
+// Reads the installation file `iniPath` (INI format): [Database] Database, User_Name, Password,
+// CharacterSet, VendorLib; [Vendor] WebAddress. A key that is absent takes its default; relative
+// file paths are taken from the folder of the installation file. Nothing else is read.
+AppSettings loadSettings(const QString& iniPath);
+
+} // namespace addressdb

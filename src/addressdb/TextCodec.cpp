@@ -1,0 +1,161 @@
+#include "TextCodec.h"
+
+#include <array>
+#include <cstdint>
+
+namespace addressdb {
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; the five undefined ones map to the C1 control of the same value.
+constexpr std::array<char16_t, 32> kHigh1252 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void appendCodePoint(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+bool isAscii(std::string_view bytes)
+{
+    for (unsigned char c : bytes)
+        if (c & 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int len;
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < len)
+            return false;
+        for (int i = 1; i < len; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
+        p += len;
+    }
+    return true;
+}
+
+void appendAsUtf8(std::string& out, std::string_view bytes)
+{
+    if (isAscii(bytes) || isValidUtf8(bytes)) {
+        out.append(bytes);
+        return;
+    }
+    for (unsigned char c : bytes) {
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else if (c < 0xA0)
+            appendCodePoint(out, kHigh1252[c - 0x80]);
+        else
+            appendCodePoint(out, c);
+    }
+}
+
+std::string toUtf8(std::string_view bytes)
+{
+    std::string out;
+    appendAsUtf8(out, bytes);
+    return out;
+}
+
+bool utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t* bad)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        char32_t cp;
+        unsigned char c = *p;
+        if (c < 0x80) {
+            cp = c;
+            p += 1;
+        } else if ((c & 0xE0) == 0xC0 && end - p >= 2) {
+            cp = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0 && end - p >= 3) {
+            cp = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            p += 3;
+        } else if (end - p >= 4) {
+            cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            p += 4;
+        } else {
+            if (bad)
+                *bad = c;
+            return false;
+        }
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        bool found = false;
+        for (std::size_t i = 0; i < kHigh1252.size(); ++i) {
+            if (kHigh1252[i] == cp) {
+                out.push_back(static_cast<char>(0x80 + i));
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            if (bad)
+                *bad = cp;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t codePointCount(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace addressdb

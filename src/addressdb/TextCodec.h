@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace addressdb {
+
+bool isValidUtf8(std::string_view bytes);
+
+// Text that arrives without a declared character set: kept as it is when it is valid UTF-8,
+// otherwise read as Windows-1252. The result is appended to `out` as UTF-8.
+void appendAsUtf8(std::string& out, std::string_view bytes);
+std::string toUtf8(std::string_view bytes);
+
+// UTF-8 to Windows-1252; false when a character has no Windows-1252 form (`bad` gets its code point).
+bool utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t* bad = nullptr);
+
+// Number of code points in valid UTF-8.
+std::size_t codePointCount(std::string_view utf8);
+
+} // namespace addressdb

@@ -1,0 +1,60 @@
+#include "AddressGridModel.h"
+
+#include "Query.h"
+
+namespace lookup {
+
+const std::array<const char*, AddressGridModel::kColumnCount> AddressGridModel::kColumns = {
+    "CEP", "LOGRADOURO", "BAIRRO", "CIDADE", "UF"};
+
+AddressGridModel::AddressGridModel(addressdb::Query& query, QObject* parent) : QAbstractTableModel(parent), m_query(query)
+{
+    resolveColumns();
+    connect(&m_query, &addressdb::Query::rowsAboutToChange, this, [this] { beginResetModel(); });
+    connect(&m_query, &addressdb::Query::rowsChanged, this, [this] {
+        resolveColumns();
+        endResetModel();
+    });
+}
+
+void AddressGridModel::resolveColumns()
+{
+    for (int i = 0; i < kColumnCount; ++i)
+        m_storeColumns[i] = m_query.store().columnIndex(kColumns[i]);
+}
+
+int AddressGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_query.recordCount();
+}
+
+int AddressGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QVariant AddressGridModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_query.recordCount())
+        return {};
+    const int column = m_storeColumns[index.column()];
+    if (column < 0)
+        return {};
+    const int row = m_query.storeRow(index.row());
+    const auto& store = m_query.store();
+    if (store.isNull(row, column))
+        return {};
+    const std::string_view text = store.text(row, column);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QVariant AddressGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumnCount)
+        return QString::fromLatin1(kColumns[section]);
+    return {};
+}
+
+Qt::ItemFlags AddressGridModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace lookup

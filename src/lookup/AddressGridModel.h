@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <array>
+
+namespace addressdb {
+class Query;
+}
+
+namespace lookup {
+
+// The grid's data source: the rows of a query that pass its filter, shown as the five address
+// columns whatever else the query returns. Cells are read from the query's row store when the
+// view asks for them; a new filter is one model reset.
+class AddressGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 5;
+    static const std::array<const char*, kColumnCount> kColumns; // CEP, LOGRADOURO, BAIRRO, CIDADE, UF
+
+    explicit AddressGridModel(addressdb::Query& query, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void resolveColumns();
+
+    addressdb::Query& m_query;
+    std::array<int, kColumnCount> m_storeColumns{}; // -1 where the query lacks the column
+};
+
+} // namespace lookup

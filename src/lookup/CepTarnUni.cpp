@@ -1,0 +1,352 @@
+#include "CepTarnUni.h"
+
+#include "AddressGridModel.h"
+#include "CepText.h"
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "ErrorBox.h"
+#include "LikeFilter.h"
+#include "MaskEdit.h"
+#include "Query.h"
+#include "UpperCaseValidator.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableView>
+#include <QToolButton>
+
+TCepTarnFor* CepTarnFor = nullptr;
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kFieldGrey(243, 243, 243);
+const QColor kPanelGrey(209, 209, 209);
+constexpr int kTypedMax = 80;
+
+QFont pixelFont(const QString& family, int pixels, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void setColors(QWidget* w, const QColor& text, const QColor& background, QPalette::ColorRole backgroundRole)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(backgroundRole, background);
+    w->setPalette(p);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+// The look shared by the street box and the copy boxes: no border, field grey, "Tahoma" 16 navy,
+// upper case, at most 80 typed characters.
+void styleInputBox(QLineEdit* edit)
+{
+    edit->setFrame(false);
+    edit->setFont(pixelFont(QStringLiteral("Tahoma"), 16));
+    setColors(edit, kNavy, kFieldGrey, QPalette::Base);
+    edit->setValidator(new lookup::UpperCaseValidator(kTypedMax, edit));
+}
+
+QLineEdit* makeInputBox(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(geometry);
+    styleInputBox(edit);
+    return edit;
+}
+
+QIcon makeWindowIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(kNavy);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    painter.setPen(QPen(QColor(255, 255, 140), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(6, 6, 14, 14));
+    painter.drawLine(QPointF(18, 18), QPointF(26, 26));
+    return QIcon(pixmap);
+}
+
+// The wait cursor for as long as a UF loads.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+QString quoted(const QString& text) { return QString::fromStdString(addressdb::quotedSql(text.toStdString())); }
+
+} // namespace
+
+TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent)
+    : QWidget(parent), m_webAddress(settings.webAddress)
+{
+    ConecCep = std::make_unique<addressdb::Connection>(settings.connection);
+    FDTransactionCEP = std::make_unique<addressdb::Transaction>(*ConecCep);
+    QCEP = std::make_unique<addressdb::Query>(*ConecCep, *FDTransactionCEP);
+    QCEP->addSql(QStringLiteral("select * from CEPTARN"));
+    DSCEP = new lookup::AddressGridModel(*QCEP, this);
+    DSCEP->setObjectName(QStringLiteral("DSCEP"));
+
+    buildControls();
+    bindEvents();
+
+    ConecCep->open();
+    FDPhysFBDriverLink1 = &ConecCep->client();
+    FormCreate();
+}
+
+TCepTarnFor::~TCepTarnFor()
+{
+    // The grid goes before the query it shows.
+    delete DBGridCep;
+    DBGridCep = nullptr;
+    QCEP->close();
+}
+
+void TCepTarnFor::buildControls()
+{
+    setObjectName(QStringLiteral("CepTarnFor"));
+    setWindowTitle(QStringLiteral("CONSULTA CEP"));
+    setWindowIcon(makeWindowIcon());
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setFont(pixelFont(QStringLiteral("Segoe UI Light"), 11));
+    setAutoFillBackground(true);
+    resize(805, 426);
+
+    // Hidden behind the client panel.
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Label3"), QRect(120, 300, 40, 20));
+    Label5 = makeLabel(this, "Label5", QStringLiteral("Label5"), QRect(320, 300, 40, 20));
+    Label7 = makeLabel(this, "Label7", QStringLiteral("Label7"), QRect(520, 300, 40, 20));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setAutoFillBackground(true);
+    setColors(Panel1, Qt::black, Qt::white, QPalette::Window);
+    Panel1->setGeometry(0, 0, 805, 41);
+
+    Label9 = makeLabel(Panel1, "Label9", QStringLiteral("O melhor sistema para representante comercial clique :"),
+                       QRect(24, 4, 502, 28));
+    Label9->setFont(pixelFont(QStringLiteral("Segoe UI Semibold"), 20));
+    setColors(Label9, QColor(0, 0, 160), Qt::white, QPalette::Window);
+
+    LinkLabel1 = makeLabel(Panel1, "LinkLabel1", QString(20, QLatin1Char(' ')), QRect(544, 4, 104, 32));
+    LinkLabel1->setTextFormat(Qt::RichText);
+    LinkLabel1->setCursor(Qt::PointingHandCursor);
+    LinkLabel1->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 20));
+    setColors(LinkLabel1, palette().color(QPalette::Highlight), Qt::white, QPalette::Window);
+
+    TelaCep = new QFrame(this);
+    TelaCep->setObjectName(QStringLiteral("TelaCep"));
+    TelaCep->setFrameShape(QFrame::NoFrame);
+    TelaCep->setAutoFillBackground(true);
+    TelaCep->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 13));
+    setColors(TelaCep, kNavy, kPanelGrey, QPalette::Window);
+    TelaCep->setGeometry(3, 44, 799, 379);
+
+    const QFont labelFont = pixelFont(QStringLiteral("Segoe UI Light"), 15, true);
+    auto panelLabel = [&](const char* name, const char* caption, QRect geometry) {
+        QLabel* label = makeLabel(TelaCep, name, QString::fromUtf8(caption), geometry);
+        label->setFont(labelFont);
+        return label;
+    };
+    Label65 = panelLabel("Label65", "Escolha a U.F.", QRect(8, 14, 97, 20));
+    Label63 = panelLabel("Label63", "C.e.p.", QRect(176, 11, 40, 20));
+    Label64 = panelLabel("Label64", "Endereço", QRect(331, 14, 68, 20));
+    Label2 = panelLabel("Label2", "CEP (copiar)", QRect(8, 288, 87, 20));
+    Label1 = panelLabel("Label1", "Loug. (copiar)", QRect(114, 289, 98, 20));
+    Label4 = panelLabel("Label4", "Bair (copiar)", QRect(310, 288, 86, 20));
+    Label6 = panelLabel("Label6", "Cid. (copiar)", QRect(504, 289, 86, 20));
+    Label8 = panelLabel("Label8", "Uf (copiar)", QRect(694, 290, 75, 20));
+
+    UFTarn = new QComboBox(TelaCep);
+    UFTarn->setObjectName(QStringLiteral("UFTarn"));
+    UFTarn->setGeometry(9, 34, 69, 27);
+    UFTarn->setEditable(true);
+    UFTarn->setInsertPolicy(QComboBox::NoInsert);
+    UFTarn->addItems({QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"),
+                      QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
+                      QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"), QStringLiteral("MS"),
+                      QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PR"),
+                      QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RJ"), QStringLiteral("RN"),
+                      QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"),
+                      QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO")});
+    UFTarn->setCurrentIndex(-1);
+    UFTarn->setValidator(new lookup::UpperCaseValidator(0, UFTarn));
+    UFTarn->setFont(pixelFont(QStringLiteral("Tahoma"), 16));
+    setColors(UFTarn, kNavy, kFieldGrey, QPalette::Base);
+    setColors(UFTarn->lineEdit(), kNavy, kFieldGrey, QPalette::Base);
+
+    EditCep = new lookup::MaskEdit(TelaCep);
+    EditCep->setObjectName(QStringLiteral("EditCep"));
+    EditCep->setGeometry(176, 34, 92, 27);
+    // Eight optional digits with a literal "-" after the fifth; "_" marks the unfilled ones.
+    EditCep->setInputMask(QStringLiteral("00000-000;_"));
+    EditCep->setFrame(false);
+    EditCep->setFont(pixelFont(QStringLiteral("Tahoma"), 16));
+    setColors(EditCep, kNavy, kFieldGrey, QPalette::Base);
+
+    EditLogradouro = makeInputBox(TelaCep, "EditLogradouro", QRect(331, 34, 291, 27));
+
+    DBGridCep = new QTableView(TelaCep);
+    DBGridCep->setObjectName(QStringLiteral("DBGridCep"));
+    DBGridCep->setGeometry(9, 85, 785, 188);
+    DBGridCep->setModel(DSCEP);
+    DBGridCep->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridCep->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridCep->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridCep->setWordWrap(false);
+    DBGridCep->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 13));
+    DBGridCep->viewport()->setCursor(Qt::PointingHandCursor);
+    DBGridCep->verticalHeader()->hide();
+    // Every row the same height: the view never measures rows, whatever their number.
+    DBGridCep->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGridCep->verticalHeader()->setDefaultSectionSize(19);
+    DBGridCep->horizontalHeader()->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 15));
+    DBGridCep->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int widths[] = {70, 231, 175, 253, 30};
+    for (int c = 0; c < lookup::AddressGridModel::kColumnCount; ++c)
+        DBGridCep->setColumnWidth(c, widths[c]);
+    setColors(DBGridCep, kNavy, Qt::white, QPalette::Base);
+
+    LougCop = makeInputBox(TelaCep, "LougCop", QRect(115, 314, 174, 27));
+    CepCop = makeInputBox(TelaCep, "CepCop", QRect(9, 314, 97, 27));
+    BaiCop = makeInputBox(TelaCep, "BaiCop", QRect(310, 317, 174, 27));
+    CidCop = makeInputBox(TelaCep, "CidCop", QRect(504, 318, 174, 27));
+    UfCop = makeInputBox(TelaCep, "UfCop", QRect(697, 318, 76, 27));
+
+    SpeedButton1 = new QToolButton(TelaCep);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("ENVIA DADOS CEP"));
+    SpeedButton1->setGeometry(8, 347, 121, 27);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    SpeedButton1->hide();
+
+    Memo1 = new QPlainTextEdit(TelaCep);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(757, 36, 185, 169);
+    Memo1->setPlainText(QString());
+    Memo1->hide();
+
+    // Tab order: the client panel's controls, then the banner's link.
+    QWidget* order[] = {UFTarn, EditCep, EditLogradouro, DBGridCep, LougCop, CepCop, Memo1, BaiCop, CidCop, UfCop,
+                        LinkLabel1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TCepTarnFor::bindEvents()
+{
+    connect(EditCep, &QLineEdit::textChanged, this, [this] { lookup::guarded(this, [this] { EditCepChange(); }); });
+    connect(EditLogradouro, &QLineEdit::textChanged, this,
+            [this] { lookup::guarded(this, [this] { EditLogradouroChange(); }); });
+    connect(QCEP.get(), &addressdb::Query::rowsChanged, this, [this] { syncGridCurrentRow(); });
+}
+
+void TCepTarnFor::syncGridCurrentRow()
+{
+    const int row = QCEP->currentRow();
+    if (row >= 0)
+        DBGridCep->setCurrentIndex(DSCEP->index(row, 0));
+}
+
+void TCepTarnFor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Panel1->setGeometry(0, 0, width(), 41);
+    TelaCep->setGeometry(3, 44, width() - 6, height() - 47);
+}
+
+void TCepTarnFor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    if (QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    UFTarn->setFocus(Qt::TabFocusReason);
+}
+
+void TCepTarnFor::FormCreate()
+{
+    LinkLabel1->setText(QStringLiteral("<a href=\"http://%1\">SistemasTarn</a>").arg(m_webAddress.toHtmlEscaped()));
+}
+
+void TCepTarnFor::EditCepChange()
+{
+    Pesquisa(QStringLiteral("CEP"), lookup::cepSearchText(EditCep->maskedText()));
+    AtualizaCopia();
+}
+
+void TCepTarnFor::EditLogradouroChange() { Pesquisa(QStringLiteral("LOGRADOURO"), EditLogradouro->text()); }
+
+void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
+{
+    const QString uf = UFTarn->currentText();
+    if (UfFil.isEmpty()) {
+        UfFil = uf;
+        JaFezCepTarn = 0;
+    }
+    if (UfFil != uf) {
+        UfFil = uf;
+        JaFezCepTarn = 0;
+    }
+    if (JaFezCepTarn == 0) {
+        QCEP->close();
+        QCEP->clearSql();
+        QCEP->addSql(QStringLiteral("select * from CEPTARN "));
+        QCEP->addSql(QStringLiteral(" WHERE (UF = ") + quoted(UfFil) + QStringLiteral(")"));
+        {
+            WaitCursor wait;
+            QCEP->open();
+        }
+        JaFezCepTarn = 1;
+    }
+    const QString pattern = QStringLiteral("%") + texto + QStringLiteral("%");
+    QCEP->setFilter(QStringLiteral("(") + campo + QStringLiteral(" like ") + quoted(pattern) + QStringLiteral(")"));
+    QCEP->setFiltered(true);
+}
+
+void TCepTarnFor::AtualizaCopia()
+{
+    try {
+        CepCop->setText(lookup::formatCep(QCEP->fieldValue(QStringLiteral("CEP")).value_or(QString())));
+        LougCop->setText(QCEP->fieldValue(QStringLiteral("LOGRADOURO")).value_or(QString()));
+        BaiCop->setText(QCEP->fieldValue(QStringLiteral("BAIRRO")).value_or(QString()));
+        CidCop->setText(QCEP->fieldValue(QStringLiteral("CIDADE")).value_or(QString()));
+        UfCop->setText(QCEP->fieldValue(QStringLiteral("UF")).value_or(QString()));
+    } catch (const addressdb::DatabaseError&) {
+        for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
+            box->setText(QStringLiteral(" "));
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class QToolButton;
+
+namespace addressdb {
+class ClientLibrary;
+class Connection;
+class Query;
+class Transaction;
+} // namespace addressdb
+
+namespace lookup {
+class AddressGridModel;
+class MaskEdit;
+} // namespace lookup
+
+// The lookup window: choose a UF, type part of a CEP or of a street, and the grid lists the
+// matching addresses of that UF; the copy boxes below hold the current one.
+class TCepTarnFor : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the controls, then connects to the address database (throws on failure), then runs
+    // FormCreate.
+    explicit TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent = nullptr);
+    ~TCepTarnFor() override;
+
+    // Database components; the connection outlives the transaction and the query.
+    std::unique_ptr<addressdb::Connection> ConecCep;
+    std::unique_ptr<addressdb::Transaction> FDTransactionCEP;
+    std::unique_ptr<addressdb::Query> QCEP;
+    lookup::AddressGridModel* DSCEP = nullptr;
+    addressdb::ClientLibrary* FDPhysFBDriverLink1 = nullptr;
+
+    QFrame* TelaCep = nullptr;
+    QLabel* Label63 = nullptr;
+    QLabel* Label64 = nullptr;
+    QLabel* Label65 = nullptr;
+    lookup::MaskEdit* EditCep = nullptr;
+    QLineEdit* EditLogradouro = nullptr;
+    QTableView* DBGridCep = nullptr;
+    QComboBox* UFTarn = nullptr;
+    QLineEdit* LougCop = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* CepCop = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLineEdit* BaiCop = nullptr;
+    QLineEdit* CidCop = nullptr;
+    QLineEdit* UfCop = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* LinkLabel1 = nullptr;
+
+    QString UfFil;        // the UF whose rows QCEP holds
+    int JaFezCepTarn = 0; // 1 while QCEP holds the rows of UfFil
+
+    // Loads the rows of the UF in UFTarn when they are not loaded yet, then filters them on
+    // `campo` ("CEP" or "LOGRADOURO") containing `texto`.
+    void Pesquisa(const QString& campo, const QString& texto);
+    // Fills the copy boxes from the query's current row.
+    void AtualizaCopia();
+
+    void FormCreate();
+    void EditCepChange();
+    void EditLogradouroChange();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void bindEvents();
+    void syncGridCurrentRow();
+
+    QString m_webAddress;
+    bool m_placed = false;
+};
+
+// The application's one lookup window while it runs.
+extern TCepTarnFor* CepTarnFor;

@@ -1,0 +1,20 @@
+#include "MaskEdit.h"
+
+namespace lookup {
+
+MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {}
+
+QString MaskEdit::maskedText() const
+{
+    if (inputMask().isEmpty())
+        return text();
+    // The blank character is shown in unfilled positions; only digits can be typed, so every
+    // blank character on screen is an unfilled position.
+    const QString blankPart = inputMask().section(QLatin1Char(';'), 1, 1);
+    const QChar blank = blankPart.isEmpty() ? QLatin1Char(' ') : blankPart.at(0);
+    QString shown = displayText();
+    shown.replace(blank, QLatin1Char(' '));
+    return shown;
+}
+
+} // namespace lookup

@@ -1,0 +1,33 @@
+#include "Program.h"
+
+#include "CepTarnUni.h"
+#include "DatabaseError.h"
+#include "ErrorBox.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace lookup {
+
+int runCepTarnCon(const QString& iniPath)
+{
+    std::unique_ptr<TCepTarnFor> window;
+    try {
+        window = std::make_unique<TCepTarnFor>(addressdb::loadSettings(iniPath));
+    } catch (const addressdb::DatabaseError& e) {
+        showErrorBox(nullptr, QStringLiteral("Application Error"),
+                     QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
+        return 1;
+    } catch (const std::exception& e) {
+        showErrorBox(nullptr, QStringLiteral("Application Error"), QString::fromUtf8(e.what()));
+        return 1;
+    }
+    CepTarnFor = window.get();
+    window->show();
+    const int status = QApplication::exec();
+    CepTarnFor = nullptr;
+    return status;
+}
+
+} // namespace lookup
