@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the program, makes the demo address database if it is absent, and opens the window.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh run
+scripts/build.sh
+
+bin=build/bin
+db="$PWD/$bin/Dados/CEPTARN.FDB"
+if [ ! -f "$db" ]; then
+  "$bin/ceptarn-mkdb" --demo "$db"
+fi
+if [ ! -f "$bin/CepTarnCon.ini" ]; then
+  cat > "$bin/CepTarnCon.ini" <<INI
+[Database]
+Database=$db
+User_Name=SYSDBA
+VendorLib=libfbclient.so.2
+INI
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display here: the window opens on a virtual X server (xvfb-run) and is not visible. Ctrl+C ends it."
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$bin/CepTarnCon"
+fi
+exec "$bin/CepTarnCon"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs and the machine lacks.
+#   scripts/install-deps.sh build   compiler, Qt, Firebird client and embedded engine
+#   scripts/install-deps.sh run     build + fonts (+ Xvfb when there is no display)
+#   scripts/install-deps.sh test    build + what the tests use
+set -euo pipefail
+
+build=(cmake ninja-build g++ qt6-base-dev firebird-dev libfbclient2 firebird3.0-server-core)
+packages=("${build[@]}")
+case "${1:-build}" in
+  build) ;;
+  run)
+    packages+=(fonts-liberation2)
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb); fi ;;
+  test) ;;
+  *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

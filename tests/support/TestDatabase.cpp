@@ -1,0 +1,66 @@
+#include "TestDatabase.h"
+
+#include "DatabaseWriter.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <stdexcept>
+
+namespace testsupport {
+
+TestDatabase::TestDatabase()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+QString TestDatabase::build(const std::vector<Row>& rows, dbbuild::Charset charset, const QString& name)
+{
+    const QString file = path(name);
+    dbbuild::BuildOptions options;
+    options.charset = charset;
+    options.replaceExisting = true;
+    std::size_t next = 0;
+    dbbuild::buildDatabase(file.toStdString(), options, [&](dbbuild::AddressRow& row) {
+        if (next >= rows.size())
+            return false;
+        row.fields = rows[next++];
+        return true;
+    });
+    return file;
+}
+
+void TestDatabase::execute(const QString& database, const std::vector<std::string>& statements)
+{
+    dbbuild::executeStatements(database.toStdString(), statements);
+}
+
+QString TestDatabase::writeIni(const QString& database, const QString& extraLines)
+{
+    const QString file = path(QStringLiteral("CepTarnCon.ini"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the settings file");
+    QTextStream(&out) << "[Database]\nDatabase=" << database << "\nUser_Name=SYSDBA\n" << extraLines << "\n";
+    return file;
+}
+
+std::vector<Row> sampleRows()
+{
+    return {
+        {"01001000", "PRAÇA DA SÉ - LADO ÍMPAR", "SÉ", "SÃO PAULO", "SP"},
+        {"01310100", "AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR", "BELA VISTA", "SÃO PAULO", "SP"},
+        {"01310200", "AVENIDA PAULISTA - DE 1867 AO FIM - LADO ÍMPAR", "BELA VISTA", "SÃO PAULO", "SP"},
+        {"01311000", "RUA D'AVILA", "BELA VISTA", "SÃO PAULO", "SP"},
+        {std::nullopt, "RUA SÃO JOÃO", "CENTRO", "SÃO PAULO", "SP"},
+        {"02010000", "rua minúscula", "SANTANA", "SÃO PAULO", "SP"},
+        {"13010000", std::nullopt, std::nullopt, "CAMPINAS", "SP"},
+        {"13010100", "", "CENTRO", "CAMPINAS", "SP"},
+        {"13010200", "TRAVESSA 100% SANT'ANA", "CAMBUÍ", "CAMPINAS", "SP"},
+        {"20040020", "RUA PRIMEIRO DE MARÇO", "CENTRO", "RIO DE JANEIRO", "RJ"},
+        {"22070011", "AVENIDA ATLÂNTICA", "COPACABANA", "RIO DE JANEIRO", "RJ"},
+    };
+}
+
+} // namespace testsupport

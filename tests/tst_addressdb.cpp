@@ -1,0 +1,250 @@
+// The data layer against real databases: LIKE filter rules, character sets, failures.
+
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "Query.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+
+using addressdb::Connection;
+using addressdb::ConnectionParams;
+using addressdb::DatabaseError;
+using addressdb::Query;
+using addressdb::Transaction;
+using testsupport::TestDatabase;
+
+namespace {
+
+ConnectionParams paramsFor(const QString& database)
+{
+    ConnectionParams p;
+    p.database = database;
+    p.userName = QStringLiteral("SYSDBA");
+    p.vendorLib = QStringLiteral("libfbclient.so.2");
+    return p;
+}
+
+// An open connection with a query over every row of CEPTARN.
+struct OpenQuery {
+    explicit OpenQuery(const QString& database, const QString& sql = QStringLiteral("select * from CEPTARN"))
+        : connection(paramsFor(database)), transaction(connection), query(connection, transaction)
+    {
+        connection.open();
+        query.addSql(sql);
+        query.open();
+    }
+    // The named column of every passing row, "NULL" for NULL.
+    QStringList column(const QString& name)
+    {
+        QStringList values;
+        for (int i = 0; i < query.recordCount(); ++i) {
+            query.setCurrentRow(i);
+            values << query.fieldValue(name).value_or(QStringLiteral("NULL"));
+        }
+        return values;
+    }
+    Connection connection;
+    Transaction transaction;
+    Query query;
+};
+
+} // namespace
+
+class TestAddressDb : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        m_sample = m_db->build(testsupport::sampleRows());
+    }
+
+    void likeRules_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("ceps");
+        const QString nul = QStringLiteral("NULL");
+        QTest::newRow("substring of CEP") << "(CEP like '%0131%')" << QStringList{"01310100", "01310200", "01311000"};
+        QTest::newRow("NULL never passes, not even %%")
+            << "(CEP like '%%')"
+            << QStringList{"01001000", "01310100", "01310200", "01311000", "02010000", "13010000", "13010100",
+                           "13010200", "20040020", "22070011"};
+        QTest::newRow("NULL street never passes %%") << "(LOGRADOURO like '%%')" << QStringList{
+            "01001000", "01310100", "01310200", "01311000", nul, "02010000", "13010100", "13010200", "20040020",
+            "22070011"};
+        QTest::newRow("empty pattern matches only empty text") << "(LOGRADOURO like '')" << QStringList{"13010100"};
+        QTest::newRow("underscore is one accented character") << "(LOGRADOURO like 'RUA S_O JO_O')"
+                                                              << QStringList{nul};
+        QTest::newRow("underscore is not two characters") << "(LOGRADOURO like 'RUA S__O JO_O')" << QStringList{};
+        QTest::newRow("case-sensitive upper") << "(LOGRADOURO like '%RUA%')"
+                                              << QStringList{"01311000", nul, "20040020"};
+        QTest::newRow("case-sensitive lower") << "(LOGRADOURO like '%rua%')" << QStringList{"02010000"};
+        QTest::newRow("doubled quote is one quote") << "(LOGRADOURO like '%D''AVILA%')" << QStringList{"01311000"};
+        QTest::newRow("whole value must match") << "(LOGRADOURO like 'AVENIDA')" << QStringList{};
+        QTest::newRow("leading text then any run")
+            << "(LOGRADOURO like 'AVENIDA P%')" << QStringList{"01310100", "01310200"};
+        QTest::newRow("percent between texts") << "(LOGRADOURO like 'PRA%SÉ%ÍMPAR')" << QStringList{"01001000"};
+        QTest::newRow("backslash is no escape character")
+            << "(LOGRADOURO like '%100\\%%')" << QStringList{};
+        QTest::newRow("wildcards against a percent in the data")
+            << "(LOGRADOURO like '%100%SANT''ANA')" << QStringList{"13010200"};
+        QTest::newRow("column name in any case") << "(cep like '2%')" << QStringList{"20040020", "22070011"};
+    }
+
+    void likeRules()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, ceps);
+        OpenQuery q(m_sample);
+        q.query.setFilter(filter);
+        q.query.setFiltered(true);
+        QCOMPARE(q.column(QStringLiteral("CEP")), ceps);
+    }
+
+    void filterOffShowsAllRowsInDatabaseOrder()
+    {
+        OpenQuery q(m_sample);
+        q.query.setFilter(QStringLiteral("(CEP like '%0131%')"));
+        QCOMPARE(q.query.recordCount(), 11); // set, but not switched on
+        q.query.setFiltered(true);
+        QCOMPARE(q.query.recordCount(), 3);
+        q.query.setFiltered(false);
+        QCOMPARE(q.column(QStringLiteral("UF")).size(), 11);
+        QCOMPARE(q.column(QStringLiteral("CEP")).first(), QStringLiteral("01001000"));
+    }
+
+    void malformedFilterIsRefusedAndKeepsTheOldOne_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("pattern not quoted") << "(CEP like 0131)";
+        QTest::newRow("no parentheses") << "CEP like '%0131%'";
+        QTest::newRow("unclosed literal") << "(CEP like '%0131%)";
+        QTest::newRow("not like") << "(CEP = '01310100')";
+        QTest::newRow("trailing text") << "(CEP like '%1%') or 1=1";
+        QTest::newRow("unknown column") << "(NOPE like '%1%')";
+    }
+
+    void malformedFilterIsRefusedAndKeepsTheOldOne()
+    {
+        QFETCH(QString, filter);
+        OpenQuery q(m_sample);
+        q.query.setFilter(QStringLiteral("(CEP like '%0131%')"));
+        q.query.setFiltered(true);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.query.setFilter(filter));
+        QCOMPARE(q.query.filter(), QStringLiteral("(CEP like '%0131%')"));
+        QCOMPARE(q.query.recordCount(), 3);
+    }
+
+    void nullsAndMissingColumns()
+    {
+        OpenQuery q(m_sample);
+        q.query.setCurrentRow(6); // CAMPINAS, no street and no district
+        QCOMPARE(q.query.fieldValue(QStringLiteral("LOGRADOURO")), std::nullopt);
+        QCOMPARE(q.query.fieldValue(QStringLiteral("CIDADE")), std::optional<QString>(QStringLiteral("CAMPINAS")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.query.fieldValue(QStringLiteral("NUMERO")));
+        q.query.setFilter(QStringLiteral("(CEP like '%99999%')"));
+        q.query.setFiltered(true);
+        QCOMPARE(q.query.currentRow(), -1);
+        QCOMPARE(q.query.fieldValue(QStringLiteral("CEP")), std::nullopt); // no row: empty, no error
+        q.query.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.query.fieldValue(QStringLiteral("CEP")));
+    }
+
+    void extraColumnsOfOtherTypesAreFetched()
+    {
+        const QString db = m_db->build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("X.FDB"));
+        m_db->execute(db, {"alter table CEPTARN add NUMERO integer", "alter table CEPTARN add OBS blob sub_type text",
+                           "alter table CEPTARN add FIXO char(6)"});
+        m_db->execute(db, {"update CEPTARN set NUMERO = 42, FIXO = 'AB'"});
+        OpenQuery q(db, QStringLiteral("select * from CEPTARN where CEP = '01310100'"));
+        QCOMPARE(q.query.recordCount(), 1);
+        QCOMPARE(q.query.fieldValue(QStringLiteral("NUMERO")), std::optional<QString>(QStringLiteral("42")));
+        QCOMPARE(q.query.fieldValue(QStringLiteral("FIXO")), std::optional<QString>(QStringLiteral("AB")));
+        QCOMPARE(q.query.fieldValue(QStringLiteral("OBS")), std::nullopt);
+    }
+
+    void charsetRoundTrip_data()
+    {
+        QTest::addColumn<int>("charset");
+        QTest::newRow("WIN1252") << int(dbbuild::Charset::Win1252);
+        QTest::newRow("UTF8") << int(dbbuild::Charset::Utf8);
+        QTest::newRow("NONE") << int(dbbuild::Charset::None);
+    }
+
+    void charsetRoundTrip()
+    {
+        QFETCH(int, charset);
+        const std::string street = "RUA D'ÁVILA AÇÃO ÉÊÍÓÔÕÚÜ À € ‘Œ’";
+        const std::string district = "CAPÃO REDONDO";
+        TestDatabase db;
+        const QString file = db.build({{"01234567", street, district, "SÃO PAULO", "SP"}},
+                                      static_cast<dbbuild::Charset>(charset));
+        OpenQuery q(file);
+        QCOMPARE(q.query.fieldValue(QStringLiteral("LOGRADOURO")), std::optional(QString::fromStdString(street)));
+        QCOMPARE(q.query.fieldValue(QStringLiteral("BAIRRO")), std::optional(QString::fromStdString(district)));
+        q.query.setFilter(QStringLiteral("(LOGRADOURO like '%D''ÁVILA AÇÃO%')"));
+        q.query.setFiltered(true);
+        QCOMPARE(q.query.recordCount(), 1);
+    }
+
+    void queryErrorsLeaveItClosed()
+    {
+        TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        db.execute(file, {"drop table CEPTARN"});
+        Connection connection(paramsFor(file));
+        connection.open();
+        Transaction transaction(connection);
+        Query query(connection, transaction);
+        query.addSql(QStringLiteral("select * from CEPTARN"));
+        try {
+            query.open();
+            QFAIL("opening a query on a missing table succeeded");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("CEPTARN")), e.what());
+        }
+        QVERIFY(!query.isOpen());
+        QVERIFY(!transaction.isActive());
+        QCOMPARE(query.recordCount(), 0);
+    }
+
+    void connectionFailures_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("vendorLib");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing database file") << "missing/CEPTARN.FDB" << "libfbclient.so.2" << "CEPTARN.FDB";
+        QTest::newRow("missing client library") << "CEPTARN.FDB" << "/nowhere/libfbclient.so.2" << "/nowhere/libfbclient.so.2";
+        QTest::newRow("not a client library") << "CEPTARN.FDB" << "libz.so.1" << "fb_get_master_interface";
+        QTest::newRow("not a database file") << "CepTarnCon.ini" << "libfbclient.so.2" << "CepTarnCon.ini";
+    }
+
+    void connectionFailures()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, vendorLib);
+        QFETCH(QString, expected);
+        m_db->writeIni(QStringLiteral("whatever"));
+        ConnectionParams p = paramsFor(m_db->path(database));
+        p.vendorLib = vendorLib;
+        p.password = QStringLiteral("pw-not-to-be-shown");
+        Connection connection(p);
+        try {
+            connection.open();
+            QFAIL("the connection opened");
+        } catch (const DatabaseError& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(expected), e.what());
+            QVERIFY(!message.contains(p.password));
+        }
+        QVERIFY(!connection.isConnected());
+    }
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    QString m_sample;
+};
+
+QTEST_GUILESS_MAIN(TestAddressDb)
+#include "tst_addressdb.moc"
