@@ -122,10 +122,11 @@ TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent
 
 TCepTarnFor::~TCepTarnFor()
 {
-    // The grid goes before the query it shows.
-    delete DBGridCep;
-    DBGridCep = nullptr;
-    QCEP->close();
+    // The query goes before the widgets (members die before children): unhook the grid first.
+    DBGridCep->setModel(nullptr);
+    delete DSCEP;
+    DSCEP = nullptr;
+    QCEP->blockSignals(true);
 }
 
 void TCepTarnFor::buildControls()

@@ -1,0 +1,270 @@
+// The lookup window driven as a user drives it: UF, digits and street text typed into the boxes.
+
+#include "AddressGridModel.h"
+#include "CepTarnUni.h"
+#include "CepText.h"
+#include "ErrorBox.h"
+#include "MaskEdit.h"
+#include "Program.h"
+#include "Query.h"
+#include "TestDatabase.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct ShownError {
+    QString title;
+    QString text;
+};
+
+addressdb::AppSettings settingsFor(const QString& database)
+{
+    addressdb::AppSettings s;
+    s.connection.database = database;
+    s.connection.userName = QStringLiteral("SYSDBA");
+    s.connection.vendorLib = QStringLiteral("libfbclient.so.2");
+    s.webAddress = QStringLiteral("example.invalid");
+    return s;
+}
+
+void typeUf(TCepTarnFor& w, const QString& text)
+{
+    QLineEdit* box = w.UFTarn->lineEdit();
+    box->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(box, text);
+}
+
+QStringList gridColumn(TCepTarnFor& w, int column)
+{
+    QStringList values;
+    for (int row = 0; row < w.DSCEP->rowCount(); ++row)
+        values << w.DSCEP->index(row, column).data().toString();
+    return values;
+}
+
+} // namespace
+
+class TestLookup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon"));
+        lookup::setErrorBox([this](QWidget*, const QString& title, const QString& text) {
+            m_errors.push_back({title, text});
+        });
+        m_db = std::make_unique<testsupport::TestDatabase>();
+        m_sample = m_db->build(testsupport::sampleRows());
+    }
+
+    void init() { m_errors.clear(); }
+
+    void cepSearchText_data()
+    {
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("empty box") << "     -   " << "";
+        QTest::newRow("first digit") << "0    -   " << "0";
+        QTest::newRow("five digits") << "01310-   " << "01310";
+        QTest::newRow("all eight") << "01310-100" << "01310100";
+        QTest::newRow("gaps close up") << " 1 2 - 3 " << "123";
+        QTest::newRow("only the last position") << "     -  9" << "9";
+        QTest::newRow("dot removed once") << "01.31-0  " << "01310";
+    }
+
+    void cepSearchText()
+    {
+        QFETCH(QString, boxText);
+        QFETCH(QString, digits);
+        QCOMPARE(lookup::cepSearchText(boxText), digits);
+    }
+
+    void windowAtStart()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("CONSULTA CEP"));
+        QCOMPARE(w.size(), QSize(805, 426));
+        QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(w.UFTarn->count(), 27);
+        QCOMPARE(w.UFTarn->itemText(0), QStringLiteral("AC"));
+        QCOMPARE(w.UFTarn->itemText(3), QStringLiteral("AM"));
+        QCOMPARE(w.UFTarn->itemText(24), QStringLiteral("SP"));
+        QCOMPARE(w.UFTarn->currentText(), QString());
+        QCOMPARE(w.EditCep->maskedText(), QStringLiteral("     -   "));
+        QVERIFY(w.SpeedButton1->isHidden());
+        QVERIFY(w.Memo1->isHidden());
+        QCOMPARE(w.DSCEP->rowCount(), 0);
+        QVERIFY(!w.QCEP->isOpen());
+        QCOMPARE(w.UfFil, QString());
+        QCOMPARE(w.JaFezCepTarn, 0);
+        for (QLineEdit* box : {w.CepCop, w.LougCop, w.BaiCop, w.CidCop, w.UfCop})
+            QCOMPARE(box->text(), QString());
+        QCOMPARE(w.LinkLabel1->text(), QStringLiteral("<a href=\"http://example.invalid\">SistemasTarn</a>"));
+
+        // Only the client panel follows the window's size.
+        const QRect cepBox = w.EditCep->geometry();
+        w.resize(1000, 600);
+        QCOMPARE(w.TelaCep->geometry(), QRect(3, 44, 994, 553));
+        QCOMPARE(w.EditCep->geometry(), cepBox);
+        QCOMPARE(w.DBGridCep->geometry(), QRect(9, 85, 785, 188));
+    }
+
+    void searchNarrowsTheGrid()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        typeUf(w, QStringLiteral("sp"));
+        QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SP"));
+        QCOMPARE(w.DSCEP->rowCount(), 0); // choosing the UF alone loads nothing
+
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        QCOMPARE(w.QCEP->sql(), (QStringList{"select * from CEPTARN ", " WHERE (UF = 'SP')"}));
+        QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0%')"));
+        QCOMPARE(gridColumn(w, 0), (QStringList{"01001000", "01310100", "01310200", "01311000", "02010000",
+                                               "13010000", "13010100", "13010200"}));
+        QTest::keyClicks(w.EditCep, QStringLiteral("131"));
+        QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0131%')"));
+        QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200", "01311000"}));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200"}));
+        QCOMPARE(w.CepCop->text(), QStringLiteral("01310-100"));
+
+        // The street box replaces the CEP filter; an apostrophe is doubled in the literal.
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("rua d'a"));
+        QCOMPARE(w.EditLogradouro->text(), QStringLiteral("RUA D'A"));
+        QCOMPARE(w.QCEP->filter(), QStringLiteral("(LOGRADOURO like '%RUA D''A%')"));
+        QCOMPARE(gridColumn(w, 1), QStringList{"RUA D'AVILA"});
+        QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
+        QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
+        QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("%_O"));
+        QCOMPARE(gridColumn(w, 1), (QStringList{"RUA SÃO JOÃO"})); // wildcards typed act as wildcards
+
+        // Back in the CEP box: its filter wins although the street box keeps its text.
+        QTest::keyClick(w.EditCep, Qt::Key_Backspace);
+        QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0131%')"));
+        QCOMPARE(w.DSCEP->rowCount(), 3);
+        QCOMPARE(w.EditLogradouro->text(), QStringLiteral("RUA %_O"));
+
+        // An empty CEP box passes every SP row with a CEP.
+        w.EditCep->clear();
+        QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%%')"));
+        QCOMPARE(w.DSCEP->rowCount(), 8);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    void ufIsLoadedOncePerChange()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QSignalSpy loads(w.QCEP.get(), &addressdb::Query::loaded);
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("013"));
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(w.UfFil, QStringLiteral("SP"));
+        QCOMPARE(w.JaFezCepTarn, 1);
+
+        typeUf(w, QStringLiteral("RJ"));
+        QCOMPARE(loads.size(), 1); // not until the next search
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("A"));
+        QCOMPARE(loads.size(), 2);
+        QCOMPARE(w.UfFil, QStringLiteral("RJ"));
+        QCOMPARE(gridColumn(w, 4), (QStringList{"RJ", "RJ"}));
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("V"));
+        QCOMPARE(loads.size(), 2);
+
+        // With the UF box empty every search loads again, and finds nothing.
+        typeUf(w, QString());
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("E"));
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("N"));
+        QCOMPARE(loads.size(), 4);
+        QCOMPARE(w.QCEP->sql().value(1), QStringLiteral(" WHERE (UF = '')"));
+        QCOMPARE(w.DSCEP->rowCount(), 0);
+
+        // A UF outside the list is used as typed, quoted as an SQL literal.
+        typeUf(w, QStringLiteral("S'P"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("1"));
+        QCOMPARE(w.QCEP->sql().value(1), QStringLiteral(" WHERE (UF = 'S''P')"));
+        QCOMPARE(w.DSCEP->rowCount(), 0);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    void failedLoadShowsErrorAndRetries()
+    {
+        testsupport::TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        db.execute(file, {"drop table CEPTARN"});
+        TCepTarnFor w(settingsFor(file));
+        w.show();
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        QCOMPARE(m_errors.size(), 1u);
+        QCOMPARE(m_errors[0].title, QStringLiteral("CepTarnCon"));
+        QVERIFY2(m_errors[0].text.contains(QStringLiteral("CEPTARN")), qPrintable(m_errors[0].text));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.UfFil, QStringLiteral("SP"));
+        QCOMPARE(w.JaFezCepTarn, 0);
+        QCOMPARE(w.CepCop->text(), QString()); // the copy boxes were not reached
+
+        db.execute(file, {"create table CEPTARN (CEP varchar(8), LOGRADOURO varchar(120), BAIRRO varchar(80), "
+                          "CIDADE varchar(80), UF varchar(2))"});
+        db.execute(file, {"insert into CEPTARN values ('01310100', 'AVENIDA PAULISTA', 'BELA VISTA', "
+                          "'SAO PAULO', 'SP')"});
+        QTest::keyClicks(w.EditCep, QStringLiteral("1"));
+        QCOMPARE(m_errors.size(), 1u);
+        QCOMPARE(w.JaFezCepTarn, 1);
+        QCOMPARE(gridColumn(w, 0), QStringList{"01310100"});
+        QCOMPARE(w.CepCop->text(), QStringLiteral("01310-100"));
+    }
+
+    void startupFailureEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing database file") << "Database=%1/none/CEPTARN.FDB\nPassword=s3cr3t-pw" << "CEPTARN.FDB";
+        QTest::newRow("missing client library") << "Database=%1/CEPTARN.FDB\nVendorLib=%1/lib/libfbclient.so.2"
+                                                << "lib/libfbclient.so.2";
+    }
+
+    void startupFailureEndsTheProgram()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, expected);
+        testsupport::TestDatabase db;
+        const QString ini = db.path(QStringLiteral("CepTarnCon.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[Database]\n" + settings.arg(db.path(QString())) + "\n").toUtf8());
+        f.close();
+
+        QCOMPARE(lookup::runCepTarnCon(ini), 1);
+        QCOMPARE(m_errors.size(), 1u);
+        QCOMPARE(m_errors[0].title, QStringLiteral("Application Error"));
+        QVERIFY2(m_errors[0].text.contains(expected), qPrintable(m_errors[0].text));
+        QVERIFY(!m_errors[0].text.contains(QStringLiteral("s3cr3t")));
+        QCOMPARE(CepTarnFor, nullptr);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TCepTarnFor*>(top));
+    }
+
+private:
+    std::unique_ptr<testsupport::TestDatabase> m_db;
+    QString m_sample;
+    std::vector<ShownError> m_errors;
+};
+
+QTEST_MAIN(TestLookup)
+#include "tst_lookup.moc"
