@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Query.h"
+#include "Settings.h"
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -239,6 +240,39 @@ private Q_SLOTS:
             QVERIFY(!message.contains(p.password));
         }
         QVERIFY(!connection.isConnected());
+    }
+
+    void settings_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QStringList>("expected"); // Database, User_Name, Password, CharacterSet, VendorLib, WebAddress
+        const QString dir = m_db->path(QString()) + QLatin1Char('/');
+        QTest::newRow("absent keys take the defaults")
+            << "" << QStringList{dir + "Dados/CEPTARN.FDB", "SYSDBA", "", "", "libfbclient.so.2", "www.sistemastarn.com.br"};
+        QTest::newRow("every key given")
+            << "[Database]\nDatabase=/data/C.FDB\nUser_Name=LEITOR\nPassword=pw\nCharacterSet=WIN1252\n"
+               "VendorLib=/opt/fb/lib/libfbclient.so\n[Vendor]\nWebAddress=example.com\n"
+            << QStringList{"/data/C.FDB", "LEITOR", "pw", "WIN1252", "/opt/fb/lib/libfbclient.so", "example.com"};
+        QTest::newRow("relative paths are taken from the settings folder")
+            << "[Database]\nDatabase=db/C.FDB\nVendorLib=lib/libfbclient.so.2\n"
+            << QStringList{dir + "db/C.FDB", "SYSDBA", "", "", dir + "lib/libfbclient.so.2", "www.sistemastarn.com.br"};
+        QTest::newRow("server paths are left alone")
+            << "[Database]\nDatabase=127.0.0.1/3051:/srv/C.FDB\nUnknown=1\n"
+            << QStringList{"127.0.0.1/3051:/srv/C.FDB", "SYSDBA", "", "", "libfbclient.so.2", "www.sistemastarn.com.br"};
+    }
+
+    void settings()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, expected);
+        const QString file = m_db->path(QStringLiteral("settings.ini"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini.toUtf8());
+        f.close();
+        const addressdb::AppSettings s = addressdb::loadSettings(file);
+        const auto& c = s.connection;
+        QCOMPARE((QStringList{c.database, c.userName, c.password, c.characterSet, c.vendorLib, s.webAddress}), expected);
     }
 
 private:

@@ -131,6 +131,10 @@ TCepTarnFor::~TCepTarnFor()
 
 void TCepTarnFor::buildControls()
 {
+    // Where the window's fonts are not installed, metric-compatible sans fonts stand in.
+    for (const char* family : {"Segoe UI Light", "Segoe UI Semibold", "Tahoma"})
+        QFont::insertSubstitutions(QLatin1String(family),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     setObjectName(QStringLiteral("CepTarnFor"));
     setWindowTitle(QStringLiteral("CONSULTA CEP"));
     setWindowIcon(makeWindowIcon());
