@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 struct ShownError {
@@ -258,6 +260,20 @@ private Q_SLOTS:
         QCOMPARE(CepTarnFor, nullptr);
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<TCepTarnFor*>(top));
+    }
+
+    void terminationSignalClosesTheWindow()
+    {
+        const QString ini = m_db->writeIni(m_sample);
+        bool shown = false;
+        QTimer::singleShot(300, [&] {
+            shown = CepTarnFor && CepTarnFor->isVisible();
+            ::raise(SIGTERM); // the database engine's own handler would leave the program running
+        });
+        QCOMPARE(lookup::runCepTarnCon(ini), 0);
+        QVERIFY(shown);
+        QCOMPARE(CepTarnFor, nullptr);
+        QCOMPARE(m_errors.size(), 0u);
     }
 
 private:

@@ -350,6 +350,8 @@ void TCepTarnFor::AtualizaCopia()
         BaiCop->setText(QCEP->fieldValue(QStringLiteral("BAIRRO")).value_or(QString()));
         CidCop->setText(QCEP->fieldValue(QStringLiteral("CIDADE")).value_or(QString()));
         UfCop->setText(QCEP->fieldValue(QStringLiteral("UF")).value_or(QString()));
+        for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
+            box->setCursorPosition(0); // show the start of a long text
     } catch (const addressdb::DatabaseError&) {
         for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
             box->setText(QStringLiteral(" "));

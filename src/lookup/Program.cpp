@@ -3,6 +3,7 @@
 #include "CepTarnUni.h"
 #include "DatabaseError.h"
 #include "ErrorBox.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ int runCepTarnCon(const QString& iniPath)
         showErrorBox(nullptr, QStringLiteral("Application Error"), QString::fromUtf8(e.what()));
         return 1;
     }
+    quitOnTerminationSignals();
     CepTarnFor = window.get();
     window->show();
     const int status = QApplication::exec();

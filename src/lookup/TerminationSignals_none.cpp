@@ -1,0 +1,8 @@
+#include "TerminationSignals.h"
+
+namespace lookup {
+
+// Windows ends a windowed program through its window messages, which Qt already handles.
+void quitOnTerminationSignals() {}
+
+} // namespace lookup
