@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace addressdb {
 
@@ -12,33 +13,6 @@ constexpr std::array<char16_t, 32> kHigh1252 = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendCodePoint(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-bool isAscii(std::string_view bytes)
-{
-    for (unsigned char c : bytes)
-        if (c & 0x80)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -84,18 +58,34 @@ bool isValidUtf8(std::string_view s)
 
 void appendAsUtf8(std::string& out, std::string_view bytes)
 {
-    if (isAscii(bytes) || isValidUtf8(bytes)) {
+    std::size_t ascii = 0;
+    while (ascii < bytes.size() && !(static_cast<unsigned char>(bytes[ascii]) & 0x80))
+        ++ascii;
+    if (ascii == bytes.size() || isValidUtf8(bytes.substr(ascii))) {
         out.append(bytes);
         return;
     }
-    for (unsigned char c : bytes) {
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0xA0)
-            appendCodePoint(out, kHigh1252[c - 0x80]);
-        else
-            appendCodePoint(out, c);
+    // Windows-1252: every byte becomes at most three bytes of UTF-8.
+    const std::size_t start = out.size();
+    out.resize(start + ascii + (bytes.size() - ascii) * 3);
+    char* p = out.data() + start;
+    std::memcpy(p, bytes.data(), ascii);
+    p += ascii;
+    for (std::size_t i = ascii; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const char32_t cp = c < 0x80 ? c : c < 0xA0 ? kHigh1252[c - 0x80] : c;
+        if (cp < 0x80) {
+            *p++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 std::string toUtf8(std::string_view bytes)

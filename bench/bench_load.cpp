@@ -1,0 +1,104 @@
+// Loading one UF: the query's open (fetch + row store) beside the client library's bare fetch
+// loop over the same statement, which is the floor.
+//
+// The database is CEPTARN_BENCH_DB when set, otherwise the demo data set built in a temporary
+// folder at start. The UF is CEPTARN_BENCH_UF (default SP).
+
+#include "ClientLibrary.h"
+#include "Connection.h"
+#include "DatabaseWriter.h"
+#include "DemoData.h"
+#include "FbStatus.h"
+#include "Query.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct Fixture {
+    Fixture()
+    {
+        const char* given = std::getenv("CEPTARN_BENCH_DB");
+        const char* uf = std::getenv("CEPTARN_BENCH_UF");
+        ufLiteral = QStringLiteral(" WHERE (UF = '%1')").arg(QString::fromUtf8(uf ? uf : "SP"));
+        if (given) {
+            database = QString::fromUtf8(given);
+        } else {
+            database = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+            dbbuild::DemoData data;
+            dbbuild::buildDatabase(database.toStdString(), {}, [&](dbbuild::AddressRow& row) { return data.next(row); });
+        }
+        addressdb::ConnectionParams p;
+        p.database = database;
+        p.userName = QStringLiteral("SYSDBA");
+        p.vendorLib = QStringLiteral("libfbclient.so.2");
+        connection = std::make_unique<addressdb::Connection>(p);
+        connection->open();
+        transaction = std::make_unique<addressdb::Transaction>(*connection);
+    }
+    QTemporaryDir dir;
+    QString database;
+    QString ufLiteral;
+    std::unique_ptr<addressdb::Connection> connection;
+    std::unique_ptr<addressdb::Transaction> transaction;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_BareFetchLoop(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    addressdb::ClientLibrary& lib = f.connection->client();
+    const QByteArray sql = (QStringLiteral("select * from CEPTARN \n") + f.ufLiteral).toUtf8();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        addressdb::FbStatus st(lib);
+        auto* tra = f.transaction->start();
+        auto* cursor = f.connection->attachment()->openCursor(&st, tra, static_cast<unsigned>(sql.size()),
+                                                             sql.constData(), SQL_DIALECT_V6, nullptr, nullptr,
+                                                             nullptr, nullptr, 0);
+        auto* meta = cursor->getMetadata(&st);
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+        rows = 0;
+        while (cursor->fetchNext(&st, buffer.data()) == Firebird::IStatus::RESULT_OK)
+            ++rows;
+        benchmark::DoNotOptimize(buffer.data());
+        cursor->close(&st);
+        meta->release();
+        f.transaction->commit();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_QueryOpen(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::size_t bytes = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        addressdb::Query q(*f.connection, *f.transaction);
+        q.addSql(QStringLiteral("select * from CEPTARN "));
+        q.addSql(f.ufLiteral);
+        q.open();
+        rows = q.recordCount();
+        bytes = q.store().memoryBytes();
+    }
+    state.counters["rows"] = rows;
+    state.counters["store_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_BareFetchLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(1);
+BENCHMARK(BM_QueryOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(1);
+
+BENCHMARK_MAIN();
