@@ -66,28 +66,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("ceps");
         const QString nul = QStringLiteral("NULL");
-        QTest::newRow("substring of CEP") << "(CEP like '%0131%')" << QStringList{"01310100", "01310200", "01311000"};
+        QTest::newRow("substring of CEP")
+            << "(CEP like '%0131%')" << QStringList{"01310100", "01310200", "01311000"};
         QTest::newRow("NULL never passes, not even %%")
-            << "(CEP like '%%')"
-            << QStringList{"01001000", "01310100", "01310200", "01311000", "02010000", "13010000", "13010100",
-                           "13010200", "20040020", "22070011"};
-        QTest::newRow("NULL street never passes %%") << "(LOGRADOURO like '%%')" << QStringList{
-            "01001000", "01310100", "01310200", "01311000", nul, "02010000", "13010100", "13010200", "20040020",
-            "22070011"};
-        QTest::newRow("empty pattern matches only empty text") << "(LOGRADOURO like '')" << QStringList{"13010100"};
-        QTest::newRow("underscore is one accented character") << "(LOGRADOURO like 'RUA S_O JO_O')"
-                                                              << QStringList{nul};
-        QTest::newRow("underscore is not two characters") << "(LOGRADOURO like 'RUA S__O JO_O')" << QStringList{};
-        QTest::newRow("case-sensitive upper") << "(LOGRADOURO like '%RUA%')"
-                                              << QStringList{"01311000", nul, "20040020"};
+            << "(CEP like '%%')" << QStringList{"01001000", "01310100", "01310200", "01311000", "02010000",
+                                                "13010000", "13010100", "13010200", "20040020", "22070011"};
+        QTest::newRow("NULL street never passes %%")
+            << "(LOGRADOURO like '%%')"
+            << QStringList{"01001000", "01310100", "01310200", "01311000", nul,
+                           "02010000", "13010100", "13010200", "20040020", "22070011"};
+        QTest::newRow("empty pattern matches only empty text")
+            << "(LOGRADOURO like '')" << QStringList{"13010100"};
+        QTest::newRow("underscore is one accented character")
+            << "(LOGRADOURO like 'RUA S_O JO_O')" << QStringList{nul};
+        QTest::newRow("underscore is not two characters")
+            << "(LOGRADOURO like 'RUA S__O JO_O')" << QStringList{};
+        QTest::newRow("case-sensitive upper")
+            << "(LOGRADOURO like '%RUA%')" << QStringList{"01311000", nul, "20040020"};
         QTest::newRow("case-sensitive lower") << "(LOGRADOURO like '%rua%')" << QStringList{"02010000"};
-        QTest::newRow("doubled quote is one quote") << "(LOGRADOURO like '%D''AVILA%')" << QStringList{"01311000"};
+        QTest::newRow("doubled quote is one quote")
+            << "(LOGRADOURO like '%D''AVILA%')" << QStringList{"01311000"};
         QTest::newRow("whole value must match") << "(LOGRADOURO like 'AVENIDA')" << QStringList{};
         QTest::newRow("leading text then any run")
             << "(LOGRADOURO like 'AVENIDA P%')" << QStringList{"01310100", "01310200"};
-        QTest::newRow("percent between texts") << "(LOGRADOURO like 'PRA%SÉ%ÍMPAR')" << QStringList{"01001000"};
-        QTest::newRow("backslash is no escape character")
-            << "(LOGRADOURO like '%100\\%%')" << QStringList{};
+        QTest::newRow("percent between texts")
+            << "(LOGRADOURO like 'PRA%SÉ%ÍMPAR')" << QStringList{"01001000"};
+        QTest::newRow("backslash is no escape character") << "(LOGRADOURO like '%100\\%%')" << QStringList{};
         QTest::newRow("wildcards against a percent in the data")
             << "(LOGRADOURO like '%100%SANT''ANA')" << QStringList{"13010200"};
         QTest::newRow("column name in any case") << "(cep like '2%')" << QStringList{"20040020", "22070011"};
@@ -142,7 +146,8 @@ private Q_SLOTS:
         OpenQuery q(m_sample);
         q.query.setCurrentRow(6); // CAMPINAS, no street and no district
         QCOMPARE(q.query.fieldValue(QStringLiteral("LOGRADOURO")), std::nullopt);
-        QCOMPARE(q.query.fieldValue(QStringLiteral("CIDADE")), std::optional<QString>(QStringLiteral("CAMPINAS")));
+        QCOMPARE(q.query.fieldValue(QStringLiteral("CIDADE")),
+                 std::optional<QString>(QStringLiteral("CAMPINAS")));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, q.query.fieldValue(QStringLiteral("NUMERO")));
         q.query.setFilter(QStringLiteral("(CEP like '%99999%')"));
         q.query.setFiltered(true);
@@ -154,8 +159,10 @@ private Q_SLOTS:
 
     void extraColumnsOfOtherTypesAreFetched()
     {
-        const QString db = m_db->build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("X.FDB"));
-        m_db->execute(db, {"alter table CEPTARN add NUMERO integer", "alter table CEPTARN add OBS blob sub_type text",
+        const QString db =
+            m_db->build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("X.FDB"));
+        m_db->execute(db, {"alter table CEPTARN add NUMERO integer",
+                           "alter table CEPTARN add OBS blob sub_type text",
                            "alter table CEPTARN add FIXO char(6)"});
         m_db->execute(db, {"update CEPTARN set NUMERO = 42, FIXO = 'AB'"});
         OpenQuery q(db, QStringLiteral("select * from CEPTARN where CEP = '01310100'"));
@@ -182,8 +189,10 @@ private Q_SLOTS:
         const QString file = db.build({{"01234567", street, district, "SÃO PAULO", "SP"}},
                                       static_cast<dbbuild::Charset>(charset));
         OpenQuery q(file);
-        QCOMPARE(q.query.fieldValue(QStringLiteral("LOGRADOURO")), std::optional(QString::fromStdString(street)));
-        QCOMPARE(q.query.fieldValue(QStringLiteral("BAIRRO")), std::optional(QString::fromStdString(district)));
+        QCOMPARE(q.query.fieldValue(QStringLiteral("LOGRADOURO")),
+                 std::optional(QString::fromStdString(street)));
+        QCOMPARE(q.query.fieldValue(QStringLiteral("BAIRRO")),
+                 std::optional(QString::fromStdString(district)));
         q.query.setFilter(QStringLiteral("(LOGRADOURO like '%D''ÁVILA AÇÃO%')"));
         q.query.setFiltered(true);
         QCOMPARE(q.query.recordCount(), 1);
@@ -215,10 +224,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("vendorLib");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing database file") << "missing/CEPTARN.FDB" << "libfbclient.so.2" << "CEPTARN.FDB";
-        QTest::newRow("missing client library") << "CEPTARN.FDB" << "/nowhere/libfbclient.so.2" << "/nowhere/libfbclient.so.2";
-        QTest::newRow("not a client library") << "CEPTARN.FDB" << "libz.so.1" << "fb_get_master_interface";
-        QTest::newRow("not a database file") << "CepTarnCon.ini" << "libfbclient.so.2" << "CepTarnCon.ini";
+        QTest::newRow("missing database file") << "missing/CEPTARN.FDB"
+                                               << "libfbclient.so.2"
+                                               << "CEPTARN.FDB";
+        QTest::newRow("missing client library") << "CEPTARN.FDB"
+                                                << "/nowhere/libfbclient.so.2"
+                                                << "/nowhere/libfbclient.so.2";
+        QTest::newRow("not a client library") << "CEPTARN.FDB"
+                                              << "libz.so.1"
+                                              << "fb_get_master_interface";
+        QTest::newRow("not a database file") << "CepTarnCon.ini"
+                                             << "libfbclient.so.2"
+                                             << "CepTarnCon.ini";
     }
 
     void connectionFailures()
@@ -245,20 +262,25 @@ private Q_SLOTS:
     void settings_data()
     {
         QTest::addColumn<QString>("ini");
-        QTest::addColumn<QStringList>("expected"); // Database, User_Name, Password, CharacterSet, VendorLib, WebAddress
+        QTest::addColumn<QStringList>(
+            "expected"); // Database, User_Name, Password, CharacterSet, VendorLib, WebAddress
         const QString dir = m_db->path(QString()) + QLatin1Char('/');
         QTest::newRow("absent keys take the defaults")
-            << "" << QStringList{dir + "Dados/CEPTARN.FDB", "SYSDBA", "", "", "libfbclient.so.2", "www.sistemastarn.com.br"};
+            << "" << QStringList{dir + "Dados/CEPTARN.FDB", "SYSDBA", "", "", "libfbclient.so.2",
+                                 "www.sistemastarn.com.br"};
         QTest::newRow("every key given")
             << "[Database]\nDatabase=/data/C.FDB\nUser_Name=LEITOR\nPassword=pw\nCharacterSet=WIN1252\n"
                "VendorLib=/opt/fb/lib/libfbclient.so\n[Vendor]\nWebAddress=example.com\n"
-            << QStringList{"/data/C.FDB", "LEITOR", "pw", "WIN1252", "/opt/fb/lib/libfbclient.so", "example.com"};
+            << QStringList{"/data/C.FDB", "LEITOR", "pw", "WIN1252", "/opt/fb/lib/libfbclient.so",
+                           "example.com"};
         QTest::newRow("relative paths are taken from the settings folder")
             << "[Database]\nDatabase=db/C.FDB\nVendorLib=lib/libfbclient.so.2\n"
-            << QStringList{dir + "db/C.FDB", "SYSDBA", "", "", dir + "lib/libfbclient.so.2", "www.sistemastarn.com.br"};
+            << QStringList{dir + "db/C.FDB",         "SYSDBA", "", "", dir + "lib/libfbclient.so.2",
+                           "www.sistemastarn.com.br"};
         QTest::newRow("server paths are left alone")
             << "[Database]\nDatabase=127.0.0.1/3051:/srv/C.FDB\nUnknown=1\n"
-            << QStringList{"127.0.0.1/3051:/srv/C.FDB", "SYSDBA", "", "", "libfbclient.so.2", "www.sistemastarn.com.br"};
+            << QStringList{"127.0.0.1/3051:/srv/C.FDB", "SYSDBA", "", "", "libfbclient.so.2",
+                           "www.sistemastarn.com.br"};
     }
 
     void settings()
@@ -272,7 +294,8 @@ private Q_SLOTS:
         f.close();
         const addressdb::AppSettings s = addressdb::loadSettings(file);
         const auto& c = s.connection;
-        QCOMPARE((QStringList{c.database, c.userName, c.password, c.characterSet, c.vendorLib, s.webAddress}), expected);
+        QCOMPARE((QStringList{c.database, c.userName, c.password, c.characterSet, c.vendorLib, s.webAddress}),
+                 expected);
     }
 
 private:

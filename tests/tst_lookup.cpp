@@ -76,13 +76,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("boxText");
         QTest::addColumn<QString>("digits");
-        QTest::newRow("empty box") << "     -   " << "";
-        QTest::newRow("first digit") << "0    -   " << "0";
-        QTest::newRow("five digits") << "01310-   " << "01310";
-        QTest::newRow("all eight") << "01310-100" << "01310100";
-        QTest::newRow("gaps close up") << " 1 2 - 3 " << "123";
-        QTest::newRow("only the last position") << "     -  9" << "9";
-        QTest::newRow("dot removed once") << "01.31-0  " << "01310";
+        QTest::newRow("empty box") << "     -   "
+                                   << "";
+        QTest::newRow("first digit") << "0    -   "
+                                     << "0";
+        QTest::newRow("five digits") << "01310-   "
+                                     << "01310";
+        QTest::newRow("all eight") << "01310-100"
+                                   << "01310100";
+        QTest::newRow("gaps close up") << " 1 2 - 3 "
+                                       << "123";
+        QTest::newRow("only the last position") << "     -  9"
+                                                << "9";
+        QTest::newRow("dot removed once") << "01.31-0  "
+                                          << "01310";
     }
 
     void cepSearchText()
@@ -124,6 +131,25 @@ private Q_SLOTS:
         QCOMPARE(w.DBGridCep->geometry(), QRect(9, 85, 785, 188));
     }
 
+    void tabOrder()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.UFTarn->hasFocus()); // the first control in tab order
+        QStringList visited;
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            visited << (f && f->parentWidget() == w.UFTarn ? w.UFTarn->objectName()
+                        : f                                ? f->objectName()
+                                                           : QString());
+        }
+        QCOMPARE(visited, (QStringList{"EditCep", "EditLogradouro", "DBGridCep", "LougCop", "CepCop",
+                                       "BaiCop", "CidCop", "UfCop", "LinkLabel1", "UFTarn"}));
+    }
+
     void searchNarrowsTheGrid()
     {
         TCepTarnFor w(settingsFor(m_sample));
@@ -136,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(w.QCEP->sql(), (QStringList{"select * from CEPTARN ", " WHERE (UF = 'SP')"}));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0%')"));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01001000", "01310100", "01310200", "01311000", "02010000",
-                                               "13010000", "13010100", "13010200"}));
+                                                "13010000", "13010100", "13010200"}));
         QTest::keyClicks(w.EditCep, QStringLiteral("131"));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0131%')"));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200", "01311000"}));
@@ -221,8 +247,9 @@ private Q_SLOTS:
         QCOMPARE(w.JaFezCepTarn, 0);
         QCOMPARE(w.CepCop->text(), QString()); // the copy boxes were not reached
 
-        db.execute(file, {"create table CEPTARN (CEP varchar(8), LOGRADOURO varchar(120), BAIRRO varchar(80), "
-                          "CIDADE varchar(80), UF varchar(2))"});
+        db.execute(file,
+                   {"create table CEPTARN (CEP varchar(8), LOGRADOURO varchar(120), BAIRRO varchar(80), "
+                    "CIDADE varchar(80), UF varchar(2))"});
         db.execute(file, {"insert into CEPTARN values ('01310100', 'AVENIDA PAULISTA', 'BELA VISTA', "
                           "'SAO PAULO', 'SP')"});
         QTest::keyClicks(w.EditCep, QStringLiteral("1"));
@@ -236,9 +263,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing database file") << "Database=%1/none/CEPTARN.FDB\nPassword=s3cr3t-pw" << "CEPTARN.FDB";
-        QTest::newRow("missing client library") << "Database=%1/CEPTARN.FDB\nVendorLib=%1/lib/libfbclient.so.2"
-                                                << "lib/libfbclient.so.2";
+        QTest::newRow("missing database file") << "Database=%1/none/CEPTARN.FDB\nPassword=s3cr3t-pw"
+                                               << "CEPTARN.FDB";
+        QTest::newRow("missing client library")
+            << "Database=%1/CEPTARN.FDB\nVendorLib=%1/lib/libfbclient.so.2"
+            << "lib/libfbclient.so.2";
     }
 
     void startupFailureEndsTheProgram()

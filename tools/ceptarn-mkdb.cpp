@@ -45,8 +45,7 @@ int main(int argc, char** argv)
         } else if (arg == "--demo") {
             demo = true;
         } else if (arg == "--charset") {
-            if (++i >= argc)
-                return usage("--charset needs a value");
+            if (++i >= argc) return usage("--charset needs a value");
             const std::string value = argv[i];
             if (value == "WIN1252")
                 options.charset = dbbuild::Charset::Win1252;
@@ -70,15 +69,18 @@ int main(int argc, char** argv)
         std::size_t rows = 0;
         if (demo) {
             dbbuild::DemoData data;
-            rows = dbbuild::buildDatabase(output, options, [&](dbbuild::AddressRow& row) { return data.next(row); });
+            rows = dbbuild::buildDatabase(output, options,
+                                          [&](dbbuild::AddressRow& row) { return data.next(row); });
         } else {
             std::ifstream in(files[0], std::ios::binary);
             if (!in) {
-                std::cerr << "ceptarn-mkdb: cannot open \"" << files[0] << "\": " << std::strerror(errno) << "\n";
+                std::cerr << "ceptarn-mkdb: cannot open \"" << files[0] << "\": " << std::strerror(errno)
+                          << "\n";
                 return 1;
             }
             dbbuild::TsvReader reader(in, options.charset);
-            rows = dbbuild::buildDatabase(output, options, [&](dbbuild::AddressRow& row) { return reader.next(row); });
+            rows = dbbuild::buildDatabase(output, options,
+                                          [&](dbbuild::AddressRow& row) { return reader.next(row); });
         }
         std::cout << "ceptarn-mkdb: wrote " << rows << " addresses to " << output << "\n";
         return 0;

@@ -29,8 +29,7 @@ ClientLibrary& ClientLibrary::load(const QString& path)
     static std::map<QString, std::unique_ptr<ClientLibrary>> loaded;
 
     std::lock_guard lock(mutex);
-    if (auto it = loaded.find(path); it != loaded.end())
-        return *it->second;
+    if (auto it = loaded.find(path); it != loaded.end()) return *it->second;
 
     // A path with a folder must name an existing file; a bare name is left to the system's search.
     if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))) {

@@ -13,19 +13,20 @@ using Firebird::IXpbBuilder;
 
 Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
 
-Connection::~Connection() { close(); }
+Connection::~Connection()
+{
+    close();
+}
 
 ClientLibrary& Connection::client() const
 {
-    if (!m_client)
-        throw DatabaseError("The address database is not connected");
+    if (!m_client) throw DatabaseError("The address database is not connected");
     return *m_client;
 }
 
 void Connection::open()
 {
-    if (m_attachment)
-        return;
+    if (m_attachment) return;
     ClientLibrary& lib = ClientLibrary::load(m_params.vendorLib);
     FbStatus st(lib);
     IXpbBuilder* dpb = nullptr;
@@ -39,22 +40,19 @@ void Connection::open()
         if (!m_params.characterSet.isEmpty())
             dpb->insertString(&st, isc_dpb_lc_ctype, m_params.characterSet.toUtf8().constData());
         const QByteArray path = m_params.database.toUtf8();
-        m_attachment = lib.provider()->attachDatabase(&st, path.constData(),
-                                                      dpb->getBufferLength(&st),
+        m_attachment = lib.provider()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                       dpb->getBuffer(&st));
         dpb->dispose();
         m_client = &lib;
     } catch (const FbException& e) {
-        if (dpb)
-            dpb->dispose();
+        if (dpb) dpb->dispose();
         throw DatabaseError(lib.errorText(e.getStatus()));
     }
 }
 
 void Connection::close() noexcept
 {
-    if (!m_attachment)
-        return;
+    if (!m_attachment) return;
     FbStatus st(*m_client);
     try {
         m_attachment->detach(&st);
@@ -65,12 +63,14 @@ void Connection::close() noexcept
     m_attachment = nullptr;
 }
 
-Transaction::~Transaction() { rollback(); }
+Transaction::~Transaction()
+{
+    rollback();
+}
 
 Firebird::ITransaction* Transaction::start()
 {
-    if (m_transaction)
-        return m_transaction;
+    if (m_transaction) return m_transaction;
     ClientLibrary& lib = m_connection.client();
     FbStatus st(lib);
     IXpbBuilder* tpb = nullptr;
@@ -80,12 +80,11 @@ Firebird::ITransaction* Transaction::start()
         tpb->insertTag(&st, isc_tpb_read_committed);
         tpb->insertTag(&st, isc_tpb_rec_version);
         tpb->insertTag(&st, isc_tpb_wait);
-        m_transaction = m_connection.attachment()->startTransaction(&st, tpb->getBufferLength(&st),
-                                                                    tpb->getBuffer(&st));
+        m_transaction =
+            m_connection.attachment()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
         tpb->dispose();
     } catch (const FbException& e) {
-        if (tpb)
-            tpb->dispose();
+        if (tpb) tpb->dispose();
         throw DatabaseError(lib.errorText(e.getStatus()));
     }
     return m_transaction;
@@ -93,8 +92,7 @@ Firebird::ITransaction* Transaction::start()
 
 void Transaction::commit()
 {
-    if (!m_transaction)
-        return;
+    if (!m_transaction) return;
     ClientLibrary& lib = m_connection.client();
     FbStatus st(lib);
     try {
@@ -108,8 +106,7 @@ void Transaction::commit()
 
 void Transaction::rollback() noexcept
 {
-    if (!m_transaction)
-        return;
+    if (!m_transaction) return;
     if (m_connection.isConnected()) {
         FbStatus st(m_connection.client());
         try {

@@ -25,7 +25,7 @@ public:
     bool isConnected() const { return m_attachment != nullptr; }
 
     const ConnectionParams& params() const { return m_params; }
-    ClientLibrary& client() const;            // only while connected
+    ClientLibrary& client() const; // only while connected
     Firebird::IAttachment* attachment() const { return m_attachment; }
 
 private:

@@ -10,9 +10,18 @@ namespace addressdb {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool isIdentStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool isIdentChar(char c)
+{
+    return isIdentStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
 
 std::size_t nextCodePoint(std::string_view s, std::size_t i)
 {
@@ -47,12 +56,10 @@ FilterExpression parseFilterExpression(std::string_view text)
             ++i;
     };
     skipSpace();
-    if (i >= text.size() || text[i] != '(')
-        invalidFilter(text);
+    if (i >= text.size() || text[i] != '(') invalidFilter(text);
     ++i;
     skipSpace();
-    if (i >= text.size() || !isIdentStart(text[i]))
-        invalidFilter(text);
+    if (i >= text.size() || !isIdentStart(text[i])) invalidFilter(text);
     const std::size_t nameStart = i;
     while (i < text.size() && isIdentChar(text[i]))
         ++i;
@@ -61,20 +68,16 @@ FilterExpression parseFilterExpression(std::string_view text)
 
     const std::size_t beforeLike = i;
     skipSpace();
-    if (i == beforeLike || text.size() - i < 4)
-        invalidFilter(text);
+    if (i == beforeLike || text.size() - i < 4) invalidFilter(text);
     for (int k = 0; k < 4; ++k)
-        if ((text[i + k] | 0x20) != "like"[k])
-            invalidFilter(text);
+        if ((text[i + k] | 0x20) != "like"[k]) invalidFilter(text);
     i += 4;
     const std::size_t afterLike = i;
     skipSpace();
-    if (i == afterLike || i >= text.size() || text[i] != '\'')
-        invalidFilter(text);
+    if (i == afterLike || i >= text.size() || text[i] != '\'') invalidFilter(text);
     ++i;
     for (;;) {
-        if (i >= text.size())
-            invalidFilter(text);
+        if (i >= text.size()) invalidFilter(text);
         if (text[i] == '\'') {
             if (i + 1 < text.size() && text[i + 1] == '\'') {
                 result.pattern.push_back('\'');
@@ -87,12 +90,10 @@ FilterExpression parseFilterExpression(std::string_view text)
         result.pattern.push_back(text[i++]);
     }
     skipSpace();
-    if (i >= text.size() || text[i] != ')')
-        invalidFilter(text);
+    if (i >= text.size() || text[i] != ')') invalidFilter(text);
     ++i;
     skipSpace();
-    if (i != text.size())
-        invalidFilter(text);
+    if (i != text.size()) invalidFilter(text);
     return result;
 }
 
@@ -102,8 +103,7 @@ std::string quotedSql(std::string_view text)
     out.reserve(text.size() + 2);
     out.push_back('\'');
     for (char c : text) {
-        if (c == '\'')
-            out.push_back('\'');
+        if (c == '\'') out.push_back('\'');
         out.push_back(c);
     }
     out.push_back('\'');
@@ -124,8 +124,7 @@ LikePattern::LikePattern(std::string pattern) : m_pattern(std::move(pattern))
 
 bool LikePattern::matches(std::string_view text) const
 {
-    if (m_substring)
-        return text.find(m_literal) != std::string_view::npos;
+    if (m_substring) return text.find(m_literal) != std::string_view::npos;
     return matchGeneral(text);
 }
 
@@ -169,8 +168,7 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
     std::vector<uint32_t> rows;
     if (candidates) {
         for (uint32_t row : *candidates)
-            if (!store.isNull(row, column) && pattern.matches(store.text(row, column)))
-                rows.push_back(row);
+            if (!store.isNull(row, column) && pattern.matches(store.text(row, column))) rows.push_back(row);
         return rows;
     }
 
@@ -191,8 +189,7 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
     auto rowEnd = ends.begin() + 1;
     while (pos + needle.size() <= bytes.size()) {
         const char* hit = findBytes(bytes.substr(pos), needle);
-        if (!hit)
-            break;
+        if (!hit) break;
         const auto at = static_cast<uint32_t>(hit - bytes.data());
         rowEnd = std::upper_bound(rowEnd, ends.end(), at);
         const auto row = static_cast<uint32_t>(rowEnd - ends.begin() - 1);

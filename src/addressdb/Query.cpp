@@ -23,21 +23,25 @@ Query::Query(Connection& connection, Transaction& transaction, QObject* parent)
 
 Query::~Query() = default;
 
-void Query::clearSql() { m_sql.clear(); }
+void Query::clearSql()
+{
+    m_sql.clear();
+}
 
-void Query::addSql(const QString& line) { m_sql.append(line); }
+void Query::addSql(const QString& line)
+{
+    m_sql.append(line);
+}
 
 int Query::recordCount() const
 {
-    if (!m_open)
-        return 0;
+    if (!m_open) return 0;
     return m_allPass ? m_store.rowCount() : static_cast<int>(m_passing.size());
 }
 
 void Query::open()
 {
-    if (m_open)
-        return;
+    if (m_open) return;
     fetch();
     Q_EMIT rowsAboutToChange();
     m_open = true;
@@ -60,8 +64,7 @@ void Query::open()
 
 void Query::close()
 {
-    if (!m_open)
-        return;
+    if (!m_open) return;
     Q_EMIT rowsAboutToChange();
     m_open = false;
     m_store = RowStore();
@@ -95,11 +98,9 @@ void Query::setFilter(const QString& expression)
 
 void Query::setFiltered(bool on)
 {
-    if (on == m_filtered)
-        return;
+    if (on == m_filtered) return;
     m_filtered = on;
-    if (!m_open)
-        return;
+    if (!m_open) return;
     Q_EMIT rowsAboutToChange();
     if (on && m_parsedFilter) {
         try {
@@ -119,16 +120,14 @@ void Query::setFiltered(bool on)
 void Query::applyFilter(const FilterExpression& expression)
 {
     const int column = m_store.columnIndex(expression.column);
-    if (column < 0)
-        throw DatabaseError("Field '" + expression.column + "' not found");
+    if (column < 0) throw DatabaseError("Field '" + expression.column + "' not found");
     LikePattern pattern(expression.pattern);
     const bool narrowing = column == m_lastColumn && m_lastPattern && pattern.narrows(*m_lastPattern);
     if (narrowing && m_allPass) {
         m_passing = matchingRows(m_store, column, pattern);
     } else {
         std::vector<uint32_t> candidates;
-        if (narrowing)
-            candidates.swap(m_passing);
+        if (narrowing) candidates.swap(m_passing);
         m_passing = matchingRows(m_store, column, pattern, narrowing ? &candidates : nullptr);
     }
     m_allPass = false;
@@ -151,24 +150,19 @@ void Query::resetCurrentRow()
 
 void Query::setCurrentRow(int passingRow)
 {
-    if (passingRow < 0 || passingRow >= recordCount() || passingRow == m_current)
-        return;
+    if (passingRow < 0 || passingRow >= recordCount() || passingRow == m_current) return;
     m_current = passingRow;
     Q_EMIT currentRowChanged(m_current);
 }
 
 std::optional<QString> Query::fieldValue(const QString& column) const
 {
-    if (!m_open)
-        throw DatabaseError("The query is not open");
+    if (!m_open) throw DatabaseError("The query is not open");
     const int index = m_store.columnIndex(column.toStdString());
-    if (index < 0)
-        throw DatabaseError("Field '" + column.toStdString() + "' not found");
-    if (m_current < 0)
-        return std::nullopt;
+    if (index < 0) throw DatabaseError("Field '" + column.toStdString() + "' not found");
+    if (m_current < 0) return std::nullopt;
     const int row = storeRow(m_current);
-    if (m_store.isNull(row, index))
-        return std::nullopt;
+    if (m_store.isNull(row, index)) return std::nullopt;
     const std::string_view text = m_store.text(row, index);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -184,16 +178,11 @@ void Query::fetch()
     IMetadataBuilder* builder = nullptr;
     IMessageMetadata* meta = nullptr;
     auto release = [&] {
-        if (cursor)
-            cursor->release();
-        if (stmt)
-            stmt->release();
-        if (meta)
-            meta->release();
-        if (builder)
-            builder->release();
-        if (described)
-            described->release();
+        if (cursor) cursor->release();
+        if (stmt) stmt->release();
+        if (meta) meta->release();
+        if (builder) builder->release();
+        if (described) described->release();
         cursor = nullptr;
         stmt = nullptr;
         meta = nullptr;
@@ -217,8 +206,7 @@ void Query::fetch()
         for (unsigned i = 0; i < count; ++i) {
             names.push_back(toUtf8(described->getAlias(&st, i)));
             const unsigned type = described->getType(&st, i);
-            if (type == SQL_TEXT || type == SQL_VARYING)
-                continue;
+            if (type == SQL_TEXT || type == SQL_VARYING) continue;
             if (type == SQL_BLOB || type == SQL_ARRAY) {
                 skipped[i] = true;
                 continue;

@@ -44,7 +44,10 @@ public:
 
     // The rows that pass, numbered 0..recordCount()-1.
     int recordCount() const;
-    int storeRow(int passingRow) const { return m_allPass ? passingRow : static_cast<int>(m_passing[passingRow]); }
+    int storeRow(int passingRow) const
+    {
+        return m_allPass ? passingRow : static_cast<int>(m_passing[passingRow]);
+    }
     const RowStore& store() const { return m_store; }
 
     int currentRow() const { return m_current; } // -1 when no row passes

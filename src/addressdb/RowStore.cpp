@@ -9,12 +9,10 @@ namespace addressdb {
 namespace {
 bool sameNameIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        if (up(a[i]) != up(b[i]))
-            return false;
+        if (up(a[i]) != up(b[i])) return false;
     }
     return true;
 }
@@ -33,8 +31,7 @@ RowStore::RowStore(std::vector<std::string> columnNames)
 int RowStore::columnIndex(std::string_view name) const
 {
     for (std::size_t i = 0; i < m_columns.size(); ++i)
-        if (sameNameIgnoringCase(m_columns[i].name, name))
-            return static_cast<int>(i);
+        if (sameNameIgnoringCase(m_columns[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 

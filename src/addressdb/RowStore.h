@@ -34,7 +34,7 @@ public:
     void reserveRows(std::size_t rows);
     void appendNull(int column);
     std::string& beginCell(int column) { return m_columns[column].bytes; } // append the cell's UTF-8 here
-    void endCell(int column);                                               // then close it
+    void endCell(int column);                                              // then close it
     void endRow() { ++m_rows; }
     void shrinkToFit();
 

@@ -23,8 +23,7 @@ const QString kDefaultWebAddress = QStringLiteral("www.sistemastarn.com.br");
 // the system resolves are left alone.
 QString resolvePath(const QString& value, const QDir& base, bool bareNameAllowed)
 {
-    if (value.isEmpty() || QDir::isAbsolutePath(value) || value.contains(QLatin1Char(':')))
-        return value;
+    if (value.isEmpty() || QDir::isAbsolutePath(value) || value.contains(QLatin1Char(':'))) return value;
     if (bareNameAllowed && !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('\\')))
         return value;
     return QDir::cleanPath(base.absoluteFilePath(value));

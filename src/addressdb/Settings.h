@@ -6,7 +6,7 @@ namespace addressdb {
 
 // Parameters of the address database connection.
 struct ConnectionParams {
-    QString database;     // a file path, or host[/port]:path for a Firebird server
+    QString database; // a file path, or host[/port]:path for a Firebird server
     QString userName;
     QString password;     // never shown, logged or put in a message
     QString characterSet; // empty: the connection asks for none

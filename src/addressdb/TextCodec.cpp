@@ -40,11 +40,9 @@ bool isValidUtf8(std::string_view s)
         } else {
             return false;
         }
-        if (end - p < len)
-            return false;
+        if (end - p < len) return false;
         for (int i = 1; i < len; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
+            if ((p[i] & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
@@ -115,8 +113,7 @@ bool utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t* bad)
             cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
             p += 4;
         } else {
-            if (bad)
-                *bad = c;
+            if (bad) *bad = c;
             return false;
         }
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
@@ -132,8 +129,7 @@ bool utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t* bad)
             }
         }
         if (!found) {
-            if (bad)
-                *bad = cp;
+            if (bad) *bad = cp;
             return false;
         }
     }

@@ -7,7 +7,8 @@ namespace lookup {
 const std::array<const char*, AddressGridModel::kColumnCount> AddressGridModel::kColumns = {
     "CEP", "LOGRADOURO", "BAIRRO", "CIDADE", "UF"};
 
-AddressGridModel::AddressGridModel(addressdb::Query& query, QObject* parent) : QAbstractTableModel(parent), m_query(query)
+AddressGridModel::AddressGridModel(addressdb::Query& query, QObject* parent)
+    : QAbstractTableModel(parent), m_query(query)
 {
     resolveColumns();
     connect(&m_query, &addressdb::Query::rowsAboutToChange, this, [this] { beginResetModel(); });
@@ -28,19 +29,19 @@ int AddressGridModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_query.recordCount();
 }
 
-int AddressGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int AddressGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant AddressGridModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_query.recordCount())
-        return {};
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_query.recordCount()) return {};
     const int column = m_storeColumns[index.column()];
-    if (column < 0)
-        return {};
+    if (column < 0) return {};
     const int row = m_query.storeRow(index.row());
     const auto& store = m_query.store();
-    if (store.isNull(row, column))
-        return {};
+    if (store.isNull(row, column)) return {};
     const std::string_view text = store.text(row, column);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

@@ -9,6 +9,7 @@
 #include "MaskEdit.h"
 #include "Query.h"
 #include "UpperCaseValidator.h"
+#include "VendorLink.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -98,7 +99,10 @@ struct WaitCursor {
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-QString quoted(const QString& text) { return QString::fromStdString(addressdb::quotedSql(text.toStdString())); }
+QString quoted(const QString& text)
+{
+    return QString::fromStdString(addressdb::quotedSql(text.toStdString()));
+}
 
 } // namespace
 
@@ -133,14 +137,18 @@ void TCepTarnFor::buildControls()
 {
     // Where the window's fonts are not installed, metric-compatible sans fonts stand in.
     for (const char* family : {"Segoe UI Light", "Segoe UI Semibold", "Tahoma"})
-        QFont::insertSubstitutions(QLatin1String(family),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(
+            QLatin1String(family),
+            {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     setObjectName(QStringLiteral("CepTarnFor"));
     setWindowTitle(QStringLiteral("CONSULTA CEP"));
     setWindowIcon(makeWindowIcon());
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFont(pixelFont(QStringLiteral("Segoe UI Light"), 11));
     setAutoFillBackground(true);
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button)); // button face
+    setPalette(windowPalette);
     resize(805, 426);
 
     // Hidden behind the client panel.
@@ -155,16 +163,22 @@ void TCepTarnFor::buildControls()
     setColors(Panel1, Qt::black, Qt::white, QPalette::Window);
     Panel1->setGeometry(0, 0, 805, 41);
 
-    Label9 = makeLabel(Panel1, "Label9", QStringLiteral("O melhor sistema para representante comercial clique :"),
-                       QRect(24, 4, 502, 28));
+    Label9 =
+        makeLabel(Panel1, "Label9", QStringLiteral("O melhor sistema para representante comercial clique :"),
+                  QRect(24, 4, 502, 28));
     Label9->setFont(pixelFont(QStringLiteral("Segoe UI Semibold"), 20));
     setColors(Label9, QColor(0, 0, 160), Qt::white, QPalette::Window);
 
     LinkLabel1 = makeLabel(Panel1, "LinkLabel1", QString(20, QLatin1Char(' ')), QRect(544, 4, 104, 32));
     LinkLabel1->setTextFormat(Qt::RichText);
     LinkLabel1->setCursor(Qt::PointingHandCursor);
+    LinkLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    LinkLabel1->setFocusPolicy(Qt::TabFocus);
     LinkLabel1->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 20));
     setColors(LinkLabel1, palette().color(QPalette::Highlight), Qt::white, QPalette::Window);
+    QPalette linkPalette = LinkLabel1->palette();
+    linkPalette.setColor(QPalette::Link, palette().color(QPalette::Highlight));
+    LinkLabel1->setPalette(linkPalette);
 
     TelaCep = new QFrame(this);
     TelaCep->setObjectName(QStringLiteral("TelaCep"));
@@ -226,6 +240,7 @@ void TCepTarnFor::buildControls()
     DBGridCep->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridCep->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridCep->setWordWrap(false);
+    DBGridCep->setTabKeyNavigation(false); // Tab leaves the grid
     DBGridCep->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 13));
     DBGridCep->viewport()->setCursor(Qt::PointingHandCursor);
     DBGridCep->verticalHeader()->hide();
@@ -260,15 +275,16 @@ void TCepTarnFor::buildControls()
     Memo1->hide();
 
     // Tab order: the client panel's controls, then the banner's link.
-    QWidget* order[] = {UFTarn, EditCep, EditLogradouro, DBGridCep, LougCop, CepCop, Memo1, BaiCop, CidCop, UfCop,
-                        LinkLabel1};
+    QWidget* order[] = {UFTarn, EditCep, EditLogradouro, DBGridCep, LougCop,   CepCop,
+                        Memo1,  BaiCop,  CidCop,         UfCop,     LinkLabel1};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TCepTarnFor::bindEvents()
 {
-    connect(EditCep, &QLineEdit::textChanged, this, [this] { lookup::guarded(this, [this] { EditCepChange(); }); });
+    connect(EditCep, &QLineEdit::textChanged, this,
+            [this] { lookup::guarded(this, [this] { EditCepChange(); }); });
     connect(EditLogradouro, &QLineEdit::textChanged, this,
             [this] { lookup::guarded(this, [this] { EditLogradouroChange(); }); });
     connect(QCEP.get(), &addressdb::Query::rowsChanged, this, [this] { syncGridCurrentRow(); });
@@ -277,8 +293,7 @@ void TCepTarnFor::bindEvents()
 void TCepTarnFor::syncGridCurrentRow()
 {
     const int row = QCEP->currentRow();
-    if (row >= 0)
-        DBGridCep->setCurrentIndex(DSCEP->index(row, 0));
+    if (row >= 0) DBGridCep->setCurrentIndex(DSCEP->index(row, 0));
 }
 
 void TCepTarnFor::resizeEvent(QResizeEvent* event)
@@ -291,8 +306,7 @@ void TCepTarnFor::resizeEvent(QResizeEvent* event)
 void TCepTarnFor::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_placed)
-        return;
+    if (m_placed) return;
     m_placed = true;
     if (QScreen* s = screen()) {
         QRect frame = frameGeometry();
@@ -304,7 +318,7 @@ void TCepTarnFor::showEvent(QShowEvent* event)
 
 void TCepTarnFor::FormCreate()
 {
-    LinkLabel1->setText(QStringLiteral("<a href=\"http://%1\">SistemasTarn</a>").arg(m_webAddress.toHtmlEscaped()));
+    LinkLabel1->setText(links::vendorLinkHtml(m_webAddress));
 }
 
 void TCepTarnFor::EditCepChange()
@@ -313,7 +327,10 @@ void TCepTarnFor::EditCepChange()
     AtualizaCopia();
 }
 
-void TCepTarnFor::EditLogradouroChange() { Pesquisa(QStringLiteral("LOGRADOURO"), EditLogradouro->text()); }
+void TCepTarnFor::EditLogradouroChange()
+{
+    Pesquisa(QStringLiteral("LOGRADOURO"), EditLogradouro->text());
+}
 
 void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
 {
@@ -338,7 +355,8 @@ void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
         JaFezCepTarn = 1;
     }
     const QString pattern = QStringLiteral("%") + texto + QStringLiteral("%");
-    QCEP->setFilter(QStringLiteral("(") + campo + QStringLiteral(" like ") + quoted(pattern) + QStringLiteral(")"));
+    QCEP->setFilter(QStringLiteral("(") + campo + QStringLiteral(" like ") + quoted(pattern) +
+                    QStringLiteral(")"));
     QCEP->setFiltered(true);
 }
 

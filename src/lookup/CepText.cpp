@@ -6,8 +6,7 @@ namespace {
 void removeFirst(QString& text, QChar c)
 {
     const qsizetype at = text.indexOf(c);
-    if (at >= 0)
-        text.remove(at, 1);
+    if (at >= 0) text.remove(at, 1);
 }
 } // namespace
 
@@ -20,6 +19,9 @@ QString cepSearchText(QString maskText)
     return maskText;
 }
 
-QString formatCep(const QString& cep) { return cep.left(5) + QLatin1Char('-') + cep.mid(5, 3); }
+QString formatCep(const QString& cep)
+{
+    return cep.left(5) + QLatin1Char('-') + cep.mid(5, 3);
+}
 
 } // namespace lookup

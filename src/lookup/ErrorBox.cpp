@@ -15,7 +15,10 @@ ErrorBox& currentBox()
 }
 } // namespace
 
-void setErrorBox(ErrorBox box) { currentBox() = std::move(box); }
+void setErrorBox(ErrorBox box)
+{
+    currentBox() = std::move(box);
+}
 
 void showErrorBox(QWidget* parent, const QString& title, const QString& text)
 {

@@ -6,8 +6,7 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {}
 
 QString MaskEdit::maskedText() const
 {
-    if (inputMask().isEmpty())
-        return text();
+    if (inputMask().isEmpty()) return text();
     // The blank character is shown in unfilled positions; only digits can be typed, so every
     // blank character on screen is an unfilled position.
     const QString blankPart = inputMask().section(QLatin1Char(';'), 1, 1);

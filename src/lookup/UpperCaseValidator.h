@@ -9,7 +9,10 @@ namespace lookup {
 class UpperCaseValidator : public QValidator {
     Q_OBJECT
 public:
-    explicit UpperCaseValidator(int maxLength, QObject* parent = nullptr) : QValidator(parent), m_maxLength(maxLength) {}
+    explicit UpperCaseValidator(int maxLength, QObject* parent = nullptr)
+        : QValidator(parent), m_maxLength(maxLength)
+    {
+    }
 
     State validate(QString& input, int& /*pos*/) const override
     {

@@ -11,8 +11,7 @@ namespace testsupport {
 
 TestDatabase::TestDatabase()
 {
-    if (!m_dir.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
+    if (!m_dir.isValid()) throw std::runtime_error("cannot create a temporary folder");
 }
 
 QString TestDatabase::build(const std::vector<Row>& rows, dbbuild::Charset charset, const QString& name)
@@ -23,8 +22,7 @@ QString TestDatabase::build(const std::vector<Row>& rows, dbbuild::Charset chars
     options.replaceExisting = true;
     std::size_t next = 0;
     dbbuild::buildDatabase(file.toStdString(), options, [&](dbbuild::AddressRow& row) {
-        if (next >= rows.size())
-            return false;
+        if (next >= rows.size()) return false;
         row.fields = rows[next++];
         return true;
     });

@@ -11,8 +11,8 @@ namespace dbbuild {
 
 // The columns of CEPTARN in table order, with the longest text each holds (in characters).
 inline constexpr std::size_t kColumnCount = 5;
-inline constexpr std::array<const char*, kColumnCount> kColumnNames = {"CEP", "LOGRADOURO", "BAIRRO", "CIDADE",
-                                                                      "UF"};
+inline constexpr std::array<const char*, kColumnCount> kColumnNames = {"CEP", "LOGRADOURO", "BAIRRO",
+                                                                       "CIDADE", "UF"};
 inline constexpr std::array<std::size_t, kColumnCount> kColumnLengths = {8, 120, 80, 80, 2};
 
 enum class Charset { Win1252, Utf8, None };

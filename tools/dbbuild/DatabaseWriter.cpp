@@ -43,10 +43,9 @@ std::string createTableSql(Charset charset)
 {
     std::string sql = "create table CEPTARN (";
     for (std::size_t i = 0; i < kColumnCount; ++i) {
-        if (i)
-            sql += ", ";
-        sql += std::string(kColumnNames[i]) + " varchar(" + std::to_string(kColumnLengths[i]) + ") character set " +
-               charsetName(charset);
+        if (i) sql += ", ";
+        sql += std::string(kColumnNames[i]) + " varchar(" + std::to_string(kColumnLengths[i]) +
+               ") character set " + charsetName(charset);
     }
     return sql + ")";
 }
@@ -65,9 +64,11 @@ IAttachment* attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::pat
         }
         const std::u8string u8 = path.u8string();
         const std::string file(u8.begin(), u8.end());
-        IAttachment* att =
-            create ? lib.provider()->createDatabase(&st, file.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st))
-                   : lib.provider()->attachDatabase(&st, file.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        IAttachment* att = create
+                               ? lib.provider()->createDatabase(&st, file.c_str(), dpb->getBufferLength(&st),
+                                                                dpb->getBuffer(&st))
+                               : lib.provider()->attachDatabase(&st, file.c_str(), dpb->getBufferLength(&st),
+                                                                dpb->getBuffer(&st));
         dpb->dispose();
         return att;
     } catch (...) {
@@ -80,8 +81,8 @@ void executeDdl(FbStatus& st, IAttachment* att, const std::string& sql)
 {
     Firebird::ITransaction* tra = att->startTransaction(&st, 0, nullptr);
     try {
-        att->execute(&st, tra, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, nullptr, nullptr,
-                     nullptr, nullptr);
+        att->execute(&st, tra, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, nullptr,
+                     nullptr, nullptr, nullptr);
         tra->commit(&st);
     } catch (...) {
         tra->release();
@@ -107,13 +108,13 @@ public:
         for (std::size_t i = 0; i < kColumnCount; ++i) {
             const int16_t isNull = row.fields[i] ? 0 : -1;
             std::memcpy(m_buffer.data() + m_nullOffsets[i], &isNull, sizeof isNull);
-            if (!row.fields[i])
-                continue;
+            if (!row.fields[i]) continue;
             const std::string* bytes = &*row.fields[i];
             if (m_charset != Charset::Utf8) {
                 m_scratch.clear();
                 if (!addressdb::utf8ToWindows1252(*bytes, m_scratch))
-                    throw InputError(std::string(kColumnNames[i]) + " has a character that Windows-1252 cannot hold");
+                    throw InputError(std::string(kColumnNames[i]) +
+                                     " has a character that Windows-1252 cannot hold");
                 bytes = &m_scratch;
             }
             if (bytes->size() > m_capacity[i])
@@ -138,17 +139,17 @@ private:
 
 } // namespace
 
-std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options, const RowSource& source)
+std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options,
+                          const RowSource& source)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(output, ec) && !options.replaceExisting)
         throw std::runtime_error("\"" + output.string() + "\" already exists; use --force to replace it");
     const fs::path target = fs::absolute(output);
-    if (target.has_parent_path())
-        fs::create_directories(target.parent_path());
-    const fs::path temp =
-        target.parent_path() / ("." + target.filename().string() + ".building-" + std::to_string(CEPTARN_GETPID()));
+    if (target.has_parent_path()) fs::create_directories(target.parent_path());
+    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".building-" +
+                                                  std::to_string(CEPTARN_GETPID()));
     fs::remove(temp, ec);
 
     ClientLibrary& lib = ClientLibrary::load(options.clientLibrary);
@@ -159,12 +160,9 @@ std::size_t buildDatabase(const std::filesystem::path& output, const BuildOption
     Firebird::IMessageMetadata* meta = nullptr;
     std::size_t rows = 0;
     auto abandon = [&] {
-        if (meta)
-            meta->release();
-        if (stmt)
-            stmt->release();
-        if (tra)
-            tra->release();
+        if (meta) meta->release();
+        if (stmt) stmt->release();
+        if (tra) tra->release();
         if (att) {
             FbStatus quiet(lib);
             try {
@@ -182,7 +180,8 @@ std::size_t buildDatabase(const std::filesystem::path& output, const BuildOption
         executeDdl(st, att, createTableSql(options.charset));
 
         tra = att->startTransaction(&st, 0, nullptr);
-        const std::string insert = "insert into CEPTARN (CEP, LOGRADOURO, BAIRRO, CIDADE, UF) values (?, ?, ?, ?, ?)";
+        const std::string insert =
+            "insert into CEPTARN (CEP, LOGRADOURO, BAIRRO, CIDADE, UF) values (?, ?, ?, ?, ?)";
         stmt = att->prepare(&st, tra, static_cast<unsigned>(insert.size()), insert.c_str(), SQL_DIALECT_V6,
                             Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         meta = stmt->getInputMetadata(&st);
@@ -236,8 +235,7 @@ void executeStatements(const std::filesystem::path& database, const std::vector<
         att->detach(&st);
     } catch (const FbException& e) {
         const std::string message = lib.errorText(e.getStatus());
-        if (att)
-            att->release();
+        if (att) att->release();
         throw std::runtime_error(message);
     }
 }

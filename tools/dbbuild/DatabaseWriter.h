@@ -21,7 +21,8 @@ struct BuildOptions {
 // built under a temporary name beside `output` and renamed only when complete, so a failure leaves
 // nothing behind. Returns the number of rows. Throws InputError (from the source) or
 // std::runtime_error.
-std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options, const RowSource& source);
+std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options,
+                          const RowSource& source);
 
 // Runs statements one after another on an existing database, each in its own transaction.
 void executeStatements(const std::filesystem::path& database, const std::vector<std::string>& statements,

@@ -20,58 +20,163 @@ const std::vector<UfInfo>& ufs()
 {
     static const std::vector<UfInfo> list = {
         {"AC", 69900, 69999, 2000, {"RIO BRANCO", "CRUZEIRO DO SUL", "SENA MADUREIRA", "TARAUACÁ"}},
-        {"AL", 57000, 57999, 5000, {"MACEIÓ", "ARAPIRACA", "PALMEIRA DOS ÍNDIOS", "PENEDO", "UNIÃO DOS PALMARES"}},
+        {"AL",
+         57000,
+         57999,
+         5000,
+         {"MACEIÓ", "ARAPIRACA", "PALMEIRA DOS ÍNDIOS", "PENEDO", "UNIÃO DOS PALMARES"}},
         {"AP", 68900, 68999, 1500, {"MACAPÁ", "SANTANA", "LARANJAL DO JARI", "OIAPOQUE"}},
         {"AM", 69000, 69899, 8000, {"MANAUS", "PARINTINS", "ITACOATIARA", "MANACAPURU", "COARI", "TEFÉ"}},
-        {"BA", 40000, 48999, 30000,
+        {"BA",
+         40000,
+         48999,
+         30000,
          {"SALVADOR", "FEIRA DE SANTANA", "VITÓRIA DA CONQUISTA", "CAMAÇARI", "ITABUNA", "JUAZEIRO", "ILHÉUS",
           "LAURO DE FREITAS", "JEQUIÉ", "PORTO SEGURO"}},
-        {"CE", 60000, 63999, 15000,
+        {"CE",
+         60000,
+         63999,
+         15000,
          {"FORTALEZA", "CAUCAIA", "JUAZEIRO DO NORTE", "MARACANAÚ", "SOBRAL", "CRATO", "ITAPIPOCA"}},
-        {"DF", 70000, 72799, 12000, {"BRASÍLIA", "TAGUATINGA", "CEILÂNDIA", "GAMA", "SOBRADINHO", "PLANALTINA"}},
-        {"ES", 29000, 29999, 12000, {"VITÓRIA", "VILA VELHA", "SERRA", "CARIACICA", "CACHOEIRO DE ITAPEMIRIM", "LINHARES"}},
-        {"GO", 72800, 76799, 20000,
+        {"DF",
+         70000,
+         72799,
+         12000,
+         {"BRASÍLIA", "TAGUATINGA", "CEILÂNDIA", "GAMA", "SOBRADINHO", "PLANALTINA"}},
+        {"ES",
+         29000,
+         29999,
+         12000,
+         {"VITÓRIA", "VILA VELHA", "SERRA", "CARIACICA", "CACHOEIRO DE ITAPEMIRIM", "LINHARES"}},
+        {"GO",
+         72800,
+         76799,
+         20000,
          {"GOIÂNIA", "APARECIDA DE GOIÂNIA", "ANÁPOLIS", "RIO VERDE", "LUZIÂNIA", "ÁGUAS LINDAS DE GOIÁS",
           "VALPARAÍSO DE GOIÁS", "TRINDADE"}},
-        {"MA", 65000, 65999, 8000, {"SÃO LUÍS", "IMPERATRIZ", "SÃO JOSÉ DE RIBAMAR", "TIMON", "CAXIAS", "CODÓ"}},
+        {"MA",
+         65000,
+         65999,
+         8000,
+         {"SÃO LUÍS", "IMPERATRIZ", "SÃO JOSÉ DE RIBAMAR", "TIMON", "CAXIAS", "CODÓ"}},
         {"MT", 78000, 78899, 8000, {"CUIABÁ", "VÁRZEA GRANDE", "RONDONÓPOLIS", "SINOP", "TANGARÁ DA SERRA"}},
         {"MS", 79000, 79999, 8000, {"CAMPO GRANDE", "DOURADOS", "TRÊS LAGOAS", "CORUMBÁ", "PONTA PORÃ"}},
-        {"MG", 30000, 39999, 60000,
-         {"BELO HORIZONTE", "UBERLÂNDIA", "CONTAGEM", "JUIZ DE FORA", "BETIM", "MONTES CLAROS", "RIBEIRÃO DAS NEVES",
-          "UBERABA", "GOVERNADOR VALADARES", "IPATINGA", "SETE LAGOAS", "DIVINÓPOLIS", "SANTA LUZIA", "POÇOS DE CALDAS"}},
-        {"PA", 66000, 68899, 12000,
+        {"MG",
+         30000,
+         39999,
+         60000,
+         {"BELO HORIZONTE", "UBERLÂNDIA", "CONTAGEM", "JUIZ DE FORA", "BETIM", "MONTES CLAROS",
+          "RIBEIRÃO DAS NEVES", "UBERABA", "GOVERNADOR VALADARES", "IPATINGA", "SETE LAGOAS", "DIVINÓPOLIS",
+          "SANTA LUZIA", "POÇOS DE CALDAS"}},
+        {"PA",
+         66000,
+         68899,
+         12000,
          {"BELÉM", "ANANINDEUA", "SANTARÉM", "MARABÁ", "CASTANHAL", "PARAUAPEBAS", "ABAETETUBA"}},
-        {"PB", 58000, 58999, 6000, {"JOÃO PESSOA", "CAMPINA GRANDE", "SANTA RITA", "PATOS", "BAYEUX", "SOUSA"}},
-        {"PR", 80000, 87999, 35000,
-         {"CURITIBA", "LONDRINA", "MARINGÁ", "PONTA GROSSA", "CASCAVEL", "SÃO JOSÉ DOS PINHAIS", "FOZ DO IGUAÇU",
-          "COLOMBO", "GUARAPUAVA", "PARANAGUÁ"}},
-        {"PE", 50000, 56999, 20000,
-         {"RECIFE", "JABOATÃO DOS GUARARAPES", "OLINDA", "CARUARU", "PETROLINA", "PAULISTA", "CABO DE SANTO AGOSTINHO",
-          "CAMARAGIBE", "GARANHUNS"}},
+        {"PB",
+         58000,
+         58999,
+         6000,
+         {"JOÃO PESSOA", "CAMPINA GRANDE", "SANTA RITA", "PATOS", "BAYEUX", "SOUSA"}},
+        {"PR",
+         80000,
+         87999,
+         35000,
+         {"CURITIBA", "LONDRINA", "MARINGÁ", "PONTA GROSSA", "CASCAVEL", "SÃO JOSÉ DOS PINHAIS",
+          "FOZ DO IGUAÇU", "COLOMBO", "GUARAPUAVA", "PARANAGUÁ"}},
+        {"PE",
+         50000,
+         56999,
+         20000,
+         {"RECIFE", "JABOATÃO DOS GUARARAPES", "OLINDA", "CARUARU", "PETROLINA", "PAULISTA",
+          "CABO DE SANTO AGOSTINHO", "CAMARAGIBE", "GARANHUNS"}},
         {"PI", 64000, 64999, 5000, {"TERESINA", "PARNAÍBA", "PICOS", "PIRIPIRI", "FLORIANO"}},
-        {"RJ", 20000, 28999, 60000,
+        {"RJ",
+         20000,
+         28999,
+         60000,
          {"RIO DE JANEIRO", "SÃO GONÇALO", "DUQUE DE CAXIAS", "NOVA IGUAÇU", "NITERÓI", "BELFORD ROXO",
-          "CAMPOS DOS GOYTACAZES", "SÃO JOÃO DE MERITI", "PETRÓPOLIS", "VOLTA REDONDA", "MACAÉ", "ANGRA DOS REIS"}},
+          "CAMPOS DOS GOYTACAZES", "SÃO JOÃO DE MERITI", "PETRÓPOLIS", "VOLTA REDONDA", "MACAÉ",
+          "ANGRA DOS REIS"}},
         {"RN", 59000, 59999, 6000, {"NATAL", "MOSSORÓ", "PARNAMIRIM", "SÃO GONÇALO DO AMARANTE", "CAICÓ"}},
-        {"RS", 90000, 99999, 40000,
+        {"RS",
+         90000,
+         99999,
+         40000,
          {"PORTO ALEGRE", "CAXIAS DO SUL", "CANOAS", "PELOTAS", "SANTA MARIA", "GRAVATAÍ", "VIAMÃO",
           "NOVO HAMBURGO", "SÃO LEOPOLDO", "PASSO FUNDO", "RIO GRANDE"}},
         {"RO", 76800, 76999, 4000, {"PORTO VELHO", "JI-PARANÁ", "ARIQUEMES", "VILHENA", "CACOAL"}},
         {"RR", 69300, 69399, 1500, {"BOA VISTA", "RORAINÓPOLIS", "CARACARAÍ", "PACARAIMA"}},
-        {"SC", 88000, 89999, 25000,
-         {"FLORIANÓPOLIS", "JOINVILLE", "BLUMENAU", "SÃO JOSÉ", "CHAPECÓ", "ITAJAÍ", "CRICIÚMA", "JARAGUÁ DO SUL",
-          "PALHOÇA", "LAGES", "BALNEÁRIO CAMBORIÚ"}},
-        {"SP", 1000, 19999, 300000,
-         {"SÃO PAULO", "GUARULHOS", "CAMPINAS", "SÃO BERNARDO DO CAMPO", "SANTO ANDRÉ", "OSASCO",
-          "SÃO JOSÉ DOS CAMPOS", "RIBEIRÃO PRETO", "SOROCABA", "SANTOS", "MAUÁ", "SÃO JOSÉ DO RIO PRETO",
-          "MOGI DAS CRUZES", "DIADEMA", "JUNDIAÍ", "PIRACICABA", "CARAPICUÍBA", "BAURU", "ITAQUAQUECETUBA",
-          "SÃO VICENTE", "FRANCA", "PRAIA GRANDE", "GUARUJÁ", "TAUBATÉ", "LIMEIRA", "SUZANO", "TABOÃO DA SERRA",
-          "SUMARÉ", "BARUERI", "EMBU DAS ARTES", "SÃO CARLOS", "MARÍLIA", "INDAIATUBA", "COTIA", "AMERICANA",
-          "JACAREÍ", "ARARAQUARA", "PRESIDENTE PRUDENTE", "HORTOLÂNDIA", "SANTA BÁRBARA D'OESTE", "ARAÇATUBA",
-          "RIO CLARO", "ITAPEVI", "FERRAZ DE VASCONCELOS", "BRAGANÇA PAULISTA", "SÃO CAETANO DO SUL", "ITU",
-          "PINDAMONHANGABA", "ATIBAIA", "BOTUCATU"}},
-        {"SE", 49000, 49999, 4000, {"ARACAJU", "NOSSA SENHORA DO SOCORRO", "LAGARTO", "ITABAIANA", "ESTÂNCIA"}},
-        {"TO", 77000, 77999, 3000, {"PALMAS", "ARAGUAÍNA", "GURUPI", "PORTO NACIONAL", "PARAÍSO DO TOCANTINS"}},
+        {"SC",
+         88000,
+         89999,
+         25000,
+         {"FLORIANÓPOLIS", "JOINVILLE", "BLUMENAU", "SÃO JOSÉ", "CHAPECÓ", "ITAJAÍ", "CRICIÚMA",
+          "JARAGUÁ DO SUL", "PALHOÇA", "LAGES", "BALNEÁRIO CAMBORIÚ"}},
+        {"SP",
+         1000,
+         19999,
+         300000,
+         {"SÃO PAULO",
+          "GUARULHOS",
+          "CAMPINAS",
+          "SÃO BERNARDO DO CAMPO",
+          "SANTO ANDRÉ",
+          "OSASCO",
+          "SÃO JOSÉ DOS CAMPOS",
+          "RIBEIRÃO PRETO",
+          "SOROCABA",
+          "SANTOS",
+          "MAUÁ",
+          "SÃO JOSÉ DO RIO PRETO",
+          "MOGI DAS CRUZES",
+          "DIADEMA",
+          "JUNDIAÍ",
+          "PIRACICABA",
+          "CARAPICUÍBA",
+          "BAURU",
+          "ITAQUAQUECETUBA",
+          "SÃO VICENTE",
+          "FRANCA",
+          "PRAIA GRANDE",
+          "GUARUJÁ",
+          "TAUBATÉ",
+          "LIMEIRA",
+          "SUZANO",
+          "TABOÃO DA SERRA",
+          "SUMARÉ",
+          "BARUERI",
+          "EMBU DAS ARTES",
+          "SÃO CARLOS",
+          "MARÍLIA",
+          "INDAIATUBA",
+          "COTIA",
+          "AMERICANA",
+          "JACAREÍ",
+          "ARARAQUARA",
+          "PRESIDENTE PRUDENTE",
+          "HORTOLÂNDIA",
+          "SANTA BÁRBARA D'OESTE",
+          "ARAÇATUBA",
+          "RIO CLARO",
+          "ITAPEVI",
+          "FERRAZ DE VASCONCELOS",
+          "BRAGANÇA PAULISTA",
+          "SÃO CAETANO DO SUL",
+          "ITU",
+          "PINDAMONHANGABA",
+          "ATIBAIA",
+          "BOTUCATU"}},
+        {"SE",
+         49000,
+         49999,
+         4000,
+         {"ARACAJU", "NOSSA SENHORA DO SOCORRO", "LAGARTO", "ITABAIANA", "ESTÂNCIA"}},
+        {"TO",
+         77000,
+         77999,
+         3000,
+         {"PALMAS", "ARAGUAÍNA", "GURUPI", "PORTO NACIONAL", "PARAÍSO DO TOCANTINS"}},
     };
     return list;
 }
@@ -95,47 +200,94 @@ const std::array<Landmark, 6> kLandmarks = {{
 }};
 
 const std::vector<const char*> kStreetTypes = {
-    "RUA", "RUA", "RUA", "RUA", "RUA", "RUA", "RUA", "RUA", "RUA", "RUA", "RUA", "RUA", "AVENIDA", "AVENIDA",
-    "AVENIDA", "TRAVESSA", "TRAVESSA", "ALAMEDA", "PRAÇA", "ESTRADA", "VIELA", "LARGO", "RODOVIA", "VIA"};
+    "RUA",      "RUA",     "RUA",   "RUA",     "RUA",     "RUA",     "RUA",     "RUA",
+    "RUA",      "RUA",     "RUA",   "RUA",     "AVENIDA", "AVENIDA", "AVENIDA", "TRAVESSA",
+    "TRAVESSA", "ALAMEDA", "PRAÇA", "ESTRADA", "VIELA",   "LARGO",   "RODOVIA", "VIA"};
 const std::vector<const char*> kTitles = {
-    "DOUTOR", "PROFESSOR", "PROFESSORA", "PADRE", "CORONEL", "GENERAL", "MAJOR", "CAPITÃO", "DONA",
-    "ENGENHEIRO", "DEPUTADO", "VEREADOR", "MARECHAL", "ALMIRANTE", "PRESIDENTE", "MAESTRO", "JORNALISTA",
-    "DESEMBARGADOR", "IRMÃ", "FREI", "COMENDADOR", "MONSENHOR", "SARGENTO", "TENENTE"};
+    "DOUTOR",   "PROFESSOR", "PROFESSORA", "PADRE",      "CORONEL",    "GENERAL",
+    "MAJOR",    "CAPITÃO",   "DONA",       "ENGENHEIRO", "DEPUTADO",   "VEREADOR",
+    "MARECHAL", "ALMIRANTE", "PRESIDENTE", "MAESTRO",    "JORNALISTA", "DESEMBARGADOR",
+    "IRMÃ",     "FREI",      "COMENDADOR", "MONSENHOR",  "SARGENTO",   "TENENTE"};
 const std::vector<const char*> kFirstNames = {
-    "JOÃO", "JOSÉ", "ANTÔNIO", "FRANCISCO", "CARLOS", "PAULO", "PEDRO", "LUCAS", "LUIZ", "MARCOS", "LUÍS",
-    "GABRIEL", "RAFAEL", "DANIEL", "MARCELO", "BRUNO", "EDUARDO", "FELIPE", "RAIMUNDO", "RODRIGO", "MANOEL",
-    "SEBASTIÃO", "BENEDITO", "GERALDO", "JOAQUIM", "ARMANDO", "OTÁVIO", "AURÉLIO", "IRINEU", "ÉLIO", "MARIA",
-    "ANA", "FRANCISCA", "ANTÔNIA", "ADRIANA", "JULIANA", "MÁRCIA", "FERNANDA", "PATRÍCIA", "ALINE", "SANDRA",
-    "CONCEIÇÃO", "APARECIDA", "BENEDITA", "HELENA", "CÉLIA", "INÊS", "LÚCIA", "GLÓRIA", "ROSÁLIA", "TERESA"};
+    "JOÃO",      "JOSÉ",      "ANTÔNIO",   "FRANCISCO", "CARLOS", "PAULO",     "PEDRO",    "LUCAS",
+    "LUIZ",      "MARCOS",    "LUÍS",      "GABRIEL",   "RAFAEL", "DANIEL",    "MARCELO",  "BRUNO",
+    "EDUARDO",   "FELIPE",    "RAIMUNDO",  "RODRIGO",   "MANOEL", "SEBASTIÃO", "BENEDITO", "GERALDO",
+    "JOAQUIM",   "ARMANDO",   "OTÁVIO",    "AURÉLIO",   "IRINEU", "ÉLIO",      "MARIA",    "ANA",
+    "FRANCISCA", "ANTÔNIA",   "ADRIANA",   "JULIANA",   "MÁRCIA", "FERNANDA",  "PATRÍCIA", "ALINE",
+    "SANDRA",    "CONCEIÇÃO", "APARECIDA", "BENEDITA",  "HELENA", "CÉLIA",     "INÊS",     "LÚCIA",
+    "GLÓRIA",    "ROSÁLIA",   "TERESA"};
 const std::vector<const char*> kSurnames = {
-    "SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES", "PEREIRA", "LIMA", "GOMES",
-    "COSTA", "RIBEIRO", "MARTINS", "CARVALHO", "ALMEIDA", "LOPES", "SOARES", "FERNANDES", "VIEIRA", "BARBOSA",
-    "ROCHA", "DIAS", "NASCIMENTO", "ANDRADE", "MOREIRA", "NUNES", "MARQUES", "MACHADO", "MENDES", "FREITAS",
-    "CARDOSO", "RAMOS", "GONÇALVES", "SANTANA", "TEIXEIRA", "ARAÚJO", "GUIMARÃES", "MAGALHÃES", "FALCÃO",
-    "D'AVILA", "D'ÁVILA", "D'OLIVEIRA", "SANT'ANA", "D'ALESSANDRO", "BRANDÃO", "CONCEIÇÃO", "ASSUNÇÃO",
-    "LEÃO", "PINHÃO", "SIMÕES", "JORDÃO", "BRAGANÇA", "ESTEVÃO", "PAIXÃO", "ROMÃO", "QUEIRÓS", "LACERDA"};
-const std::vector<const char*> kPhrases = {
-    "DAS FLORES", "DOS PINHEIROS", "DAS PALMEIRAS", "DOS IPÊS", "DAS ACÁCIAS", "DOS BANDEIRANTES",
-    "SETE DE SETEMBRO", "QUINZE DE NOVEMBRO", "VINTE E UM DE ABRIL", "TREZE DE MAIO", "PRIMEIRO DE MAIO",
-    "DA CONSOLAÇÃO", "DA LIBERDADE", "DA INDEPENDÊNCIA", "DA REPÚBLICA", "DO COMÉRCIO", "DA ESPERANÇA",
-    "DOS TRABALHADORES", "DOS IMIGRANTES", "DA PAZ", "BOA VISTA", "SÃO JORGE", "SANTA CRUZ", "SÃO BENEDITO",
-    "NOSSA SENHORA APARECIDA", "NOSSA SENHORA DE FÁTIMA", "SÃO JOÃO BATISTA", "SANTO ANTÔNIO", "TIRADENTES",
-    "DOM PEDRO II", "DUQUE DE CAXIAS", "RUI BARBOSA", "SANTOS DUMONT", "CASTRO ALVES", "MACHADO DE ASSIS",
-    "MONTEIRO LOBATO", "OSWALDO CRUZ", "VITAL BRASIL", "CARLOS GOMES", "JOAQUIM NABUCO", "BARÃO DE MAUÁ",
-    "ANHANGUERA", "PIRATININGA", "ITAPURÃ", "GUAIANASES", "TAMANDARÉ", "IPIRANGA", "MOÓCA", "CAMBUÍ"};
-const std::vector<const char*> kDistrictKinds = {"VILA", "VILA", "VILA", "JARDIM", "JARDIM", "JARDIM", "PARQUE",
-                                                 "CONJUNTO HABITACIONAL", "RESIDENCIAL", "CHÁCARA", "SÍTIO",
-                                                 "NÚCLEO", "BAIRRO"};
+    "SILVA",     "SANTOS",     "OLIVEIRA", "SOUZA",        "RODRIGUES", "FERREIRA",  "ALVES",      "PEREIRA",
+    "LIMA",      "GOMES",      "COSTA",    "RIBEIRO",      "MARTINS",   "CARVALHO",  "ALMEIDA",    "LOPES",
+    "SOARES",    "FERNANDES",  "VIEIRA",   "BARBOSA",      "ROCHA",     "DIAS",      "NASCIMENTO", "ANDRADE",
+    "MOREIRA",   "NUNES",      "MARQUES",  "MACHADO",      "MENDES",    "FREITAS",   "CARDOSO",    "RAMOS",
+    "GONÇALVES", "SANTANA",    "TEIXEIRA", "ARAÚJO",       "GUIMARÃES", "MAGALHÃES", "FALCÃO",     "D'AVILA",
+    "D'ÁVILA",   "D'OLIVEIRA", "SANT'ANA", "D'ALESSANDRO", "BRANDÃO",   "CONCEIÇÃO", "ASSUNÇÃO",   "LEÃO",
+    "PINHÃO",    "SIMÕES",     "JORDÃO",   "BRAGANÇA",     "ESTEVÃO",   "PAIXÃO",    "ROMÃO",      "QUEIRÓS",
+    "LACERDA"};
+const std::vector<const char*> kPhrases = {"DAS FLORES",
+                                           "DOS PINHEIROS",
+                                           "DAS PALMEIRAS",
+                                           "DOS IPÊS",
+                                           "DAS ACÁCIAS",
+                                           "DOS BANDEIRANTES",
+                                           "SETE DE SETEMBRO",
+                                           "QUINZE DE NOVEMBRO",
+                                           "VINTE E UM DE ABRIL",
+                                           "TREZE DE MAIO",
+                                           "PRIMEIRO DE MAIO",
+                                           "DA CONSOLAÇÃO",
+                                           "DA LIBERDADE",
+                                           "DA INDEPENDÊNCIA",
+                                           "DA REPÚBLICA",
+                                           "DO COMÉRCIO",
+                                           "DA ESPERANÇA",
+                                           "DOS TRABALHADORES",
+                                           "DOS IMIGRANTES",
+                                           "DA PAZ",
+                                           "BOA VISTA",
+                                           "SÃO JORGE",
+                                           "SANTA CRUZ",
+                                           "SÃO BENEDITO",
+                                           "NOSSA SENHORA APARECIDA",
+                                           "NOSSA SENHORA DE FÁTIMA",
+                                           "SÃO JOÃO BATISTA",
+                                           "SANTO ANTÔNIO",
+                                           "TIRADENTES",
+                                           "DOM PEDRO II",
+                                           "DUQUE DE CAXIAS",
+                                           "RUI BARBOSA",
+                                           "SANTOS DUMONT",
+                                           "CASTRO ALVES",
+                                           "MACHADO DE ASSIS",
+                                           "MONTEIRO LOBATO",
+                                           "OSWALDO CRUZ",
+                                           "VITAL BRASIL",
+                                           "CARLOS GOMES",
+                                           "JOAQUIM NABUCO",
+                                           "BARÃO DE MAUÁ",
+                                           "ANHANGUERA",
+                                           "PIRATININGA",
+                                           "ITAPURÃ",
+                                           "GUAIANASES",
+                                           "TAMANDARÉ",
+                                           "IPIRANGA",
+                                           "MOÓCA",
+                                           "CAMBUÍ"};
+const std::vector<const char*> kDistrictKinds = {
+    "VILA",        "VILA",    "VILA",  "JARDIM", "JARDIM", "JARDIM", "PARQUE", "CONJUNTO HABITACIONAL",
+    "RESIDENCIAL", "CHÁCARA", "SÍTIO", "NÚCLEO", "BAIRRO"};
 const std::vector<const char*> kDistrictPlain = {
-    "CENTRO", "BELA VISTA", "BOA VISTA", "CONSOLAÇÃO", "LIBERDADE", "SÉ", "SANTA CECÍLIA", "CAMPOS ELÍSIOS",
-    "BRÁS", "PARI", "BOM RETIRO", "IPIRANGA", "CAMBUCI", "ACLIMAÇÃO", "MOOCA", "TATUAPÉ", "PENHA", "LAPA",
-    "PERDIZES", "POMPEIA", "BUTANTÃ", "MORUMBI", "SANTO AMARO", "JABAQUARA", "SAÚDE", "SACOMÃ", "ITAQUERA",
-    "GUAIANASES", "SÃO MATEUS", "CIDADE DUTRA", "GRAJAÚ", "PARELHEIROS", "CAPÃO REDONDO", "CAMPO LIMPO"};
+    "CENTRO",        "BELA VISTA",     "BOA VISTA",     "CONSOLAÇÃO", "LIBERDADE",   "SÉ",
+    "SANTA CECÍLIA", "CAMPOS ELÍSIOS", "BRÁS",          "PARI",       "BOM RETIRO",  "IPIRANGA",
+    "CAMBUCI",       "ACLIMAÇÃO",      "MOOCA",         "TATUAPÉ",    "PENHA",       "LAPA",
+    "PERDIZES",      "POMPEIA",        "BUTANTÃ",       "MORUMBI",    "SANTO AMARO", "JABAQUARA",
+    "SAÚDE",         "SACOMÃ",         "ITAQUERA",      "GUAIANASES", "SÃO MATEUS",  "CIDADE DUTRA",
+    "GRAJAÚ",        "PARELHEIROS",    "CAPÃO REDONDO", "CAMPO LIMPO"};
 
 void append(std::string& s, const char* part)
 {
-    if (!s.empty())
-        s.push_back(' ');
+    if (!s.empty()) s.push_back(' ');
     s += part;
 }
 
@@ -167,11 +319,9 @@ std::string DemoData::streetName()
         [[fallthrough]];
     default:
         append(name, kFirstNames[pick(kFirstNames.size())]);
-        if (pick(3) == 0)
-            append(name, pick(2) ? "DE" : "DA");
+        if (pick(3) == 0) append(name, pick(2) ? "DE" : "DA");
         append(name, kSurnames[pick(kSurnames.size())]);
-        if (pick(2) == 0)
-            append(name, kSurnames[pick(kSurnames.size())]);
+        if (pick(2) == 0) append(name, kSurnames[pick(kSurnames.size())]);
         break;
     }
     switch (pick(12)) {
@@ -192,8 +342,7 @@ std::string DemoData::streetName()
 
 std::string DemoData::districtName()
 {
-    if (pick(4) == 0)
-        return kDistrictPlain[pick(kDistrictPlain.size())];
+    if (pick(4) == 0) return kDistrictPlain[pick(kDistrictPlain.size())];
     std::string name = kDistrictKinds[pick(kDistrictKinds.size())];
     if (pick(2) == 0)
         append(name, kPhrases[pick(kPhrases.size())]);
@@ -206,14 +355,12 @@ void DemoData::startUf()
 {
     const UfInfo& info = ufs()[m_uf];
     m_rows = static_cast<std::size_t>(static_cast<double>(info.rows) * m_scale);
-    if (m_rows < info.cities.size() * 2)
-        m_rows = info.cities.size() * 2;
+    if (m_rows < info.cities.size() * 2) m_rows = info.cities.size() * 2;
     m_row = 0;
     const uint64_t first = uint64_t(info.firstPrefix) * 1000;
     const uint64_t span = (uint64_t(info.lastPrefix) + 1) * 1000 - first;
     m_cepStep = span / (m_rows + 1);
-    if (m_cepStep < 1)
-        m_cepStep = 1;
+    if (m_cepStep < 1) m_cepStep = 1;
     m_cep = first;
     m_city = 0;
     m_cityEnd = 0;
@@ -228,16 +375,14 @@ bool DemoData::next(AddressRow& row)
         startUf();
     }
     while (m_row >= m_rows) {
-        if (++m_uf >= list.size())
-            return false;
+        if (++m_uf >= list.size()) return false;
         startUf();
     }
     const UfInfo& info = list[m_uf];
 
     // Cities take consecutive runs of CEPs; the capital the largest.
     if (m_row >= m_cityEnd) {
-        if (m_cityEnd > 0)
-            ++m_city;
+        if (m_cityEnd > 0) ++m_city;
         const std::size_t left = m_rows - m_row;
         const std::size_t citiesLeft = info.cities.size() - m_city;
         m_cityEnd = citiesLeft <= 1 ? m_rows : m_row + (m_city == 0 ? left / 3 + 1 : left / citiesLeft);
@@ -252,7 +397,8 @@ bool DemoData::next(AddressRow& row)
 
     for (std::size_t i = 0; i < kLandmarks.size(); ++i) {
         const Landmark& l = kLandmarks[i];
-        if (!(m_landmarksUsed & (1u << i)) && std::string_view(l.uf) == info.uf && std::string_view(l.cep) <= cep) {
+        if (!(m_landmarksUsed & (1u << i)) && std::string_view(l.uf) == info.uf &&
+            std::string_view(l.cep) <= cep) {
             m_landmarksUsed |= 1u << i;
             row.fields = {l.cep, l.street, l.district, l.city, l.uf};
             return true;

@@ -39,25 +39,22 @@ bool TsvReader::next(AddressRow& row)
     for (;;) {
         if (!std::getline(m_in, line)) {
             if (m_line == 0)
-                throw InputError("the input is empty: the first line must be the header " + std::string(kHeader));
+                throw InputError("the input is empty: the first line must be the header " +
+                                 std::string(kHeader));
             return false;
         }
         ++m_line;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (m_line == 1) {
-            if (line.rfind("\xEF\xBB\xBF", 0) == 0)
-                line.erase(0, 3);
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
             if (line != kHeader)
                 fail("the header must be CEP, LOGRADOURO, BAIRRO, CIDADE, UF separated by tabs");
             continue;
         }
-        if (!line.empty())
-            break;
+        if (!line.empty()) break;
     }
 
-    if (!addressdb::isValidUtf8(line))
-        fail("the text is not valid UTF-8");
+    if (!addressdb::isValidUtf8(line)) fail("the text is not valid UTF-8");
     const auto fields = splitTabs(line);
     if (fields.size() != kColumnCount)
         fail("expected " + std::to_string(kColumnCount) + " fields separated by tabs, found " +
@@ -78,8 +75,8 @@ bool TsvReader::next(AddressRow& row)
             if (!addressdb::utf8ToWindows1252(value, unused, &bad)) {
                 char code[16];
                 std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
-                fail(std::string(kColumnNames[i]) + " has a character that Windows-1252 cannot hold (" + code +
-                     "); use --charset UTF8");
+                fail(std::string(kColumnNames[i]) + " has a character that Windows-1252 cannot hold (" +
+                     code + "); use --charset UTF8");
             }
         }
         row.fields[i].emplace(value);
