@@ -1,6 +1,8 @@
 // The data layer against real databases: LIKE filter rules, character sets, failures.
 
 #include "Connection.h"
+#include "DatabaseWriter.h"
+#include "DemoData.h"
 #include "DatabaseError.h"
 #include "Query.h"
 #include "Settings.h"
@@ -105,6 +107,33 @@ private Q_SLOTS:
         q.query.setFilter(filter);
         q.query.setFiltered(true);
         QCOMPARE(q.column(QStringLiteral("CEP")), ceps);
+    }
+
+    void typingNarrowsLikeAFullPass()
+    {
+        // Each filter, applied after the ones before it, must give what it gives on its own.
+        TestDatabase db;
+        dbbuild::DemoData demo(0.02);
+        const QString file = db.path(QStringLiteral("DEMO.FDB"));
+        dbbuild::buildDatabase(file.toStdString(), {}, [&](dbbuild::AddressRow& row) { return demo.next(row); });
+        const QStringList steps = {
+            "(LOGRADOURO like '%R%')",    "(LOGRADOURO like '%RU%')",     "(LOGRADOURO like '%RUA%')",
+            "(LOGRADOURO like '%RUA D%')", "(LOGRADOURO like '%RU%')",     "(LOGRADOURO like '%%')",
+            "(LOGRADOURO like '%Ã%')",    "(LOGRADOURO like '%SÃO%')",    "(LOGRADOURO like '%S_O%')",
+            "(LOGRADOURO like '%SÃO J%')", "(LOGRADOURO like '%D''AVILA%')", "(CEP like '%0%')",
+            "(CEP like '%01%')",          "(CEP like '%013%')",           "(LOGRADOURO like '%013%')",
+            "(CEP like '%0%1%')",         "(CEP like '')"};
+        OpenQuery typed(file, QStringLiteral("select * from CEPTARN where UF = 'SP'"));
+        typed.query.setFiltered(true);
+        for (const QString& filter : steps) {
+            typed.query.setFilter(filter);
+            OpenQuery fresh(file, QStringLiteral("select * from CEPTARN where UF = 'SP'"));
+            fresh.query.setFilter(filter);
+            fresh.query.setFiltered(true);
+            QVERIFY2(typed.query.recordCount() == fresh.query.recordCount(), qPrintable(filter));
+            for (int i = 0; i < typed.query.recordCount(); ++i)
+                QVERIFY2(typed.query.storeRow(i) == fresh.query.storeRow(i), qPrintable(filter));
+        }
     }
 
     void filterOffShowsAllRowsInDatabaseOrder()

@@ -43,22 +43,9 @@ void Query::open()
 {
     if (m_open) return;
     fetch();
-    Q_EMIT rowsAboutToChange();
     m_open = true;
     m_lastPattern.reset();
-    if (m_filtered && m_parsedFilter) {
-        try {
-            applyFilter(*m_parsedFilter);
-        } catch (...) {
-            showAllRows();
-            Q_EMIT rowsChanged();
-            throw;
-        }
-    } else {
-        showAllRows();
-    }
-    Q_EMIT rowsChanged();
-    resetCurrentRow();
+    refilter();
     Q_EMIT loaded();
 }
 
@@ -68,9 +55,7 @@ void Query::close()
     Q_EMIT rowsAboutToChange();
     m_open = false;
     m_store = RowStore();
-    m_passing = {};
-    m_allPass = true;
-    m_lastPattern.reset();
+    showAllRows();
     Q_EMIT rowsChanged();
     resetCurrentRow();
 }
@@ -85,15 +70,7 @@ void Query::setFilter(const QString& expression)
     }
     m_filter = expression;
     m_parsedFilter = std::move(parsed);
-    if (m_open && m_filtered) {
-        Q_EMIT rowsAboutToChange();
-        if (m_parsedFilter)
-            applyFilter(*m_parsedFilter);
-        else
-            showAllRows();
-        Q_EMIT rowsChanged();
-        resetCurrentRow();
-    }
+    if (m_open && m_filtered) refilter();
 }
 
 void Query::setFiltered(bool on)
@@ -101,17 +78,27 @@ void Query::setFiltered(bool on)
     if (on == m_filtered) return;
     m_filtered = on;
     if (!m_open) return;
+    try {
+        refilter();
+    } catch (...) {
+        m_filtered = false;
+        throw;
+    }
+}
+
+void Query::refilter()
+{
     Q_EMIT rowsAboutToChange();
-    if (on && m_parsedFilter) {
-        try {
+    try {
+        if (m_filtered && m_parsedFilter)
             applyFilter(*m_parsedFilter);
-        } catch (...) {
-            m_filtered = false;
-            Q_EMIT rowsChanged();
-            throw;
-        }
-    } else {
+        else
+            showAllRows();
+    } catch (...) {
         showAllRows();
+        Q_EMIT rowsChanged();
+        resetCurrentRow();
+        throw;
     }
     Q_EMIT rowsChanged();
     resetCurrentRow();
@@ -122,14 +109,11 @@ void Query::applyFilter(const FilterExpression& expression)
     const int column = m_store.columnIndex(expression.column);
     if (column < 0) throw DatabaseError("Field '" + expression.column + "' not found");
     LikePattern pattern(expression.pattern);
-    const bool narrowing = column == m_lastColumn && m_lastPattern && pattern.narrows(*m_lastPattern);
-    if (narrowing && m_allPass) {
-        m_passing = matchingRows(m_store, column, pattern);
-    } else {
-        std::vector<uint32_t> candidates;
-        if (narrowing) candidates.swap(m_passing);
-        m_passing = matchingRows(m_store, column, pattern, narrowing ? &candidates : nullptr);
-    }
+    // A pattern that only narrows the last one need test only the rows that passed it.
+    std::vector<uint32_t> candidates;
+    const bool narrowing = !m_allPass && column == m_lastColumn && m_lastPattern && pattern.narrows(*m_lastPattern);
+    if (narrowing) candidates.swap(m_passing);
+    m_passing = matchingRows(m_store, column, pattern, narrowing ? &candidates : nullptr);
     m_allPass = false;
     m_lastColumn = column;
     m_lastPattern = std::move(pattern);

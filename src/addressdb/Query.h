@@ -65,6 +65,7 @@ Q_SIGNALS:
 
 private:
     void fetch();
+    void refilter(); // applies the filter, or shows every row when filtering is off
     void applyFilter(const FilterExpression& expression);
     void showAllRows();
     void resetCurrentRow();
