@@ -1,9 +1,9 @@
 // The data layer against real databases: LIKE filter rules, character sets, failures.
 
 #include "Connection.h"
+#include "DatabaseError.h"
 #include "DatabaseWriter.h"
 #include "DemoData.h"
-#include "DatabaseError.h"
 #include "Query.h"
 #include "Settings.h"
 #include "TestDatabase.h"
@@ -115,14 +115,25 @@ private Q_SLOTS:
         TestDatabase db;
         dbbuild::DemoData demo(0.02);
         const QString file = db.path(QStringLiteral("DEMO.FDB"));
-        dbbuild::buildDatabase(file.toStdString(), {}, [&](dbbuild::AddressRow& row) { return demo.next(row); });
-        const QStringList steps = {
-            "(LOGRADOURO like '%R%')",    "(LOGRADOURO like '%RU%')",     "(LOGRADOURO like '%RUA%')",
-            "(LOGRADOURO like '%RUA D%')", "(LOGRADOURO like '%RU%')",     "(LOGRADOURO like '%%')",
-            "(LOGRADOURO like '%Ã%')",    "(LOGRADOURO like '%SÃO%')",    "(LOGRADOURO like '%S_O%')",
-            "(LOGRADOURO like '%SÃO J%')", "(LOGRADOURO like '%D''AVILA%')", "(CEP like '%0%')",
-            "(CEP like '%01%')",          "(CEP like '%013%')",           "(LOGRADOURO like '%013%')",
-            "(CEP like '%0%1%')",         "(CEP like '')"};
+        dbbuild::buildDatabase(file.toStdString(), {},
+                               [&](dbbuild::AddressRow& row) { return demo.next(row); });
+        const QStringList steps = {"(LOGRADOURO like '%R%')",
+                                   "(LOGRADOURO like '%RU%')",
+                                   "(LOGRADOURO like '%RUA%')",
+                                   "(LOGRADOURO like '%RUA D%')",
+                                   "(LOGRADOURO like '%RU%')",
+                                   "(LOGRADOURO like '%%')",
+                                   "(LOGRADOURO like '%Ã%')",
+                                   "(LOGRADOURO like '%SÃO%')",
+                                   "(LOGRADOURO like '%S_O%')",
+                                   "(LOGRADOURO like '%SÃO J%')",
+                                   "(LOGRADOURO like '%D''AVILA%')",
+                                   "(CEP like '%0%')",
+                                   "(CEP like '%01%')",
+                                   "(CEP like '%013%')",
+                                   "(LOGRADOURO like '%013%')",
+                                   "(CEP like '%0%1%')",
+                                   "(CEP like '')"};
         OpenQuery typed(file, QStringLiteral("select * from CEPTARN where UF = 'SP'"));
         typed.query.setFiltered(true);
         for (const QString& filter : steps) {

@@ -131,6 +131,53 @@ private Q_SLOTS:
         QCOMPARE(w.DBGridCep->geometry(), QRect(9, 85, 785, 188));
     }
 
+    void layout_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        auto row = [](const char* name, const char* parent, QRect r, const char* caption = "") {
+            QTest::newRow(name) << QString::fromLatin1(parent) << r << QString::fromUtf8(caption);
+        };
+        row("Panel1", "CepTarnFor", {0, 0, 805, 41});
+        row("Label9", "Panel1", {24, 4, 502, 28}, "O melhor sistema para representante comercial clique :");
+        row("LinkLabel1", "Panel1", {544, 4, 104, 32});
+        row("TelaCep", "CepTarnFor", {3, 44, 799, 379});
+        row("Label65", "TelaCep", {8, 14, 97, 20}, "Escolha a U.F.");
+        row("Label63", "TelaCep", {176, 11, 40, 20}, "C.e.p.");
+        row("Label64", "TelaCep", {331, 14, 68, 20}, "Endereço");
+        row("UFTarn", "TelaCep", {9, 34, 69, 27});
+        row("EditCep", "TelaCep", {176, 34, 92, 27});
+        row("EditLogradouro", "TelaCep", {331, 34, 291, 27});
+        row("DBGridCep", "TelaCep", {9, 85, 785, 188});
+        row("Label2", "TelaCep", {8, 288, 87, 20}, "CEP (copiar)");
+        row("Label1", "TelaCep", {114, 289, 98, 20}, "Loug. (copiar)");
+        row("Label4", "TelaCep", {310, 288, 86, 20}, "Bair (copiar)");
+        row("Label6", "TelaCep", {504, 289, 86, 20}, "Cid. (copiar)");
+        row("Label8", "TelaCep", {694, 290, 75, 20}, "Uf (copiar)");
+        row("CepCop", "TelaCep", {9, 314, 97, 27});
+        row("LougCop", "TelaCep", {115, 314, 174, 27});
+        row("BaiCop", "TelaCep", {310, 317, 174, 27});
+        row("CidCop", "TelaCep", {504, 318, 174, 27});
+        row("UfCop", "TelaCep", {697, 318, 76, 27});
+        row("SpeedButton1", "TelaCep", {8, 347, 121, 27}, "ENVIA DADOS CEP");
+        row("Memo1", "TelaCep", {757, 36, 185, 169});
+    }
+
+    void layout()
+    {
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        auto* control = w.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        QCOMPARE(control->geometry(), geometry);
+        if (!caption.isEmpty()) QCOMPARE(control->property("text").toString(), caption);
+    }
+
     void tabOrder()
     {
         TCepTarnFor w(settingsFor(m_sample));

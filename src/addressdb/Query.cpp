@@ -111,7 +111,8 @@ void Query::applyFilter(const FilterExpression& expression)
     LikePattern pattern(expression.pattern);
     // A pattern that only narrows the last one need test only the rows that passed it.
     std::vector<uint32_t> candidates;
-    const bool narrowing = !m_allPass && column == m_lastColumn && m_lastPattern && pattern.narrows(*m_lastPattern);
+    const bool narrowing =
+        !m_allPass && column == m_lastColumn && m_lastPattern && pattern.narrows(*m_lastPattern);
     if (narrowing) candidates.swap(m_passing);
     m_passing = matchingRows(m_store, column, pattern, narrowing ? &candidates : nullptr);
     m_allPass = false;
