@@ -257,6 +257,9 @@ private Q_SLOTS:
         QVERIFY(!query.isOpen());
         QVERIFY(!transaction.isActive());
         QCOMPARE(query.recordCount(), 0);
+
+        connection.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open()); // not connected: an error, not a crash
     }
 
     void connectionFailures_data()

@@ -20,7 +20,7 @@ Connection::~Connection()
 
 ClientLibrary& Connection::client() const
 {
-    if (!m_client) throw DatabaseError("The address database is not connected");
+    if (!m_attachment) throw DatabaseError("The address database is not connected");
     return *m_client;
 }
 
