@@ -160,11 +160,17 @@ std::size_t buildDatabase(const std::filesystem::path& output, const BuildOption
     Firebird::IMessageMetadata* meta = nullptr;
     std::size_t rows = 0;
     auto abandon = [&] {
+        FbStatus quiet(lib);
         if (meta) meta->release();
         if (stmt) stmt->release();
-        if (tra) tra->release();
+        if (tra) {
+            try {
+                tra->rollback(&quiet);
+            } catch (const FbException&) {
+                tra->release();
+            }
+        }
         if (att) {
-            FbStatus quiet(lib);
             try {
                 att->dropDatabase(&quiet);
             } catch (const FbException&) {
