@@ -11,7 +11,7 @@ case "${1:-build}" in
   build) ;;
   run)
     packages+=(fonts-liberation2)
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb); fi ;;
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test) ;;
   *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
 esac
