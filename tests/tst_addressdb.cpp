@@ -19,19 +19,11 @@ using testsupport::TestDatabase;
 
 namespace {
 
-ConnectionParams paramsFor(const QString& database)
-{
-    ConnectionParams p;
-    p.database = database;
-    p.userName = QStringLiteral("SYSDBA");
-    p.vendorLib = QStringLiteral("libfbclient.so.2");
-    return p;
-}
-
 // An open connection with a query over every row of CEPTARN.
 struct OpenQuery {
     explicit OpenQuery(const QString& database, const QString& sql = QStringLiteral("select * from CEPTARN"))
-        : connection(paramsFor(database)), transaction(connection), query(connection, transaction)
+        : connection(testsupport::embeddedParams(database)), transaction(connection),
+          query(connection, transaction)
     {
         connection.open();
         query.addSql(sql);
@@ -243,7 +235,7 @@ private Q_SLOTS:
         TestDatabase db;
         const QString file = db.build(testsupport::sampleRows());
         db.execute(file, {"drop table CEPTARN"});
-        Connection connection(paramsFor(file));
+        Connection connection(testsupport::embeddedParams(file));
         connection.open();
         Transaction transaction(connection);
         Query query(connection, transaction);
@@ -287,7 +279,7 @@ private Q_SLOTS:
         QFETCH(QString, vendorLib);
         QFETCH(QString, expected);
         m_db->writeIni(QStringLiteral("whatever"));
-        ConnectionParams p = paramsFor(m_db->path(database));
+        ConnectionParams p = testsupport::embeddedParams(m_db->path(database));
         p.vendorLib = vendorLib;
         p.password = QStringLiteral("pw-not-to-be-shown");
         Connection connection(p);

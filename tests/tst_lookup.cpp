@@ -30,9 +30,7 @@ struct ShownError {
 addressdb::AppSettings settingsFor(const QString& database)
 {
     addressdb::AppSettings s;
-    s.connection.database = database;
-    s.connection.userName = QStringLiteral("SYSDBA");
-    s.connection.vendorLib = QStringLiteral("libfbclient.so.2");
+    s.connection = testsupport::embeddedParams(database);
     s.webAddress = QStringLiteral("example.invalid");
     return s;
 }

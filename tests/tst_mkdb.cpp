@@ -3,6 +3,7 @@
 
 #include "Connection.h"
 #include "Query.h"
+#include "TestDatabase.h"
 
 #include <QtTest>
 
@@ -112,11 +113,7 @@ private Q_SLOTS:
         const Run r = mkdb({QStringLiteral("--charset"), QStringLiteral("UTF8"), in, out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
-        addressdb::ConnectionParams p;
-        p.database = out;
-        p.userName = QStringLiteral("SYSDBA");
-        p.vendorLib = QStringLiteral("libfbclient.so.2");
-        addressdb::Connection c(p);
+        addressdb::Connection c(testsupport::embeddedParams(out));
         c.open();
         addressdb::Transaction t(c);
         addressdb::Query q(c, t);

@@ -44,6 +44,15 @@ QString TestDatabase::writeIni(const QString& database, const QString& extraLine
     return file;
 }
 
+addressdb::ConnectionParams embeddedParams(const QString& database)
+{
+    addressdb::ConnectionParams p;
+    p.database = database;
+    p.userName = QStringLiteral("SYSDBA");
+    p.vendorLib = QStringLiteral("libfbclient.so.2");
+    return p;
+}
+
 std::vector<Row> sampleRows()
 {
     return {

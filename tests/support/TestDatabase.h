@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddressRows.h"
+#include "Settings.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -33,6 +34,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Connection parameters for an embedded database file, as SYSDBA through the system's client library.
+addressdb::ConnectionParams embeddedParams(const QString& database);
 
 // A few addresses of SP and RJ, with NULLs, accents and an apostrophe.
 std::vector<Row> sampleRows();
