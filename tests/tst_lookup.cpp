@@ -19,6 +19,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -340,11 +342,18 @@ private Q_SLOTS:
     {
         const QString ini = m_db->writeIni(m_sample);
         bool shown = false;
-        QTimer::singleShot(300, [&] {
-            shown = CepTarnFor && CepTarnFor->isVisible();
-            ::raise(SIGTERM); // the database engine's own handler would leave the program running
+        QTimer::singleShot(300, [&] { shown = CepTarnFor && CepTarnFor->isVisible(); });
+        // The signal comes from outside while the event loop waits, as from Ctrl+C or a session's
+        // end: it interrupts the loop's poll, and the database engine's own handler would have
+        // left the program running.
+        const pthread_t mainThread = ::pthread_self();
+        std::thread sender([mainThread] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            ::pthread_kill(mainThread, SIGTERM);
         });
-        QCOMPARE(lookup::runCepTarnCon(ini), 0);
+        const int status = lookup::runCepTarnCon(ini);
+        sender.join();
+        QCOMPARE(status, 0);
         QVERIFY(shown);
         QCOMPARE(CepTarnFor, nullptr);
         QCOMPARE(m_errors.size(), 0u);
