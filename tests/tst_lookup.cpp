@@ -1,5 +1,6 @@
 // The lookup window driven as a user drives it: UF, digits and street text typed into the boxes.
 
+#include "AddressGrid.h"
 #include "AddressGridModel.h"
 #include "CepTarnUni.h"
 #include "CepText.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,6 +55,42 @@ QStringList gridColumn(TCepTarnFor& w, int column)
     for (int row = 0; row < w.DSCEP->rowCount(); ++row)
         values << w.DSCEP->index(row, column).data().toString();
     return values;
+}
+
+QStringList copyBoxes(TCepTarnFor& w)
+{
+    return {w.CepCop->text(), w.LougCop->text(), w.BaiCop->text(), w.CidCop->text(), w.UfCop->text()};
+}
+
+// Presses the named keys, and types any other text, into whatever control has the focus.
+void press(const QStringList& keys)
+{
+    static const QHash<QString, Qt::Key> named = {{"Enter", Qt::Key_Return},  {"KeypadEnter", Qt::Key_Enter},
+                                                  {"Esc", Qt::Key_Escape},    {"Down", Qt::Key_Down},
+                                                  {"Up", Qt::Key_Up},         {"Tab", Qt::Key_Tab},
+                                                  {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+                                                  {"PgDn", Qt::Key_PageDown}, {"PgUp", Qt::Key_PageUp}};
+    for (const QString& key : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, qPrintable(key));
+        if (named.contains(key))
+            QTest::keyClick(focus, named.value(key));
+        else
+            QTest::keyClicks(focus, key);
+    }
+}
+
+QString focusedControl()
+{
+    QWidget* f = QApplication::focusWidget();
+    while (f && f->objectName().isEmpty())
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
+}
+
+bool isYellow(QWidget* w)
+{
+    return w->palette().color(QPalette::Base) == QColor(255, 255, 140);
 }
 
 } // namespace
@@ -174,7 +212,14 @@ private Q_SLOTS:
         auto* control = w.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
-        QCOMPARE(control->geometry(), geometry);
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            // Labels keep their place and grow where the font needs more width.
+            QCOMPARE(label->pos(), geometry.topLeft());
+            QCOMPARE(label->height(), geometry.height());
+            QCOMPARE(label->width(), std::max(geometry.width(), label->sizeHint().width()));
+        } else {
+            QCOMPARE(control->geometry(), geometry);
+        }
         if (!caption.isEmpty()) QCOMPARE(control->property("text").toString(), caption);
     }
 
@@ -356,6 +401,207 @@ private Q_SLOTS:
         QCOMPARE(status, 0);
         QVERIFY(shown);
         QCOMPARE(CepTarnFor, nullptr);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // Key sequences from the first show; afterwards the focused control, the three input boxes,
+    // the copy boxes and which of the four highlighted controls are yellow.
+    void keyboard_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("yellow");
+        const QStringList paulista = {"01310-100", "AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR",
+                                      "BELA VISTA", "SÃO PAULO", "SP"};
+        const QStringList none = {"", "", "", "", ""};
+
+        QTest::newRow("at first show")
+            << QStringList{} << "UFTarn" << QStringList{"", "     -   ", ""} << none << QStringList{"UFTarn"};
+        QTest::newRow("Enter walks UF, CEP, street, grid")
+            << QStringList{"SP", "Enter", "01310", "Enter", "AVENIDA", "KeypadEnter"} << "DBGridCep"
+            << QStringList{"SP", "01310-   ", "AVENIDA"} << paulista << QStringList{"DBGridCep"};
+        QTest::newRow("Down from the CEP box, then through the rows")
+            << QStringList{"SP", "Enter", "0131", "Down", "Down"} << "DBGridCep"
+            << QStringList{"SP", "0131 -   ", ""}
+            << QStringList{"01310-200", "AVENIDA PAULISTA - DE 1867 AO FIM - LADO ÍMPAR", "BELA VISTA",
+                           "SÃO PAULO", "SP"}
+            << QStringList{"DBGridCep"};
+        QTest::newRow("End, then Up, onto an empty street")
+            << QStringList{"SP", "Enter", "0", "Down", "End", "Up"} << "DBGridCep"
+            << QStringList{"SP", "0    -   ", ""} << QStringList{"13010-100", "", "CENTRO", "CAMPINAS", "SP"}
+            << QStringList{"DBGridCep"};
+        QTest::newRow("Page Down, then Home")
+            << QStringList{"SP", "Enter", "0", "Down", "PgDn", "Home"} << "DBGridCep"
+            << QStringList{"SP", "0    -   ", ""}
+            << QStringList{"01001-000", "PRAÇA DA SÉ - LADO ÍMPAR", "SÉ", "SÃO PAULO", "SP"}
+            << QStringList{"DBGridCep"};
+        QTest::newRow("NULL street and district")
+            << QStringList{"SP", "Enter", "1301000"} << "EditCep" << QStringList{"SP", "13010-00 ", ""}
+            << QStringList{"13010-000", "", "", "CAMPINAS", "SP"} << QStringList{"EditCep"};
+        QTest::newRow("NULL CEP, found by street")
+            << QStringList{"SP", "Enter", "Enter", "RUA S"} << "EditLogradouro"
+            << QStringList{"SP", "     -   ", "RUA S"}
+            << QStringList{"-", "RUA SÃO JOÃO", "CENTRO", "SÃO PAULO", "SP"} << QStringList{"EditLogradouro"};
+        QTest::newRow("CEP search without rows")
+            << QStringList{"SP", "Enter", "999"} << "EditCep" << QStringList{"SP", "999  -   ", ""}
+            << QStringList{"-", "", "", "", ""} << QStringList{"EditCep"};
+        QTest::newRow("street search without rows keeps the boxes")
+            << QStringList{"SP", "Enter", "0131", "Enter", "XYZ"} << "EditLogradouro"
+            << QStringList{"SP", "0131 -   ", "XYZ"} << paulista << QStringList{"EditLogradouro"};
+        QTest::newRow("Esc from street to CEP to UF keeps the texts")
+            << QStringList{"SP", "Enter", "013", "Enter", "RUA", "Esc", "Esc"} << "UFTarn"
+            << QStringList{"SP", "013  -   ", "RUA"}
+            << QStringList{"01311-000", "RUA D'AVILA", "BELA VISTA", "SÃO PAULO", "SP"}
+            << QStringList{"UFTarn"};
+        QTest::newRow("Down into an empty grid")
+            << QStringList{"SP", "Enter", "Enter", "XYZ", "Down"} << "DBGridCep"
+            << QStringList{"SP", "     -   ", "XYZ"} << none << QStringList{"DBGridCep"};
+        QTest::newRow("typing in the grid moves nothing")
+            << QStringList{"SP", "Enter", "0", "Down", "Down", "13"} << "DBGridCep"
+            << QStringList{"SP", "0    -   ", ""}
+            << QStringList{"01310-100", "AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR", "BELA VISTA",
+                           "SÃO PAULO", "SP"}
+            << QStringList{"DBGridCep"};
+        QTest::newRow("the grid stays yellow, copy boxes never turn")
+            << QStringList{"SP", "Enter", "0", "Down", "Tab", "Tab"} << "CepCop"
+            << QStringList{"SP", "0    -   ", ""}
+            << QStringList{"01001-000", "PRAÇA DA SÉ - LADO ÍMPAR", "SÉ", "SÃO PAULO", "SP"}
+            << QStringList{"DBGridCep"};
+    }
+
+    void keyboard()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, focus);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, yellow);
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(keys);
+        QCOMPARE(focusedControl(), focus);
+        QCOMPARE((QStringList{w.UFTarn->currentText(), w.EditCep->maskedText(), w.EditLogradouro->text()}),
+                 inputs);
+        QCOMPARE(copyBoxes(w), boxes);
+        QStringList shownYellow;
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{w.UFTarn, w.EditCep, w.EditLogradouro, w.DBGridCep, w.CepCop,
+                                             w.LougCop, w.BaiCop, w.CidCop, w.UfCop})
+            if (isYellow(control)) shownYellow << control->objectName();
+        QCOMPARE(shownYellow, yellow);
+        QCOMPARE(isYellow(w.UFTarn->lineEdit()), yellow.contains("UFTarn"));
+        if (!yellow.contains("UFTarn"))
+            QCOMPARE(w.UFTarn->palette().color(QPalette::Base), QColor(243, 243, 243));
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    void copyBoxesFollowTheGrid()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        QCOMPARE(w.DBGridCep->currentIndex().row(), 0);
+        QVERIFY(w.DBGridCep->selectionModel()->isRowSelected(0, {}));
+
+        // A click on a row makes it current.
+        const QRect cell = w.DBGridCep->visualRect(w.DSCEP->index(3, 2));
+        QTest::mouseClick(w.DBGridCep->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(w.QCEP->currentRow(), 3);
+        QCOMPARE(copyBoxes(w), (QStringList{"01311-000", "RUA D'AVILA", "BELA VISTA", "SÃO PAULO", "SP"}));
+        QVERIFY(w.DBGridCep->selectionModel()->isRowSelected(3, {}));
+
+        // A new filter shows its first row.
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("TRAV"));
+        QCOMPARE(copyBoxes(w),
+                 (QStringList{"13010-200", "TRAVESSA 100% SANT'ANA", "CAMBUÍ", "CAMPINAS", "SP"}));
+        QCOMPARE(w.DBGridCep->currentIndex().row(), 0);
+
+        // The boxes stay the user's: upper case, at most 80 typed characters.
+        w.CepCop->clear();
+        QTest::keyClicks(w.CepCop, QStringLiteral("abc"));
+        QCOMPARE(w.CepCop->text(), QStringLiteral("ABC"));
+        QTest::keyClicks(w.LougCop, QString(90, QLatin1Char('x')));
+        QCOMPARE(w.LougCop->text().size(), 80);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    void copyBoxesShowSpacesOnError()
+    {
+        {
+            TCepTarnFor w(settingsFor(m_sample));
+            w.AtualizaCopia(); // the query is not open yet
+            QCOMPARE(copyBoxes(w), (QStringList{" ", " ", " ", " ", " "}));
+        }
+        // A table without BAIRRO: the grid shows the column empty, the boxes a space each.
+        testsupport::TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        db.execute(file, {"alter table CEPTARN drop BAIRRO"});
+        TCepTarnFor w(settingsFor(file));
+        w.show();
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0131"));
+        QCOMPARE(w.DSCEP->rowCount(), 3);
+        QCOMPARE(w.DSCEP->index(0, 2).data(), QVariant());
+        QCOMPARE(copyBoxes(w), (QStringList{" ", " ", " ", " ", " "}));
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    void gridLook()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        lookup::AddressGrid* grid = w.DBGridCep;
+        QStringList titles;
+        for (int c = 0; c < w.DSCEP->columnCount(); ++c)
+            titles << w.DSCEP->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"CEP", "LOGRADOURO", "BAIRRO", "CIDADE", "UF"}));
+        QCOMPARE(grid->columnWidth(1), 231);
+        QCOMPARE(grid->columnWidth(2), 175);
+        QCOMPARE(grid->columnWidth(3), 253);
+        QVERIFY(grid->verticalHeader()->isHidden());
+        QVERIFY(!grid->showGrid()); // vertical lines are drawn per cell, no row lines
+        QVERIFY(!grid->isSortingEnabled());
+        QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(grid->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(grid->cellFont().pixelSize(), 13);
+        QCOMPARE(grid->font().pixelSize(), 16);
+        QCOMPARE(grid->horizontalHeader()->font().pixelSize(), 15);
+        QCOMPARE(grid->palette().color(QPalette::Inactive, QPalette::Highlight),
+                 grid->palette().color(QPalette::Active, QPalette::Highlight));
+
+        // A title click sorts nothing.
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        const QStringList before = gridColumn(w, 0);
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        QCOMPARE(gridColumn(w, 0), before);
+    }
+
+    void escInTheUfBoxEndsTheProgram()
+    {
+        const QString ini = m_db->writeIni(m_sample);
+        bool closedByEsc = false;
+        QTimer::singleShot(300, [&] {
+            if (!CepTarnFor) return;
+            QApplication::setActiveWindow(CepTarnFor);
+            CepTarnFor->UFTarn->setFocus();
+            QTest::keyClicks(CepTarnFor->UFTarn, QStringLiteral("SP"));
+            QTest::keyClick(CepTarnFor->UFTarn, Qt::Key_Escape);
+            closedByEsc = !CepTarnFor->isVisible();
+        });
+        QTimer::singleShot(5000, [] { QApplication::exit(2); }); // a safety net, never the path taken
+        QCOMPARE(lookup::runCepTarnCon(ini), 0);
+        QVERIFY(closedByEsc);
         QCOMPARE(m_errors.size(), 0u);
     }
 

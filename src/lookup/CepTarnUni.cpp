@@ -1,5 +1,6 @@
 #include "CepTarnUni.h"
 
+#include "AddressGrid.h"
 #include "AddressGridModel.h"
 #include "CepText.h"
 #include "Connection.h"
@@ -15,12 +16,12 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTableView>
 #include <QToolButton>
 
 TCepTarnFor* CepTarnFor = nullptr;
@@ -29,6 +30,7 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 const QColor kFieldGrey(243, 243, 243);
+const QColor kFocusYellow(255, 255, 140);
 const QColor kPanelGrey(209, 209, 209);
 constexpr int kTypedMax = 80;
 
@@ -48,6 +50,39 @@ void setColors(QWidget* w, const QColor& text, const QColor& background, QPalett
     p.setColor(QPalette::ButtonText, text);
     p.setColor(backgroundRole, background);
     w->setPalette(p);
+}
+
+void setBackground(QWidget* w, const QColor& color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
+
+// The character a key press types, as the key handlers see it: 13 for Enter, 27 for Esc, 0 when
+// the key types nothing.
+char16_t typedCharacter(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    default:
+        return event->text().size() == 1 ? event->text().at(0).unicode() : 0;
+    }
+}
+
+constexpr char16_t kEnter = 13;
+constexpr char16_t kEsc = 27;
+constexpr int kVkDown = 40;
+
+// Labels size themselves to their caption: wider where the font needs it, never narrower.
+void fitWidth(QLabel* label)
+{
+    const int needed = label->sizeHint().width();
+    if (needed > label->width()) label->resize(needed, label->height());
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry)
@@ -232,27 +267,24 @@ void TCepTarnFor::buildControls()
 
     EditLogradouro = makeInputBox(TelaCep, "EditLogradouro", QRect(331, 34, 291, 27));
 
-    DBGridCep = new QTableView(TelaCep);
+    DBGridCep = new lookup::AddressGrid(TelaCep);
     DBGridCep->setObjectName(QStringLiteral("DBGridCep"));
     DBGridCep->setGeometry(9, 85, 785, 188);
+    DBGridCep->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 16));
+    DBGridCep->setCellFont(pixelFont(QStringLiteral("Segoe UI Light"), 13));
     DBGridCep->setModel(DSCEP);
-    DBGridCep->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridCep->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridCep->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridCep->setWordWrap(false);
-    DBGridCep->setTabKeyNavigation(false); // Tab leaves the grid
-    DBGridCep->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 13));
     DBGridCep->viewport()->setCursor(Qt::PointingHandCursor);
-    DBGridCep->verticalHeader()->hide();
-    // Every row the same height: the view never measures rows, whatever their number.
-    DBGridCep->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DBGridCep->verticalHeader()->setDefaultSectionSize(19);
-    DBGridCep->horizontalHeader()->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 15));
-    DBGridCep->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setColors(DBGridCep, kNavy, Qt::white, QPalette::Base);
+    QHeaderView* titles = DBGridCep->horizontalHeader();
+    QFont titleFont = pixelFont(QStringLiteral("Segoe UI Light"), 15);
+    titleFont.setStyleStrategy(QFont::PreferAntialias);
+    titles->setFont(titleFont);
+    setColors(titles, kNavy, Qt::white, QPalette::Button);
+    setColors(titles, kNavy, Qt::white, QPalette::Window);
+    // CEP and UF are as wide as their eight and two characters and their titles need.
     const int widths[] = {70, 231, 175, 253, 30};
     for (int c = 0; c < lookup::AddressGridModel::kColumnCount; ++c)
         DBGridCep->setColumnWidth(c, widths[c]);
-    setColors(DBGridCep, kNavy, Qt::white, QPalette::Base);
 
     LougCop = makeInputBox(TelaCep, "LougCop", QRect(115, 314, 174, 27));
     CepCop = makeInputBox(TelaCep, "CepCop", QRect(9, 314, 97, 27));
@@ -279,6 +311,9 @@ void TCepTarnFor::buildControls()
                         Memo1,  BaiCop,  CidCop,         UfCop,     LinkLabel1};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+
+    for (QLabel* label : findChildren<QLabel*>())
+        fitWidth(label);
 }
 
 void TCepTarnFor::bindEvents()
@@ -287,13 +322,166 @@ void TCepTarnFor::bindEvents()
             [this] { lookup::guarded(this, [this] { EditCepChange(); }); });
     connect(EditLogradouro, &QLineEdit::textChanged, this,
             [this] { lookup::guarded(this, [this] { EditLogradouroChange(); }); });
-    connect(QCEP.get(), &addressdb::Query::rowsChanged, this, [this] { syncGridCurrentRow(); });
+
+    // The grid's current row is the query's current row, whichever of them moves.
+    connect(DBGridCep->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) QCEP->setCurrentRow(current.row());
+            });
+    connect(QCEP.get(), &addressdb::Query::currentRowChanged, this, &TCepTarnFor::showCurrentRow);
+
+    for (QWidget* control : {static_cast<QWidget*>(UFTarn), static_cast<QWidget*>(EditCep),
+                             static_cast<QWidget*>(EditLogradouro), static_cast<QWidget*>(DBGridCep)})
+        control->installEventFilter(this);
 }
 
-void TCepTarnFor::syncGridCurrentRow()
+// The grid shows a new current row, or new rows after a filter: the copy boxes follow it. A filter
+// that leaves no rows shows nothing new, and the boxes keep what they had.
+void TCepTarnFor::showCurrentRow(int passingRow)
 {
-    const int row = QCEP->currentRow();
-    if (row >= 0) DBGridCep->setCurrentIndex(DSCEP->index(row, 0));
+    if (passingRow < 0) return;
+    const QModelIndex current = DBGridCep->currentIndex();
+    if (current.row() != passingRow)
+        DBGridCep->setCurrentIndex(DSCEP->index(passingRow, current.isValid() ? current.column() : 0));
+    if (m_searching)
+        m_rowShownDuringSearch = true;
+    else
+        AtualizaCopia();
+}
+
+bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // A popup opening and closing is no change of control.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) break;
+        if (watched == UFTarn)
+            UFTarnEnter();
+        else if (watched == EditCep)
+            EditCepEnter();
+        else if (watched == EditLogradouro)
+            EditLogradouroEnter();
+        else if (watched == DBGridCep)
+            DBGridCepEnter();
+        break;
+    case QEvent::FocusOut: {
+        // Switching to another program, or a popup, leaves the control that had the focus as it was.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) break;
+        if (watched == UFTarn)
+            UFTarnExit();
+        else if (watched == EditCep)
+            EditCepExit();
+        else if (watched == EditLogradouro)
+            EditLogradouroExit();
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->key() == Qt::Key_Down) {
+            if (watched == EditCep)
+                EditCepKeyDown(kVkDown);
+            else if (watched == EditLogradouro)
+                EditLogradouroKeyDown(kVkDown);
+        }
+        char16_t key = typedCharacter(keyEvent);
+        if (key == 0) break;
+        if (watched == UFTarn) {
+            UFTarnKeyPress(key);
+            if (!isVisible()) return true; // Esc closed the window
+        } else if (watched == EditCep) {
+            EditCepKeyPress(key);
+        } else if (watched == EditLogradouro) {
+            EditLogradouroKeyPress(key);
+        }
+        if (key == 0) return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// From the control that has the focus, forward in tab order to the next one that can take it.
+void TCepTarnFor::focusNextControl()
+{
+    focusNextPrevChild(true);
+}
+
+void TCepTarnFor::UFTarnEnter()
+{
+    setBackground(UFTarn, kFocusYellow);
+    setBackground(UFTarn->lineEdit(), kFocusYellow);
+}
+
+void TCepTarnFor::UFTarnExit()
+{
+    setBackground(UFTarn, kFieldGrey);
+    setBackground(UFTarn->lineEdit(), kFieldGrey);
+}
+
+void TCepTarnFor::UFTarnKeyPress(char16_t& key)
+{
+    if (key == kEsc) close();
+    if (key == kEnter) {
+        key = 0;
+        focusNextControl();
+    }
+}
+
+void TCepTarnFor::EditCepEnter()
+{
+    setBackground(EditCep, kFocusYellow);
+}
+
+void TCepTarnFor::EditCepExit()
+{
+    setBackground(EditCep, kFieldGrey);
+}
+
+void TCepTarnFor::EditCepKeyDown(int key)
+{
+    if (key == kVkDown) DBGridCep->setFocus(Qt::OtherFocusReason);
+}
+
+void TCepTarnFor::EditCepKeyPress(char16_t& key)
+{
+    if (key == kEsc) UFTarn->setFocus(Qt::OtherFocusReason);
+    if (key == kEnter) {
+        key = 0;
+        focusNextControl();
+    }
+}
+
+void TCepTarnFor::EditLogradouroEnter()
+{
+    setBackground(EditLogradouro, kFocusYellow);
+}
+
+void TCepTarnFor::EditLogradouroExit()
+{
+    setBackground(EditLogradouro, kFieldGrey);
+}
+
+void TCepTarnFor::EditLogradouroKeyDown(int key)
+{
+    if (key == kVkDown) DBGridCep->setFocus(Qt::OtherFocusReason);
+}
+
+void TCepTarnFor::EditLogradouroKeyPress(char16_t& key)
+{
+    if (key == kEsc) EditCep->setFocus(Qt::OtherFocusReason);
+    if (key == kEnter) {
+        key = 0;
+        focusNextControl();
+    }
+}
+
+// The grid has no focus-lost handler: once entered it stays yellow.
+void TCepTarnFor::DBGridCepEnter()
+{
+    setBackground(DBGridCep, kFocusYellow);
 }
 
 void TCepTarnFor::resizeEvent(QResizeEvent* event)
@@ -314,11 +502,13 @@ void TCepTarnFor::showEvent(QShowEvent* event)
         move(frame.topLeft());
     }
     UFTarn->setFocus(Qt::TabFocusReason);
+    UFTarnEnter(); // the window may not be active yet, and then no focus event comes
 }
 
 void TCepTarnFor::FormCreate()
 {
     LinkLabel1->setText(links::vendorLinkHtml(m_webAddress));
+    fitWidth(LinkLabel1);
 }
 
 void TCepTarnFor::EditCepChange()
@@ -333,6 +523,27 @@ void TCepTarnFor::EditLogradouroChange()
 }
 
 void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
+{
+    // Loading and filtering move the current row; the copy boxes follow only the row the search
+    // ends on, as the grid shows only that.
+    m_searching = true;
+    m_rowShownDuringSearch = false;
+    try {
+        search(campo, texto);
+    } catch (...) {
+        endSearch();
+        throw;
+    }
+    endSearch();
+}
+
+void TCepTarnFor::endSearch()
+{
+    m_searching = false;
+    if (m_rowShownDuringSearch && QCEP->currentRow() >= 0) AtualizaCopia();
+}
+
+void TCepTarnFor::search(const QString& campo, const QString& texto)
 {
     const QString uf = UFTarn->currentText();
     if (UfFil.isEmpty()) {

@@ -11,7 +11,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QTableView;
 class QToolButton;
 
 namespace addressdb {
@@ -22,6 +21,7 @@ class Transaction;
 } // namespace addressdb
 
 namespace lookup {
+class AddressGrid;
 class AddressGridModel;
 class MaskEdit;
 } // namespace lookup
@@ -49,7 +49,7 @@ public:
     QLabel* Label65 = nullptr;
     lookup::MaskEdit* EditCep = nullptr;
     QLineEdit* EditLogradouro = nullptr;
-    QTableView* DBGridCep = nullptr;
+    lookup::AddressGrid* DBGridCep = nullptr;
     QComboBox* UFTarn = nullptr;
     QLineEdit* LougCop = nullptr;
     QLabel* Label2 = nullptr;
@@ -83,17 +83,38 @@ public:
     void EditCepChange();
     void EditLogradouroChange();
 
+    // Focus and keys. A key-press handler sets `key` to 0 to swallow the character; 13 is Enter,
+    // 27 is Esc. A key-down handler gets the virtual key, 40 for the Down arrow.
+    void UFTarnEnter();
+    void UFTarnExit();
+    void UFTarnKeyPress(char16_t& key);
+    void EditCepEnter();
+    void EditCepExit();
+    void EditCepKeyDown(int key);
+    void EditCepKeyPress(char16_t& key);
+    void EditLogradouroEnter();
+    void EditLogradouroExit();
+    void EditLogradouroKeyDown(int key);
+    void EditLogradouroKeyPress(char16_t& key);
+    void DBGridCepEnter();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
     void bindEvents();
-    void syncGridCurrentRow();
+    void search(const QString& campo, const QString& texto);
+    void endSearch();
+    void showCurrentRow(int passingRow);
+    void focusNextControl();
 
     QString m_webAddress;
     bool m_placed = false;
+    bool m_searching = false;
+    bool m_rowShownDuringSearch = false;
 };
 
 // The application's one lookup window while it runs.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTableView>
+
+namespace lookup {
+
+// The result grid: read-only, one whole row current and selected, vertical lines between the
+// columns only, titles that look pressed when clicked but never sort, and the selection still
+// shown when another control has the focus. Drawn in the classic style whatever the desktop's.
+// Up/Down, Page Up/Down, Home/End and the mouse move the current row; Tab leaves the grid.
+class AddressGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit AddressGrid(QWidget* parent = nullptr);
+
+    // Cells use this font; the grid's own font sets the row height.
+    void setCellFont(const QFont& font);
+    const QFont& cellFont() const { return m_cellFont; }
+
+    // Rows are as tall as the grid's own font needs, set once for every row.
+    void updateRowHeight();
+
+    // Typing in the grid does not jump to a matching row: the search boxes are for that.
+    void keyboardSearch(const QString&) override {}
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QFont m_cellFont;
+};
+
+} // namespace lookup
