@@ -2,17 +2,19 @@
 # Installs the Debian packages the project needs and the machine lacks.
 #   scripts/install-deps.sh build   compiler, Qt, Firebird client and embedded engine
 #   scripts/install-deps.sh run     build + fonts (+ Xvfb when there is no display)
-#   scripts/install-deps.sh test    build + what the tests use
+#   scripts/install-deps.sh test    build + what the tests use (Xvfb, MinGW-w64, Wine)
 set -euo pipefail
 
-build=(cmake ninja-build g++ qt6-base-dev firebird-dev libfbclient2 firebird3.0-server-core)
+build=(cmake ninja-build pkg-config g++ qt6-base-dev libxcb1-dev firebird-dev libfbclient2 firebird3.0-server-core)
 packages=("${build[@]}")
 case "${1:-build}" in
   build) ;;
   run)
     packages+=(fonts-liberation2)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
-  test) ;;
+  test)
+    # Xvfb for the X11 tests; MinGW-w64 and Wine for the Windows hand-off test.
+    packages+=(xvfb xauth wine wine64 g++-mingw-w64-x86-64) ;;
   *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
 esac
 

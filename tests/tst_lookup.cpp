@@ -8,9 +8,11 @@
 #include "MaskEdit.h"
 #include "Program.h"
 #include "Query.h"
+#include "RecordingPort.h"
 #include "TestDatabase.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,6 +94,15 @@ bool isYellow(QWidget* w)
 {
     return w->palette().color(QPalette::Base) == QColor(255, 255, 140);
 }
+
+// Stands in for the browser: records the addresses it is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
 
 } // namespace
 
@@ -602,6 +613,97 @@ private Q_SLOTS:
         QTimer::singleShot(5000, [] { QApplication::exit(2); }); // a safety net, never the path taken
         QCOMPARE(lookup::runCepTarnCon(ini), 0);
         QVERIFY(closedByEsc);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    void sendCommand_data()
+    {
+        QTest::addColumn<QString>("cep");
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QStringList>("sent");
+        const QString paulista =
+            "01310-100\r\nAVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR\r\nBELA VISTA\r\n"
+            "SÃO PAULO\r\nSP\r\n";
+        QTest::newRow("both targets")
+            << "01310100" << QStringList{"TRepFo002", "TRepFo003"} << paulista
+            << QStringList{"send TRepFo002 1025 Parametro <text>", "send TRepFo003 1025 Parametro <text>"};
+        QTest::newRow("only TRepFo003") << "01310100" << QStringList{"TRepFo003"} << paulista
+                                        << QStringList{"send TRepFo003 1025 Parametro <text>"};
+        QTest::newRow("no target") << "01310100" << QStringList{} << paulista << QStringList{};
+        QTest::newRow("boxes after an error") << "" << QStringList{"TRepFo002"} << " \r\n \r\n \r\n \r\n \r\n"
+                                              << QStringList{"send TRepFo002 1025 Parametro <text>"};
+    }
+
+    void sendCommand()
+    {
+        QFETCH(QString, cep);
+        QFETCH(QStringList, windows);
+        QFETCH(QString, memo);
+        QFETCH(QStringList, sent);
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        auto recording = std::make_unique<testsupport::RecordingPort>();
+        testsupport::RecordingPort& port = *recording;
+        for (const QString& cls : windows)
+            port.windows.insert(cls.toStdU16String());
+        port.text = memo.toStdU16String();
+        w.setHandOffPort(std::move(recording));
+        if (cep.isEmpty()) {
+            w.AtualizaCopia(); // the query is not open: a space in each box
+        } else {
+            typeUf(w, QStringLiteral("SP"));
+            QTest::keyClicks(w.EditCep, cep);
+        }
+        w.SpeedButton1->click(); // hidden, yet its command works
+        QCOMPARE(w.Memo1->toPlainText().replace('\n', QStringLiteral("\r\n")), memo);
+        QStringList sends;
+        for (const std::string& call : port.calls)
+            if (call.rfind("send ", 0) == 0) sends << QString::fromStdString(call);
+        QCOMPARE(sends, sent);
+        QVERIFY(port.liveAtoms.empty());
+        QVERIFY(!w.isVisible()); // the window closes afterwards
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    void sendCommandWithoutDisplay()
+    {
+        const QByteArray saved = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":4242"); // no X server there
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        w.SpeedButton1->click();
+        if (saved.isNull())
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", saved);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    void vendorLink()
+    {
+        UrlRecorder browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0131"));
+        QTest::keyClick(w.DBGridCep, Qt::Key_Down);
+        const QStringList boxes = copyBoxes(w);
+
+        QTest::mouseClick(w.LinkLabel1, Qt::LeftButton, {}, QPoint(10, 10));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.invalid"))});
+        QVERIFY(w.windowState() & Qt::WindowMinimized);
+
+        w.showNormal();
+        QVERIFY(!(w.windowState() & Qt::WindowMinimized));
+        QCOMPARE(w.EditCep->maskedText(), QStringLiteral("0131 -   "));
+        QCOMPARE(w.DSCEP->rowCount(), 3);
+        QCOMPARE(w.DBGridCep->currentIndex().row(), 1);
+        QCOMPARE(copyBoxes(w), boxes);
         QCOMPARE(m_errors.size(), 0u);
     }
 

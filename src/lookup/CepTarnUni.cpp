@@ -6,23 +6,28 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "ErrorBox.h"
+#include "HandOff.h"
 #include "LikeFilter.h"
 #include "MaskEdit.h"
 #include "Query.h"
 #include "UpperCaseValidator.h"
 #include "VendorLink.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QToolButton>
+#include <QUrl>
 
 TCepTarnFor* CepTarnFor = nullptr;
 
@@ -128,6 +133,12 @@ QIcon makeWindowIcon()
     return QIcon(pixmap);
 }
 
+// A multi-line box's text as the hand-off needs it: lines joined by CR LF (Qt keeps only LF).
+QString memoText(const QPlainTextEdit* memo)
+{
+    return memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
 // The wait cursor for as long as a UF loads.
 struct WaitCursor {
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -207,7 +218,8 @@ void TCepTarnFor::buildControls()
     LinkLabel1 = makeLabel(Panel1, "LinkLabel1", QString(20, QLatin1Char(' ')), QRect(544, 4, 104, 32));
     LinkLabel1->setTextFormat(Qt::RichText);
     LinkLabel1->setCursor(Qt::PointingHandCursor);
-    LinkLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // The whole label is the link: a click anywhere on it runs LinkLabel1Click.
+    LinkLabel1->setTextInteractionFlags(Qt::NoTextInteraction);
     LinkLabel1->setFocusPolicy(Qt::TabFocus);
     LinkLabel1->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 20));
     setColors(LinkLabel1, palette().color(QPalette::Highlight), Qt::white, QPalette::Window);
@@ -329,6 +341,9 @@ void TCepTarnFor::bindEvents()
                 if (current.isValid()) QCEP->setCurrentRow(current.row());
             });
     connect(QCEP.get(), &addressdb::Query::currentRowChanged, this, &TCepTarnFor::showCurrentRow);
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { lookup::guarded(this, [this] { SpeedButton1Click(); }); });
+    LinkLabel1->installEventFilter(this);
 
     for (QWidget* control : {static_cast<QWidget*>(UFTarn), static_cast<QWidget*>(EditCep),
                              static_cast<QWidget*>(EditLogradouro), static_cast<QWidget*>(DBGridCep)})
@@ -376,6 +391,13 @@ bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
             EditLogradouroExit();
         break;
     }
+    case QEvent::MouseButtonRelease:
+        if (watched == LinkLabel1 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            LinkLabel1->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            lookup::guarded(this, [this] { LinkLabel1Click(); });
+            return true;
+        }
+        break;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         if (keyEvent->key() == Qt::Key_Down) {
@@ -509,6 +531,39 @@ void TCepTarnFor::FormCreate()
 {
     LinkLabel1->setText(links::vendorLinkHtml(m_webAddress));
     fitWidth(LinkLabel1);
+}
+
+void TCepTarnFor::LinkLabel1Click()
+{
+    // The window titled exactly as the lookup window (normally this one) gets out of the way of
+    // the browser; a failure to open the address is not reported.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isWindow() && top->isVisible() && top->windowTitle() == QLatin1String("CONSULTA CEP")) {
+            top->showMinimized();
+            break;
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(m_webAddress));
+}
+
+void TCepTarnFor::SpeedButton1Click()
+{
+    Memo1->clear();
+    for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
+        Memo1->setPlainText(memoText(Memo1) + box->text() + QStringLiteral("\r\n"));
+    EnviaDados();
+    close();
+}
+
+void TCepTarnFor::EnviaDados()
+{
+    if (!m_handOffPort) m_handOffPort = links::makeSystemHandOffPort();
+    links::sendHandOff(*m_handOffPort, memoText(Memo1).toStdU16String());
+}
+
+void TCepTarnFor::setHandOffPort(std::unique_ptr<links::HandOffPort> port)
+{
+    m_handOffPort = std::move(port);
 }
 
 void TCepTarnFor::EditCepChange()

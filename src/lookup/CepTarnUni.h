@@ -20,6 +20,10 @@ class Query;
 class Transaction;
 } // namespace addressdb
 
+namespace links {
+class HandOffPort;
+}
+
 namespace lookup {
 class AddressGrid;
 class AddressGridModel;
@@ -80,6 +84,13 @@ public:
     void AtualizaCopia();
 
     void FormCreate();
+    void LinkLabel1Click();
+    void SpeedButton1Click();
+    // Announces the text in Memo1 to the receiving application's windows.
+    void EnviaDados();
+    // The window-system port EnviaDados uses; the system's own unless one is set here.
+    void setHandOffPort(std::unique_ptr<links::HandOffPort> port);
+
     void EditCepChange();
     void EditLogradouroChange();
 
@@ -111,6 +122,7 @@ private:
     void showCurrentRow(int passingRow);
     void focusNextControl();
 
+    std::unique_ptr<links::HandOffPort> m_handOffPort;
     QString m_webAddress;
     bool m_placed = false;
     bool m_searching = false;
