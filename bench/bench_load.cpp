@@ -31,7 +31,8 @@ struct Fixture {
         } else {
             database = dir.filePath(QStringLiteral("CEPTARN.FDB"));
             dbbuild::DemoData data;
-            dbbuild::buildDatabase(database.toStdString(), {}, [&](dbbuild::AddressRow& row) { return data.next(row); });
+            dbbuild::buildDatabase(database.toStdString(), {},
+                                   [&](dbbuild::AddressRow& row) { return data.next(row); });
         }
         addressdb::ConnectionParams p;
         p.database = database;
@@ -64,8 +65,8 @@ void BM_BareFetchLoop(benchmark::State& state)
         addressdb::FbStatus st(lib);
         auto* tra = f.transaction->start();
         auto* cursor = f.connection->attachment()->openCursor(&st, tra, static_cast<unsigned>(sql.size()),
-                                                             sql.constData(), SQL_DIALECT_V6, nullptr, nullptr,
-                                                             nullptr, nullptr, 0);
+                                                              sql.constData(), SQL_DIALECT_V6, nullptr,
+                                                              nullptr, nullptr, nullptr, 0);
         auto* meta = cursor->getMetadata(&st);
         std::vector<unsigned char> buffer(meta->getMessageLength(&st));
         rows = 0;
@@ -79,13 +80,16 @@ void BM_BareFetchLoop(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The window's query is one object, closed and opened again for each new UF.
 void BM_QueryOpen(benchmark::State& state)
 {
     Fixture& f = fixture();
+    static addressdb::Query q(*f.connection, *f.transaction);
     std::size_t bytes = 0;
     int rows = 0;
     for (auto _ : state) {
-        addressdb::Query q(*f.connection, *f.transaction);
+        q.close();
+        q.clearSql();
         q.addSql(QStringLiteral("select * from CEPTARN "));
         q.addSql(f.ufLiteral);
         q.open();
@@ -96,9 +100,35 @@ void BM_QueryOpen(benchmark::State& state)
     state.counters["store_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// The first load of a run: a new query, whose rows go into fresh memory.
+void BM_QueryOpenFirst(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        addressdb::Query q(*f.connection, *f.transaction);
+        q.addSql(QStringLiteral("select * from CEPTARN "));
+        q.addSql(f.ufLiteral);
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_BareFetchLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(1);
-BENCHMARK(BM_QueryOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(1);
+BENCHMARK(BM_BareFetchLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
+BENCHMARK(BM_QueryOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
+BENCHMARK(BM_QueryOpenFirst)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -183,7 +183,7 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
     // Substring: search the column's buffer in one pass and map each hit to its row. The cells lie
     // back to back, so a hit that runs past its row's end is no match; look again one byte on.
     const std::string_view bytes = store.columnBytes(column);
-    const std::vector<uint32_t>& ends = store.columnEnds(column);
+    const std::span<const uint32_t> ends = store.columnEnds(column);
     const std::string& needle = pattern.literal();
     std::size_t pos = 0;
     auto rowEnd = ends.begin() + 1;

@@ -54,6 +54,7 @@ void Query::close()
     if (!m_open) return;
     Q_EMIT rowsAboutToChange();
     m_open = false;
+    m_spare = std::move(m_store); // the next fetch fills its memory
     m_store = RowStore();
     showAllRows();
     Q_EMIT rowsChanged();
@@ -215,7 +216,7 @@ void Query::fetch()
         const unsigned char* msg = buffer.data();
 
         cursor = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-        RowStore store(std::move(names));
+        RowStore store(std::move(names), std::move(m_spare));
         const int columns = static_cast<int>(count);
         while (cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
             for (int c = 0; c < columns; ++c) {
@@ -236,8 +237,8 @@ void Query::fetch()
                     while (!bytes.empty() && bytes.back() == ' ')
                         bytes.remove_suffix(1);
                 }
-                appendAsUtf8(store.beginCell(c), bytes);
-                store.endCell(c);
+                char* out = store.beginCell(c, bytes.size() * 3);
+                store.endCell(c, decodeToUtf8(bytes, out));
             }
             store.endRow();
         }

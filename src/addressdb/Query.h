@@ -79,6 +79,7 @@ private:
     bool m_open = false;
 
     RowStore m_store;
+    RowStore m_spare; // the rows of the last close, emptied by the next fetch
     bool m_allPass = true;
     std::vector<uint32_t> m_passing;
     int m_current = -1;

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 
+#include <cstring>
 #include <limits>
 
 namespace addressdb {
@@ -24,8 +25,27 @@ RowStore::RowStore(std::vector<std::string> columnNames)
     for (auto& name : columnNames) {
         Column c;
         c.name = std::move(name);
+        c.ends.push_back(0);
         m_columns.push_back(std::move(c));
     }
+}
+
+RowStore::RowStore(std::vector<std::string> columnNames, RowStore&& spare)
+{
+    m_columns.reserve(columnNames.size());
+    for (std::size_t i = 0; i < columnNames.size(); ++i) {
+        Column c;
+        if (i < spare.m_columns.size()) {
+            c = std::move(spare.m_columns[i]);
+            c.bytes.clear();
+            c.ends.clear();
+            c.nulls.clear();
+        }
+        c.name = std::move(columnNames[i]);
+        c.ends.push_back(0);
+        m_columns.push_back(std::move(c));
+    }
+    spare = RowStore();
 }
 
 int RowStore::columnIndex(std::string_view name) const
@@ -43,28 +63,24 @@ void RowStore::reserveRows(std::size_t rows)
     }
 }
 
-void RowStore::appendNull(int column)
+void RowStore::tooLarge()
 {
-    Column& c = m_columns[column];
-    c.ends.push_back(c.ends.back());
-    c.nulls.push_back(1);
+    throw DatabaseError("The rows of this query are too large to hold in memory");
 }
 
-void RowStore::endCell(int column)
+void RowStore::appendCell(int column, std::string_view utf8)
 {
-    Column& c = m_columns[column];
-    if (c.bytes.size() > std::numeric_limits<uint32_t>::max())
-        throw DatabaseError("The rows of this query are too large to hold in memory");
-    c.ends.push_back(static_cast<uint32_t>(c.bytes.size()));
-    c.nulls.push_back(0);
+    char* out = beginCell(column, utf8.size());
+    if (!utf8.empty()) std::memcpy(out, utf8.data(), utf8.size());
+    endCell(column, utf8.size());
 }
 
 void RowStore::shrinkToFit()
 {
     for (Column& c : m_columns) {
-        c.bytes.shrink_to_fit();
-        c.ends.shrink_to_fit();
-        c.nulls.shrink_to_fit();
+        c.bytes.shrinkToFit();
+        c.ends.shrinkToFit();
+        c.nulls.shrinkToFit();
     }
 }
 
@@ -72,8 +88,8 @@ std::size_t RowStore::memoryBytes() const
 {
     std::size_t n = sizeof(*this);
     for (const Column& c : m_columns)
-        n += sizeof(Column) + c.name.capacity() + c.bytes.capacity() + c.ends.capacity() * sizeof(uint32_t) +
-             c.nulls.capacity();
+        n += sizeof(Column) + c.name.capacity() + c.bytes.heldBytes() + c.ends.heldBytes() +
+             c.nulls.heldBytes();
     return n;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PodBuffer.h"
+
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,9 @@ class RowStore {
 public:
     RowStore() = default;
     explicit RowStore(std::vector<std::string> columnNames);
+    // The same, filling the buffers of `spare` (another query result no longer needed) instead of
+    // fresh memory: its pages are already there, which spares the kernel's work of providing them.
+    RowStore(std::vector<std::string> columnNames, RowStore&& spare);
 
     int columnCount() const { return static_cast<int>(m_columns.size()); }
     int rowCount() const { return m_rows; }
@@ -27,25 +33,53 @@ public:
         return std::string_view(c.bytes.data() + c.ends[row], c.ends[row + 1] - c.ends[row]);
     }
     // The whole text buffer of a column, cells back to back without separators.
-    std::string_view columnBytes(int column) const { return m_columns[column].bytes; }
-    const std::vector<uint32_t>& columnEnds(int column) const { return m_columns[column].ends; }
+    std::string_view columnBytes(int column) const
+    {
+        const Column& c = m_columns[column];
+        return std::string_view(c.bytes.data(), c.bytes.size());
+    }
+    // ends[row + 1] is where row's cell ends in columnBytes; ends[0] is 0.
+    std::span<const uint32_t> columnEnds(int column) const
+    {
+        const Column& c = m_columns[column];
+        return {c.ends.data(), c.ends.size()};
+    }
 
     // Building: one call per cell, columns in order, row after row.
     void reserveRows(std::size_t rows);
-    void appendNull(int column);
-    std::string& beginCell(int column) { return m_columns[column].bytes; } // append the cell's UTF-8 here
-    void endCell(int column);                                              // then close it
+    void appendNull(int column)
+    {
+        Column& c = m_columns[column];
+        c.ends.push_back(c.ends.back());
+        c.nulls.push_back(1);
+    }
+    // Room for at most `maxBytes` of the cell's UTF-8; write it there, then close the cell with
+    // the number of bytes written.
+    char* beginCell(int column, std::size_t maxBytes) { return m_columns[column].bytes.extend(maxBytes); }
+    void endCell(int column, std::size_t written)
+    {
+        Column& c = m_columns[column];
+        c.bytes.commit(written);
+        if (c.bytes.size() > kMaxColumnBytes) tooLarge();
+        c.ends.push_back(static_cast<uint32_t>(c.bytes.size()));
+        c.nulls.push_back(0);
+    }
+    // A cell from finished UTF-8.
+    void appendCell(int column, std::string_view utf8);
     void endRow() { ++m_rows; }
     void shrinkToFit();
 
     std::size_t memoryBytes() const;
 
 private:
+    static constexpr std::size_t kMaxColumnBytes = UINT32_MAX;
+    [[noreturn]] static void tooLarge();
+
     struct Column {
         std::string name;
-        std::string bytes;
-        std::vector<uint32_t> ends{0}; // ends[row + 1] is the end of row's cell
-        std::vector<uint8_t> nulls;
+        PodBuffer<char> bytes;
+        PodBuffer<uint32_t> ends; // ends[row + 1] is the end of row's cell
+        PodBuffer<uint8_t> nulls;
     };
     std::vector<Column> m_columns;
     int m_rows = 0;

@@ -54,19 +54,22 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
-void appendAsUtf8(std::string& out, std::string_view bytes)
+std::size_t decodeToUtf8(std::string_view bytes, char* out)
 {
+    // Most text is plain ASCII: skip it eight bytes at a time.
     std::size_t ascii = 0;
+    for (uint64_t word; ascii + 8 <= bytes.size(); ascii += 8) {
+        std::memcpy(&word, bytes.data() + ascii, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
     while (ascii < bytes.size() && !(static_cast<unsigned char>(bytes[ascii]) & 0x80))
         ++ascii;
     if (ascii == bytes.size() || isValidUtf8(bytes.substr(ascii))) {
-        out.append(bytes);
-        return;
+        if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+        return bytes.size();
     }
     // Windows-1252: every byte becomes at most three bytes of UTF-8.
-    const std::size_t start = out.size();
-    out.resize(start + ascii + (bytes.size() - ascii) * 3);
-    char* p = out.data() + start;
+    char* p = out;
     std::memcpy(p, bytes.data(), ascii);
     p += ascii;
     for (std::size_t i = ascii; i < bytes.size(); ++i) {
@@ -83,7 +86,14 @@ void appendAsUtf8(std::string& out, std::string_view bytes)
             *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    return static_cast<std::size_t>(p - out);
+}
+
+void appendAsUtf8(std::string& out, std::string_view bytes)
+{
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 3);
+    out.resize(start + decodeToUtf8(bytes, out.data() + start));
 }
 
 std::string toUtf8(std::string_view bytes)

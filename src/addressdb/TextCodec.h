@@ -10,6 +10,8 @@ bool isValidUtf8(std::string_view bytes);
 // Text that arrives without a declared character set: kept as it is when it is valid UTF-8,
 // otherwise read as Windows-1252. The result is appended to `out` as UTF-8.
 void appendAsUtf8(std::string& out, std::string_view bytes);
+// The same into `out`, which has room for 3 * bytes.size(); returns the bytes written.
+std::size_t decodeToUtf8(std::string_view bytes, char* out);
 std::string toUtf8(std::string_view bytes);
 
 // UTF-8 to Windows-1252; false when a character has no Windows-1252 form (`bad` gets its code point).
