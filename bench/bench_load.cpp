@@ -1,15 +1,13 @@
 // Loading one UF: the query's open (fetch + row store) beside the client library's bare fetch
 // loop over the same statement, which is the floor.
 //
-// The database is CEPTARN_BENCH_DB when set, otherwise the demo data set built in a temporary
-// folder at start. The UF is CEPTARN_BENCH_UF (default SP).
 
+#include "BenchDatabase.h"
 #include "ClientLibrary.h"
 #include "Connection.h"
-#include "DatabaseWriter.h"
-#include "DemoData.h"
 #include "FbStatus.h"
 #include "Query.h"
+#include "RatioReporter.h"
 
 #include <QTemporaryDir>
 
@@ -20,39 +18,10 @@
 
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        const char* given = std::getenv("CEPTARN_BENCH_DB");
-        const char* uf = std::getenv("CEPTARN_BENCH_UF");
-        ufLiteral = QStringLiteral(" WHERE (UF = '%1')").arg(QString::fromUtf8(uf ? uf : "SP"));
-        if (given) {
-            database = QString::fromUtf8(given);
-        } else {
-            database = dir.filePath(QStringLiteral("CEPTARN.FDB"));
-            dbbuild::DemoData data;
-            dbbuild::buildDatabase(database.toStdString(), {},
-                                   [&](dbbuild::AddressRow& row) { return data.next(row); });
-        }
-        addressdb::ConnectionParams p;
-        p.database = database;
-        p.userName = QStringLiteral("SYSDBA");
-        p.vendorLib = QStringLiteral("libfbclient.so.2");
-        connection = std::make_unique<addressdb::Connection>(p);
-        connection->open();
-        transaction = std::make_unique<addressdb::Transaction>(*connection);
-    }
-    QTemporaryDir dir;
-    QString database;
-    QString ufLiteral;
-    std::unique_ptr<addressdb::Connection> connection;
-    std::unique_ptr<addressdb::Transaction> transaction;
-};
-
+using Fixture = BenchDatabase;
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    return BenchDatabase::instance();
 }
 
 void BM_BareFetchLoop(benchmark::State& state)
@@ -131,4 +100,4 @@ BENCHMARK(BM_QueryOpenFirst)
     ->ReportAggregatesOnly(true)
     ->Iterations(1);
 
-BENCHMARK_MAIN();
+RATIO_BENCHMARK_MAIN({"BM_QueryOpen/", "BM_BareFetchLoop/"}, {"BM_QueryOpenFirst/", "BM_BareFetchLoop/"})

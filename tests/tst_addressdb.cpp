@@ -44,6 +44,20 @@ struct OpenQuery {
     Query query;
 };
 
+// The LIKE rules as plainly as they can be written: code points, "%" tries every split.
+bool plainLike(std::u32string_view text, std::u32string_view pattern)
+{
+    if (pattern.empty()) return text.empty();
+    if (pattern.front() == U'%') {
+        for (std::size_t i = 0; i <= text.size(); ++i)
+            if (plainLike(text.substr(i), pattern.substr(1))) return true;
+        return false;
+    }
+    if (text.empty()) return false;
+    if (pattern.front() != U'_' && pattern.front() != text.front()) return false;
+    return plainLike(text.substr(1), pattern.substr(1));
+}
+
 } // namespace
 
 class TestAddressDb : public QObject {
@@ -88,6 +102,7 @@ private Q_SLOTS:
         QTest::newRow("backslash is no escape character") << "(LOGRADOURO like '%100\\%%')" << QStringList{};
         QTest::newRow("wildcards against a percent in the data")
             << "(LOGRADOURO like '%100%SANT''ANA')" << QStringList{"13010200"};
+        QTest::newRow("no match across neighbouring cells") << "(BAIRRO like '%ÉBELA%')" << QStringList{};
         QTest::newRow("column name in any case") << "(cep like '2%')" << QStringList{"20040020", "22070011"};
     }
 
@@ -101,18 +116,24 @@ private Q_SLOTS:
         QCOMPARE(q.column(QStringLiteral("CEP")), ceps);
     }
 
-    void typingNarrowsLikeAFullPass()
+    void typingGivesWhatThePlainRulesGive()
     {
-        // Each filter, applied after the ones before it, must give what it gives on its own.
+        // Filters applied one after another, as typing and deleting apply them (narrowing from the
+        // last result, dense and sparse, then widening again), must each pass exactly the rows the
+        // LIKE rules pass when written out plainly over every row.
         TestDatabase db;
-        dbbuild::DemoData demo(0.02);
+        dbbuild::DemoData demo(0.05);
         const QString file = db.path(QStringLiteral("DEMO.FDB"));
         dbbuild::buildDatabase(file.toStdString(), {},
                                [&](dbbuild::AddressRow& row) { return demo.next(row); });
         const QStringList steps = {"(LOGRADOURO like '%R%')",
                                    "(LOGRADOURO like '%RU%')",
                                    "(LOGRADOURO like '%RUA%')",
+                                   "(LOGRADOURO like '%RUA %')",
                                    "(LOGRADOURO like '%RUA D%')",
+                                   "(LOGRADOURO like '%RUA DA%')",
+                                   "(LOGRADOURO like '%RUA DA S%')",
+                                   "(LOGRADOURO like '%RUA DA%')",
                                    "(LOGRADOURO like '%RU%')",
                                    "(LOGRADOURO like '%%')",
                                    "(LOGRADOURO like '%Ã%')",
@@ -120,22 +141,46 @@ private Q_SLOTS:
                                    "(LOGRADOURO like '%S_O%')",
                                    "(LOGRADOURO like '%SÃO J%')",
                                    "(LOGRADOURO like '%D''AVILA%')",
+                                   "(LOGRADOURO like 'AVENIDA%PAULISTA%')",
+                                   "(LOGRADOURO like '%A%E%I%')",
+                                   "(LOGRADOURO like '')",
+                                   "(BAIRRO like '%A%')",
+                                   "(BAIRRO like '%AJ%')",
+                                   "(BAIRRO like '%OJ%')",
+                                   "(CIDADE like '%OS%')",
                                    "(CEP like '%0%')",
                                    "(CEP like '%01%')",
                                    "(CEP like '%013%')",
+                                   "(CEP like '%0131%')",
+                                   "(CEP like '%01%')",
                                    "(LOGRADOURO like '%013%')",
                                    "(CEP like '%0%1%')",
+                                   "(CEP like '_1%')",
                                    "(CEP like '')"};
         OpenQuery typed(file, QStringLiteral("select * from CEPTARN where UF = 'SP'"));
         typed.query.setFiltered(true);
+        const addressdb::RowStore& store = typed.query.store();
         for (const QString& filter : steps) {
             typed.query.setFilter(filter);
-            OpenQuery fresh(file, QStringLiteral("select * from CEPTARN where UF = 'SP'"));
-            fresh.query.setFilter(filter);
-            fresh.query.setFiltered(true);
-            QVERIFY2(typed.query.recordCount() == fresh.query.recordCount(), qPrintable(filter));
+            const addressdb::FilterExpression parsed = addressdb::parseFilterExpression(filter.toStdString());
+            const std::u32string pattern = QString::fromStdString(parsed.pattern).toStdU32String();
+            const int column = store.columnIndex(parsed.column);
+            std::vector<int> expected;
+            for (int row = 0; row < store.rowCount(); ++row) {
+                if (store.isNull(row, column)) continue;
+                const std::string_view text = store.text(row, column);
+                if (plainLike(
+                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU32String(),
+                        pattern))
+                    expected.push_back(row);
+            }
+            std::vector<int> passed;
             for (int i = 0; i < typed.query.recordCount(); ++i)
-                QVERIFY2(typed.query.storeRow(i) == fresh.query.storeRow(i), qPrintable(filter));
+                passed.push_back(typed.query.storeRow(i));
+            QVERIFY2(passed == expected, qPrintable(QStringLiteral("%1: %2 rows, expected %3")
+                                                        .arg(filter)
+                                                        .arg(passed.size())
+                                                        .arg(expected.size())));
         }
     }
 

@@ -4,7 +4,12 @@
 #include "RowStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace addressdb {
 
@@ -29,16 +34,6 @@ std::size_t nextCodePoint(std::string_view s, std::size_t i)
     while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
         ++i;
     return i;
-}
-
-const char* findBytes(std::string_view haystack, std::string_view needle)
-{
-#if defined(__GLIBC__)
-    return static_cast<const char*>(memmem(haystack.data(), haystack.size(), needle.data(), needle.size()));
-#else
-    const std::size_t at = haystack.find(needle);
-    return at == std::string_view::npos ? nullptr : haystack.data() + at;
-#endif
 }
 
 [[noreturn]] void invalidFilter(std::string_view text)
@@ -162,44 +157,118 @@ bool LikePattern::narrows(const LikePattern& wider) const
     return m_substring && wider.m_substring && m_literal.find(wider.m_literal) != std::string::npos;
 }
 
+namespace {
+
+bool sameBytes(const char* a, std::string_view b)
+{
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The first place of `needle` (not empty) in [p, end).
+//
+// Typed street text is short and common ("RUA" is in half of the streets, "R" in nearly all), so a
+// search that stops at every occurrence of one of its bytes spends its time stopping. This one
+// tests 16 starting places at once for the needle's first and last bytes together (SSE2, which
+// every x86-64 has) and compares the middle only where both match; one byte is memchr's job.
+inline const char* findIn(const char* p, const char* end, std::string_view needle)
+{
+    const std::size_t n = needle.size();
+    if (static_cast<std::size_t>(end - p) < n) return nullptr;
+    if (n == 1)
+        return static_cast<const char*>(std::memchr(p, needle.front(), static_cast<std::size_t>(end - p)));
+    const char* lastStart = end - n; // the last place a match can start
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    const std::string_view middle = needle.substr(1, n - 2);
+    while (lastStart - p >= 15) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (sameBytes(p + bit + 1, middle)) return p + bit;
+            mask &= mask - 1;
+        }
+        p += 16;
+    }
+#endif
+    for (; p <= lastStart; ++p)
+        if (*p == needle.front() && sameBytes(p + 1, needle.substr(1))) return p;
+    return nullptr;
+}
+
+// Every row whose cell contains `needle`, in one pass over the column's buffer: a hit is mapped to
+// its row by walking the end offsets forward (hits only move forward, so the walk is one pass too),
+// and the search goes on from the next row's start. A hit that runs past its row's end is no match;
+// the search looks again one byte on.
+std::vector<uint32_t> rowsContaining(const RowStore& store, int column, std::string_view needle,
+                                     std::size_t expected)
+{
+    std::vector<uint32_t> rows;
+    rows.reserve(expected);
+    const std::string_view bytes = store.columnBytes(column);
+    const std::span<const uint32_t> ends = store.columnEnds(column);
+    const char* base = bytes.data();
+    const char* end = base + bytes.size();
+    const char* p = base;
+    std::size_t row = 0;
+    while (const char* hit = findIn(p, end, needle)) {
+        const auto at = static_cast<uint32_t>(hit - base);
+        while (ends[row + 1] <= at)
+            ++row;
+        if (at + needle.size() <= ends[row + 1]) {
+            rows.push_back(static_cast<uint32_t>(row));
+            p = base + ends[row + 1];
+        } else {
+            p = hit + 1;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
 std::vector<uint32_t> matchingRows(const RowStore& store, int column, const LikePattern& pattern,
                                    const std::vector<uint32_t>* candidates)
 {
     std::vector<uint32_t> rows;
+    const int n = store.rowCount();
+
+    if (pattern.isSubstring() && pattern.literal().empty()) { // "%%": every value that is not NULL
+        rows.reserve(static_cast<std::size_t>(n));
+        for (int row = 0; row < n; ++row)
+            if (!store.isNull(row, column)) rows.push_back(static_cast<uint32_t>(row));
+        return rows;
+    }
+
+    if (pattern.isSubstring()) {
+        const std::string_view needle = pattern.literal();
+        // Testing candidates one by one pays only when they are few; with many, one pass over the
+        // whole column is faster and gives the same rows.
+        if (!candidates || candidates->size() * 8 > static_cast<std::size_t>(n))
+            return rowsContaining(store, column, needle, candidates ? candidates->size() : 0);
+        rows.reserve(candidates->size());
+        for (uint32_t row : *candidates) {
+            const std::string_view text = store.text(static_cast<int>(row), column);
+            if (findIn(text.data(), text.data() + text.size(), needle)) rows.push_back(row);
+        }
+        return rows;
+    }
+
     if (candidates) {
         for (uint32_t row : *candidates)
-            if (!store.isNull(row, column) && pattern.matches(store.text(row, column))) rows.push_back(row);
+            if (!store.isNull(static_cast<int>(row), column) &&
+                pattern.matches(store.text(static_cast<int>(row), column)))
+                rows.push_back(row);
         return rows;
     }
-
-    const int n = store.rowCount();
-    if (!pattern.isSubstring() || pattern.literal().empty()) {
-        for (int row = 0; row < n; ++row)
-            if (!store.isNull(row, column) && pattern.matches(store.text(row, column)))
-                rows.push_back(static_cast<uint32_t>(row));
-        return rows;
-    }
-
-    // Substring: search the column's buffer in one pass and map each hit to its row. The cells lie
-    // back to back, so a hit that runs past its row's end is no match; look again one byte on.
-    const std::string_view bytes = store.columnBytes(column);
-    const std::span<const uint32_t> ends = store.columnEnds(column);
-    const std::string& needle = pattern.literal();
-    std::size_t pos = 0;
-    auto rowEnd = ends.begin() + 1;
-    while (pos + needle.size() <= bytes.size()) {
-        const char* hit = findBytes(bytes.substr(pos), needle);
-        if (!hit) break;
-        const auto at = static_cast<uint32_t>(hit - bytes.data());
-        rowEnd = std::upper_bound(rowEnd, ends.end(), at);
-        const auto row = static_cast<uint32_t>(rowEnd - ends.begin() - 1);
-        if (at + needle.size() <= *rowEnd) {
-            rows.push_back(row);
-            pos = *rowEnd;
-        } else {
-            pos = at + 1;
-        }
-    }
+    for (int row = 0; row < n; ++row)
+        if (!store.isNull(row, column) && pattern.matches(store.text(row, column)))
+            rows.push_back(static_cast<uint32_t>(row));
     return rows;
 }
 

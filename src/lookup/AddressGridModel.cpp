@@ -11,8 +11,16 @@ AddressGridModel::AddressGridModel(addressdb::Query& query, QObject* parent)
     : QAbstractTableModel(parent), m_query(query)
 {
     resolveColumns();
+    // A new set of rows is two resets: to no rows, then to the new ones. A table view's row header
+    // handles a reset that lowers the row count by visiting every old row (Qt 6's QHeaderView
+    // rebuilds its hidden-section map), some 3 ms for a UF of 300,000 rows per keystroke; dropping
+    // to none clears it at once, and growing from none only fills its section list.
     connect(&m_query, &addressdb::Query::rowsAboutToChange, this, [this] { beginResetModel(); });
     connect(&m_query, &addressdb::Query::rowsChanged, this, [this] {
+        m_empty = true;
+        endResetModel();
+        beginResetModel();
+        m_empty = false;
         resolveColumns();
         endResetModel();
     });
@@ -26,7 +34,7 @@ void AddressGridModel::resolveColumns()
 
 int AddressGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_query.recordCount();
+    return parent.isValid() || m_empty ? 0 : m_query.recordCount();
 }
 
 int AddressGridModel::columnCount(const QModelIndex& parent) const
@@ -36,7 +44,8 @@ int AddressGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant AddressGridModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_query.recordCount()) return {};
+    if (role != Qt::DisplayRole || !index.isValid() || m_empty || index.row() >= m_query.recordCount())
+        return {};
     const int column = m_storeColumns[index.column()];
     if (column < 0) return {};
     const int row = m_query.storeRow(index.row());

@@ -33,6 +33,7 @@ private:
 
     addressdb::Query& m_query;
     std::array<int, kColumnCount> m_storeColumns{}; // -1 where the query lacks the column
+    bool m_empty = false;                           // between the two resets of a new row set
 };
 
 } // namespace lookup

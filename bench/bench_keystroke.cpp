@@ -1,0 +1,316 @@
+// One keystroke in the search boxes of the window, on the loaded rows of one UF (SP by default):
+//   BM_StreetFilter    the query's filter alone, one more letter of a word typed in the street box
+//   BM_StreetKeystroke the same + the grid model's reset + the grid painting its visible rows
+//   BM_StreetClear     emptying the street box after six letters, with the grid painting
+//   BM_CepKeystroke    one more digit in the CEP box, with the grid painting
+// beside the reference a Qt developer would reach for: a QSortFilterProxyModel over a plain model
+// of the same rows, refreshed with invalidate() (BM_Proxy*), with and without its view painting.
+// Arguments: word index, then typed length. The grid runs on Qt's offscreen platform.
+
+#include "AddressGrid.h"
+#include "AddressGridModel.h"
+#include "BenchDatabase.h"
+#include "LikeFilter.h"
+#include "Query.h"
+#include "RatioReporter.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char* const kWords[] = {"RUA DA", "MARIA ", "PAULIS"};
+const char* const kCep = "01310100";
+
+// All rows of a store as a plain table model, cells read as QStrings.
+class StoreModel : public QAbstractTableModel {
+public:
+    explicit StoreModel(const addressdb::RowStore& store) : m_store(store)
+    {
+        for (int i = 0; i < 5; ++i)
+            m_columns[i] = m_store.columnIndex(lookup::AddressGridModel::kColumns[i]);
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_store.rowCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole) return {};
+        const int column = m_columns[index.column()];
+        if (column < 0 || m_store.isNull(index.row(), column)) return {};
+        const std::string_view text = m_store.text(index.row(), column);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+private:
+    const addressdb::RowStore& m_store;
+    int m_columns[5];
+};
+
+// The proxy reference: rows whose column contains the typed text.
+class ContainsProxy : public QSortFilterProxyModel {
+public:
+    void setSearch(int column, const QString& text)
+    {
+        m_column = column;
+        m_text = text;
+        invalidate();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const QVariant value = sourceModel()->index(row, m_column, parent).data();
+        return !value.isNull() && value.toString().contains(m_text);
+    }
+
+private:
+    int m_column = 1;
+    QString m_text;
+};
+
+void styleGrid(QTableView& view)
+{
+    QFont cells(QStringLiteral("Liberation Sans"));
+    cells.setPixelSize(13);
+    view.setFont(cells);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(21);
+    const int widths[] = {70, 231, 175, 253, 30};
+    for (int c = 0; c < 5; ++c)
+        view.setColumnWidth(c, widths[c]);
+    view.resize(785, 188);
+}
+
+struct Keystrokes {
+    Keystrokes()
+        : app(argc, argv), filterOnly(*db().connection, *db().transaction),
+          shown(*db().connection, *db().transaction), model(shown),
+          canvas(785, 188, QImage::Format_ARGB32_Premultiplied)
+    {
+        for (addressdb::Query* q : {&filterOnly, &shown}) {
+            q->addSql(QStringLiteral("select * from CEPTARN "));
+            q->addSql(db().ufLiteral);
+            q->open();
+            q->setFiltered(true);
+        }
+        grid.setModel(&model);
+        styleGrid(grid);
+        QFont cells(QStringLiteral("Liberation Sans"));
+        cells.setPixelSize(13);
+        grid.setCellFont(cells);
+        grid.show();
+
+        source = std::make_unique<StoreModel>(filterOnly.store());
+        proxy.setSourceModel(source.get());
+        proxyView.setModel(&proxy);
+        styleGrid(proxyView);
+        proxyView.show();
+        paint(grid);
+        paint(proxyView);
+    }
+
+    static BenchDatabase& db() { return BenchDatabase::instance(); }
+    void paint(QWidget& view) { view.render(&canvas); }
+
+    static QString filter(const char* column, const QString& text)
+    {
+        return QStringLiteral("(%1 like %2)")
+            .arg(QLatin1String(column),
+                 QString::fromStdString(addressdb::quotedSql(("%" + text + "%").toStdString())));
+    }
+
+    static inline int argc = 1;
+    static inline char arg0[] = "bench_keystroke";
+    static inline char* argv[] = {arg0, nullptr};
+    QApplication app;
+    addressdb::Query filterOnly;
+    addressdb::Query shown;
+    lookup::AddressGridModel model;
+    lookup::AddressGrid grid;
+    std::unique_ptr<StoreModel> source;
+    ContainsProxy proxy;
+    QTableView proxyView;
+    QImage canvas;
+};
+
+Keystrokes& fixture()
+{
+    static Keystrokes k;
+    return k;
+}
+
+QString typed(const benchmark::State& state, int length)
+{
+    return QString::fromUtf8(kWords[state.range(0)]).left(length);
+}
+
+// The rows left after typing, for the label.
+void label(benchmark::State& state, const QString& text, int rows)
+{
+    state.SetLabel(("\"" + text + "\" " + QString::number(rows) + " rows").toStdString());
+}
+
+void BM_StreetFilter(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        k.filterOnly.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, length - 1)));
+        state.ResumeTiming();
+        k.filterOnly.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, length)));
+    }
+    label(state, typed(state, length), k.filterOnly.recordCount());
+}
+
+void BM_StreetKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        k.shown.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, length - 1)));
+        k.paint(k.grid);
+        state.ResumeTiming();
+        k.shown.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, length)));
+        k.paint(k.grid);
+    }
+    label(state, typed(state, length), k.shown.recordCount());
+}
+
+void BM_ProxyFilter(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        k.proxy.setSearch(1, typed(state, length - 1));
+        state.ResumeTiming();
+        k.proxy.setSearch(1, typed(state, length));
+    }
+    label(state, typed(state, length), k.proxy.rowCount());
+}
+
+void BM_ProxyKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        k.proxy.setSearch(1, typed(state, length - 1));
+        k.paint(k.proxyView);
+        state.ResumeTiming();
+        k.proxy.setSearch(1, typed(state, length));
+        k.paint(k.proxyView);
+    }
+    label(state, typed(state, length), k.proxy.rowCount());
+}
+
+void BM_StreetClear(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        k.shown.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, 6)));
+        k.paint(k.grid);
+        state.ResumeTiming();
+        k.shown.setFilter(Keystrokes::filter("LOGRADOURO", QString()));
+        k.paint(k.grid);
+    }
+    label(state, QString(), k.shown.recordCount());
+}
+
+void BM_ProxyClear(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        k.proxy.setSearch(1, typed(state, 6));
+        k.paint(k.proxyView);
+        state.ResumeTiming();
+        k.proxy.setSearch(1, QString());
+        k.paint(k.proxyView);
+    }
+    label(state, QString(), k.proxy.rowCount());
+}
+
+void BM_CepKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(0));
+    const QString cep = QString::fromLatin1(kCep);
+    for (auto _ : state) {
+        state.PauseTiming();
+        k.shown.setFilter(Keystrokes::filter("CEP", cep.left(length - 1)));
+        k.paint(k.grid);
+        state.ResumeTiming();
+        k.shown.setFilter(Keystrokes::filter("CEP", cep.left(length)));
+        k.paint(k.grid);
+    }
+    label(state, cep.left(length), k.shown.recordCount());
+}
+
+void BM_ProxyCepKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(0));
+    const QString cep = QString::fromLatin1(kCep);
+    for (auto _ : state) {
+        state.PauseTiming();
+        k.proxy.setSearch(0, cep.left(length - 1));
+        k.paint(k.proxyView);
+        state.ResumeTiming();
+        k.proxy.setSearch(0, cep.left(length));
+        k.paint(k.proxyView);
+    }
+    label(state, cep.left(length), k.proxy.rowCount());
+}
+
+// Peak memory of this process so far (the loaded rows twice, Qt, the proxy's mapping).
+void BM_PeakMemory(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&k);
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) state.counters["VmHWM_MB"] = std::stod(line.substr(6)) / 1024.0;
+    state.counters["store_MB"] = static_cast<double>(k.shown.store().memoryBytes()) / 1e6;
+}
+
+void streetArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 5, 6}});
+}
+
+void settings(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
+}
+
+} // namespace
+
+BENCHMARK(BM_StreetFilter)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_ProxyFilter)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_StreetKeystroke)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_ProxyKeystroke)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_StreetClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
+BENCHMARK(BM_ProxyClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
+BENCHMARK(BM_CepKeystroke)->DenseRange(1, 8)->Apply(settings);
+BENCHMARK(BM_ProxyCepKeystroke)->DenseRange(1, 8)->Apply(settings);
+BENCHMARK(BM_PeakMemory)->Iterations(1);
+
+RATIO_BENCHMARK_MAIN({"BM_StreetFilter/", "BM_ProxyFilter/"}, {"BM_StreetKeystroke/", "BM_ProxyKeystroke/"},
+                     {"BM_StreetClear/", "BM_ProxyClear/"}, {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})
