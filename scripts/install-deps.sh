@@ -13,8 +13,9 @@ case "${1:-build}" in
     packages+=(fonts-liberation2)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test)
-    # Xvfb for the X11 tests; MinGW-w64 and Wine for the Windows hand-off test.
-    packages+=(xvfb xauth wine wine64 g++-mingw-w64-x86-64) ;;
+    # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64 and
+    # Wine for the Windows hand-off test.
+    packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64) ;;
   *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
 esac
 
