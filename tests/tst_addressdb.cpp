@@ -275,6 +275,24 @@ private Q_SLOTS:
         QCOMPARE(q.query.recordCount(), 1);
     }
 
+    void bytesThatAreNotUtf8AreReadAsWindows1252()
+    {
+        // A column without a character set holds whatever bytes were put in it.
+        TestDatabase db;
+        const QString file = db.build({}, dbbuild::Charset::None);
+        db.execute(file, {"insert into CEPTARN values ('01234567', x'5255412053C34F204A4F414F', "
+                          "x'C3A9', x'FF00FE', 'SP')"});
+        OpenQuery q(file);
+        QCOMPARE(q.query.fieldValue(QStringLiteral("LOGRADOURO")),
+                 std::optional(QStringLiteral("RUA SÃO JOAO")));
+        QCOMPARE(q.query.fieldValue(QStringLiteral("BAIRRO")),
+                 std::optional(QStringLiteral("é"))); // valid UTF-8
+        QCOMPARE(q.query.fieldValue(QStringLiteral("CIDADE")), std::optional(QStringLiteral("ÿ\u0000þ")));
+        q.query.setFilter(QStringLiteral("(LOGRADOURO like '%SÃO%')"));
+        q.query.setFiltered(true);
+        QCOMPARE(q.query.recordCount(), 1);
+    }
+
     void queryErrorsLeaveItClosed()
     {
         TestDatabase db;
@@ -357,8 +375,8 @@ private Q_SLOTS:
             << "[Database]\nDatabase=db/C.FDB\nVendorLib=lib/libfbclient.so.2\n"
             << QStringList{dir + "db/C.FDB",         "SYSDBA", "", "", dir + "lib/libfbclient.so.2",
                            "www.sistemastarn.com.br"};
-        QTest::newRow("server paths are left alone")
-            << "[Database]\nDatabase=127.0.0.1/3051:/srv/C.FDB\nUnknown=1\n"
+        QTest::newRow("server paths are left alone, unknown keys ignored")
+            << "[Database]\nDatabase=127.0.0.1/3051:/srv/C.FDB\nUnknown=1\n[Other]\nX=2\n"
             << QStringList{"127.0.0.1/3051:/srv/C.FDB", "SYSDBA", "", "", "libfbclient.so.2",
                            "www.sistemastarn.com.br"};
     }
@@ -376,6 +394,39 @@ private Q_SLOTS:
         const auto& c = s.connection;
         QCOMPARE((QStringList{c.database, c.userName, c.password, c.characterSet, c.vendorLib, s.webAddress}),
                  expected);
+    }
+
+    void badSettingsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty database")
+            << QByteArray("[Database]\nDatabase=\n") << "Database in [Database] of ";
+        QTest::newRow("blank client library")
+            << QByteArray("[Database]\nVendorLib=  \n") << "VendorLib in [Database] of ";
+        QTest::newRow("empty user") << QByteArray("[Database]\nUser_Name=\n")
+                                    << "User_Name in [Database] of ";
+        QTest::newRow("web address with a scheme")
+            << QByteArray("[Vendor]\nWebAddress=javascript:alert(1)\n") << "WebAddress in [Vendor] of ";
+        QTest::newRow("web address with markup")
+            << QByteArray("[Vendor]\nWebAddress=\"><b>x</b>\n") << "WebAddress in [Vendor] of ";
+    }
+
+    void badSettingsAreNamed()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, message);
+        const QString file = m_db->path(QStringLiteral("bad.ini"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini);
+        f.close();
+        try {
+            addressdb::loadSettings(file);
+            QFAIL("bad settings were taken");
+        } catch (const addressdb::DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(message + file), e.what());
+        }
     }
 
 private:

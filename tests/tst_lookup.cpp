@@ -10,6 +10,7 @@
 #include "Query.h"
 #include "RecordingPort.h"
 #include "TestDatabase.h"
+#include "WindowDriver.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -28,41 +29,11 @@
 
 namespace {
 
-struct ShownError {
-    QString title;
-    QString text;
-};
-
-addressdb::AppSettings settingsFor(const QString& database)
-{
-    addressdb::AppSettings s;
-    s.connection = testsupport::embeddedParams(database);
-    s.webAddress = QStringLiteral("example.invalid");
-    return s;
-}
-
-void typeUf(TCepTarnFor& w, const QString& text)
-{
-    QLineEdit* box = w.UFTarn->lineEdit();
-    box->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(box, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(box, text);
-}
-
-QStringList gridColumn(TCepTarnFor& w, int column)
-{
-    QStringList values;
-    for (int row = 0; row < w.DSCEP->rowCount(); ++row)
-        values << w.DSCEP->index(row, column).data().toString();
-    return values;
-}
-
-QStringList copyBoxes(TCepTarnFor& w)
-{
-    return {w.CepCop->text(), w.LougCop->text(), w.BaiCop->text(), w.CidCop->text(), w.UfCop->text()};
-}
+using testsupport::copyBoxes;
+using testsupport::gridColumn;
+using testsupport::settingsFor;
+using testsupport::ShownError;
+using testsupport::typeUf;
 
 // Presses the named keys, and types any other text, into whatever control has the focus.
 void press(const QStringList& keys)

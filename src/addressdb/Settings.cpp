@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace addressdb {
@@ -29,13 +30,31 @@ QString resolvePath(const QString& value, const QDir& base, bool bareNameAllowed
     return QDir::cleanPath(base.absoluteFilePath(value));
 }
 
+[[noreturn]] void badSetting(const QString& iniPath, const char* key, const char* group, const char* why)
+{
+    throw DatabaseError(QStringLiteral("%1 in [%2] of %3 %4")
+                            .arg(QLatin1String(key), QLatin1String(group), QDir::toNativeSeparators(iniPath),
+                                 QLatin1String(why))
+                            .toStdString());
+}
+
+// A host name, optionally with a port: what the banner link and the browser are given.
+bool isHostName(const QString& value)
+{
+    static const QRegularExpression host(
+        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]{1,5})?$"));
+    return host.match(value).hasMatch();
+}
+
 } // namespace
 
 AppSettings loadSettings(const QString& iniPath)
 {
     QSettings ini(iniPath, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
+    if (ini.status() == QSettings::AccessError)
         throw DatabaseError("The settings file \"" + iniPath.toStdString() + "\" cannot be read");
+    if (ini.status() == QSettings::FormatError)
+        throw DatabaseError("The settings file \"" + iniPath.toStdString() + "\" is not in the INI format");
 
     const QDir base = QFileInfo(iniPath).absoluteDir();
     AppSettings s;
@@ -49,6 +68,13 @@ AppSettings loadSettings(const QString& iniPath)
         resolvePath(ini.value(QStringLiteral("VendorLib"), kDefaultVendorLib).toString(), base, true);
     ini.endGroup();
     s.webAddress = ini.value(QStringLiteral("Vendor/WebAddress"), kDefaultWebAddress).toString();
+
+    // Keys this program does not know are left alone; the ones it uses must make sense.
+    if (s.connection.database.trimmed().isEmpty()) badSetting(iniPath, "Database", "Database", "is empty");
+    if (s.connection.vendorLib.trimmed().isEmpty()) badSetting(iniPath, "VendorLib", "Database", "is empty");
+    if (s.connection.userName.trimmed().isEmpty()) badSetting(iniPath, "User_Name", "Database", "is empty");
+    if (!isHostName(s.webAddress))
+        badSetting(iniPath, "WebAddress", "Vendor", "is not a host name (such as www.example.com)");
     return s;
 }
 

@@ -278,6 +278,9 @@ void TCepTarnFor::buildControls()
     setColors(EditCep, kNavy, kFieldGrey, QPalette::Base);
 
     EditLogradouro = makeInputBox(TelaCep, "EditLogradouro", QRect(331, 34, 291, 27));
+    // Only the program sets longer texts in the copy boxes; this box is the user's alone, so a
+    // longer paste is cut at 80 as an edit box with a maximum length does.
+    EditLogradouro->setMaxLength(kTypedMax);
 
     DBGridCep = new lookup::AddressGrid(TelaCep);
     DBGridCep->setObjectName(QStringLiteral("DBGridCep"));
