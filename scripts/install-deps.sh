@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh build   compiler, Qt, Firebird client and embedded engine
 #   scripts/install-deps.sh run     build + fonts (+ Xvfb when there is no display)
 #   scripts/install-deps.sh test    build + what the tests use (Xvfb, MinGW-w64, Wine)
+#   scripts/install-deps.sh fuzz    clang and libFuzzer for scripts/fuzz.sh
 set -euo pipefail
 
 build=(cmake ninja-build pkg-config g++ qt6-base-dev libxcb1-dev firebird-dev libfbclient2 firebird3.0-server-core)
@@ -16,7 +17,10 @@ case "${1:-build}" in
     # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64 and
     # Wine for the Windows hand-off test.
     packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64) ;;
-  *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+  fuzz)
+    # libFuzzer comes with clang's runtime libraries; the fuzz targets need only Qt Core besides.
+    packages=(cmake ninja-build clang libclang-rt-14-dev qt6-base-dev) ;;
+  *) echo "usage: $0 build|run|test|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()
