@@ -10,6 +10,15 @@ db="$PWD/$bin/Dados/CEPTARN.FDB"
 if [ ! -f "$db" ]; then
   "$bin/ceptarn-mkdb" --demo "$db"
 fi
+# The engine's settings beside the data, as an installation keeps them: SuperClassic lets several
+# copies of the program open the database at once. The character-set module must be a real file.
+data="$PWD/$bin/Dados"
+if [ ! -f "$data/firebird.conf" ]; then
+  printf 'ServerMode = SuperClassic\n' > "$data/firebird.conf"
+  intl=$(ls -d /usr/lib/*/firebird/3.0/intl | head -1)
+  mkdir -p "$data/intl"
+  cp "$intl/libfbintl.so" "$intl/fbintl.conf" "$data/intl/"
+fi
 if [ ! -f "$bin/CepTarnCon.ini" ]; then
   cat > "$bin/CepTarnCon.ini" <<INI
 [Database]

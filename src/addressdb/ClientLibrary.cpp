@@ -3,6 +3,8 @@
 #include "DatabaseError.h"
 #include "TextCodec.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -23,13 +25,16 @@ ClientLibrary::ClientLibrary(Firebird::IMaster* master)
 {
 }
 
-ClientLibrary& ClientLibrary::load(const QString& path)
+ClientLibrary& ClientLibrary::load(const QString& path, const QString& engineSettings)
 {
     static std::mutex mutex;
     static std::map<QString, std::unique_ptr<ClientLibrary>> loaded;
 
     std::lock_guard lock(mutex);
     if (auto it = loaded.find(path); it != loaded.end()) return *it->second;
+    // The library takes the folder of its settings from FIREBIRD when it starts.
+    if (loaded.empty() && !engineSettings.isEmpty())
+        qputenv("FIREBIRD", QFile::encodeName(QDir::toNativeSeparators(engineSettings)));
 
     // A path with a folder must name an existing file; a bare name is left to the system's search.
     if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))) {

@@ -19,7 +19,9 @@ namespace addressdb {
 class ClientLibrary {
 public:
     // Throws DatabaseError when the library cannot be loaded or is not a Firebird client.
-    static ClientLibrary& load(const QString& path);
+    // `engineSettings`, when given, is a folder holding the engine's firebird.conf; it counts only
+    // for the first library this process loads, as the engine reads its settings once.
+    static ClientLibrary& load(const QString& path, const QString& engineSettings = {});
 
     Firebird::IMaster* master() const { return m_master; }
     Firebird::IProvider* provider() const { return m_provider; }

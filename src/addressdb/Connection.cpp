@@ -3,6 +3,10 @@
 #include "ClientLibrary.h"
 #include "DatabaseError.h"
 #include "FbStatus.h"
+#include "Settings.h"
+
+#include <QFileInfo>
+#include <QStringList>
 
 #include <firebird/Interface.h>
 
@@ -10,6 +14,26 @@ namespace addressdb {
 
 using Firebird::FbException;
 using Firebird::IXpbBuilder;
+
+namespace {
+
+// The folder of the engine's settings for this installation, if it keeps them: a firebird.conf
+// beside the client library named by path, else beside a local database file. On Windows the
+// client library finds the one beside it by itself, and the installation keeps it in the data
+// folder; "ServerMode = SuperClassic" there lets several copies of the program (and several
+// desktops sharing a folder) open the one file at once, where the default mode allows one process.
+QString engineSettingsFolder(const ConnectionParams& params)
+{
+    QStringList folders;
+    if (params.vendorLib.contains(QLatin1Char('/')) || params.vendorLib.contains(QLatin1Char('\\')))
+        folders << QFileInfo(params.vendorLib).absolutePath();
+    if (!isServerPath(params.database)) folders << QFileInfo(params.database).absolutePath();
+    for (const QString& folder : folders)
+        if (QFileInfo::exists(folder + QStringLiteral("/firebird.conf"))) return folder;
+    return {};
+}
+
+} // namespace
 
 Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
 
@@ -27,7 +51,7 @@ ClientLibrary& Connection::client() const
 void Connection::open()
 {
     if (m_attachment) return;
-    ClientLibrary& lib = ClientLibrary::load(m_params.vendorLib);
+    ClientLibrary& lib = ClientLibrary::load(m_params.vendorLib, engineSettingsFolder(m_params));
     FbStatus st(lib);
     IXpbBuilder* dpb = nullptr;
     try {

@@ -48,6 +48,11 @@ bool isHostName(const QString& value)
 
 } // namespace
 
+bool isServerPath(const QString& database)
+{
+    return database.indexOf(QLatin1Char(':')) > 1;
+}
+
 AppSettings loadSettings(const QString& iniPath)
 {
     QSettings ini(iniPath, QSettings::IniFormat);

@@ -18,6 +18,10 @@ struct AppSettings {
     QString webAddress; // the vendor's site, a bare host name
 };
 
+// True for host:path and host/port:path (a Firebird server), false for a local file path,
+// including a Windows one with its drive letter.
+bool isServerPath(const QString& database);
+
 // Reads the installation file `iniPath` (INI format): [Database] Database, User_Name, Password,
 // CharacterSet, VendorLib; [Vendor] WebAddress. A key that is absent takes its default; relative
 // file paths are taken from the folder of the installation file. Nothing else is read.

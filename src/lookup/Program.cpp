@@ -17,10 +17,12 @@ int runCepTarnCon(const QString& iniPath)
     try {
         window = std::make_unique<TCepTarnFor>(addressdb::loadSettings(iniPath));
     } catch (const addressdb::DatabaseError& e) {
+        quitOnTerminationSignals(); // the engine took them over while attaching
         showErrorBox(nullptr, QStringLiteral("Application Error"),
                      QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
         return 1;
     } catch (const std::exception& e) {
+        quitOnTerminationSignals();
         showErrorBox(nullptr, QStringLiteral("Application Error"), QString::fromUtf8(e.what()));
         return 1;
     }
