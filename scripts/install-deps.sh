@@ -15,8 +15,10 @@ case "${1:-build}" in
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test)
     # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64 and
-    # Wine for the Windows hand-off test.
-    packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64) ;;
+    # Wine for the Windows hand-off test; the Firebird server and isql-fb for the office-server
+    # test (it runs a private server of its own; the system's is not used).
+    packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64
+      firebird3.0-server firebird3.0-utils) ;;
   fuzz)
     # libFuzzer comes with clang's runtime libraries; the fuzz targets need only Qt Core besides.
     packages=(cmake ninja-build clang libclang-rt-14-dev qt6-base-dev) ;;
