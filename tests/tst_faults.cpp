@@ -53,6 +53,13 @@ void paste(QWidget* box, const QString& text)
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
+// A fresh sample database, with the error boxes of its session recorded.
+struct Session {
+    testsupport::ErrorRecorder recorder;
+    testsupport::TestDatabase db;
+    QString file = db.build(testsupport::sampleRows());
+};
+
 } // namespace
 
 class TestFaults : public QObject {
@@ -70,9 +77,8 @@ private Q_SLOTS:
     void databaseFileGoneBetweenLoads()
     {
         QFETCH(QString, change);
-        testsupport::ErrorRecorder recorder;
-        testsupport::TestDatabase db;
-        const QString file = db.build(testsupport::sampleRows());
+        Session session;
+        auto& [recorder, db, file] = session;
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
@@ -97,9 +103,8 @@ private Q_SLOTS:
 
     void missingColumnIsNamed()
     {
-        testsupport::ErrorRecorder recorder;
-        testsupport::TestDatabase db;
-        const QString file = db.build(testsupport::sampleRows());
+        Session session;
+        auto& [recorder, db, file] = session;
         db.execute(file, {"alter table CEPTARN drop CEP"});
         TCepTarnFor w(settingsFor(file));
         w.show();
@@ -190,9 +195,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, filter);
         QFETCH(QStringList, ceps);
-        testsupport::ErrorRecorder recorder;
-        testsupport::TestDatabase db;
-        const QString file = db.build(testsupport::sampleRows());
+        Session session;
+        auto& [recorder, db, file] = session;
         const QByteArray before = tableDigest(file);
         {
             TCepTarnFor w(settingsFor(file));
@@ -226,9 +230,8 @@ private Q_SLOTS:
     void ufOutsideTheListAndOddUfText()
     {
         QFETCH(QString, uf);
-        testsupport::ErrorRecorder recorder;
-        testsupport::TestDatabase db;
-        const QString file = db.build(testsupport::sampleRows());
+        Session session;
+        auto& [recorder, db, file] = session;
         TCepTarnFor w(settingsFor(file));
         w.show();
         w.UFTarn->setFocus();
@@ -242,9 +245,8 @@ private Q_SLOTS:
 
     void aSessionChangesNoData()
     {
-        testsupport::ErrorRecorder recorder;
-        testsupport::TestDatabase db;
-        const QString file = db.build(testsupport::sampleRows());
+        Session session;
+        auto& [recorder, db, file] = session;
         const QByteArray before = tableDigest(file);
         {
             TCepTarnFor w(settingsFor(file));
