@@ -10,18 +10,32 @@ namespace lookup {
 
 namespace {
 
-// Draws a cell as usual in the grid's cell font, then the line on its right edge.
+// Draws a cell: the selection's colour on the current row, the text in the grid's cell font cut
+// with "..." where it does not fit, and the line on the cell's right edge. Drawn directly rather
+// than through the style's item drawing, which lays out every cell's text afresh and took most of
+// a keystroke's repaint.
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(AddressGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const QFont& font = m_grid->cellFont();
+            const QRect area = option.rect.adjusted(kPadding, 0, -kPadding, 0);
+            painter->setFont(font);
+            painter->setPen(
+                option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+        }
         painter->setPen(option.palette.color(QPalette::Mid));
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->restore();
     }
 
 protected:
@@ -33,6 +47,7 @@ protected:
     }
 
 private:
+    static constexpr int kPadding = 3;
     AddressGrid* m_grid;
 };
 
