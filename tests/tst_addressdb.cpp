@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "DatabaseWriter.h"
 #include "DemoData.h"
+#include "OpenQuery.h"
 #include "Query.h"
 #include "Settings.h"
 #include "TestDatabase.h"
@@ -15,34 +16,10 @@ using addressdb::ConnectionParams;
 using addressdb::DatabaseError;
 using addressdb::Query;
 using addressdb::Transaction;
+using testsupport::OpenQuery;
 using testsupport::TestDatabase;
 
 namespace {
-
-// An open connection with a query over every row of CEPTARN.
-struct OpenQuery {
-    explicit OpenQuery(const QString& database, const QString& sql = QStringLiteral("select * from CEPTARN"))
-        : connection(testsupport::embeddedParams(database)), transaction(connection),
-          query(connection, transaction)
-    {
-        connection.open();
-        query.addSql(sql);
-        query.open();
-    }
-    // The named column of every passing row, "NULL" for NULL.
-    QStringList column(const QString& name)
-    {
-        QStringList values;
-        for (int i = 0; i < query.recordCount(); ++i) {
-            query.setCurrentRow(i);
-            values << query.fieldValue(name).value_or(QStringLiteral("NULL"));
-        }
-        return values;
-    }
-    Connection connection;
-    Transaction transaction;
-    Query query;
-};
 
 // The LIKE rules as plainly as they can be written: code points, "%" tries every split.
 bool plainLike(std::u32string_view text, std::u32string_view pattern)
@@ -386,10 +363,7 @@ private Q_SLOTS:
         QFETCH(QString, ini);
         QFETCH(QStringList, expected);
         const QString file = m_db->path(QStringLiteral("settings.ini"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ini.toUtf8());
-        f.close();
+        QVERIFY(testsupport::writeFile(file, ini.toUtf8()));
         const addressdb::AppSettings s = addressdb::loadSettings(file);
         const auto& c = s.connection;
         QCOMPARE((QStringList{c.database, c.userName, c.password, c.characterSet, c.vendorLib, s.webAddress}),
@@ -417,10 +391,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, ini);
         QFETCH(QString, message);
         const QString file = m_db->path(QStringLiteral("bad.ini"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ini);
-        f.close();
+        QVERIFY(testsupport::writeFile(file, ini));
         try {
             addressdb::loadSettings(file);
             QFAIL("bad settings were taken");

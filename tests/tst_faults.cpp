@@ -2,8 +2,8 @@
 // on from what is already open, the window stays usable, and the data is never changed.
 
 #include "CepTarnUni.h"
-#include "Connection.h"
 #include "MaskEdit.h"
+#include "OpenQuery.h"
 #include "Program.h"
 #include "Query.h"
 #include "TestDatabase.h"
@@ -27,14 +27,9 @@ namespace {
 // Every row of the table, as text, hashed: equal before and after means nothing was changed.
 QByteArray tableDigest(const QString& database)
 {
-    addressdb::Connection connection(testsupport::embeddedParams(database));
-    connection.open();
-    addressdb::Transaction transaction(connection);
-    addressdb::Query query(connection, transaction);
-    query.addSql(QStringLiteral("select * from CEPTARN"));
-    query.open();
+    testsupport::OpenQuery table(database);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const addressdb::RowStore& store = query.store();
+    const addressdb::RowStore& store = table.query.store();
     for (int row = 0; row < store.rowCount(); ++row)
         for (int column = 0; column < store.columnCount(); ++column) {
             const std::string_view text =
@@ -87,9 +82,7 @@ private Q_SLOTS:
 
         QVERIFY(QFile::remove(file));
         if (change == QLatin1String("replace")) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(8192, 'x'));
+            QVERIFY(testsupport::writeFile(file, QByteArray(8192, 'x')));
         }
         typeUf(w, QStringLiteral("RJ"));
         QTest::keyClicks(w.EditLogradouro, QStringLiteral("A"));
@@ -127,10 +120,7 @@ private Q_SLOTS:
         testsupport::ErrorRecorder recorder;
         testsupport::TestDatabase db;
         const QString file = db.path(QStringLiteral("CEPTARN.FDB"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("This is a text file, not an address database.\n");
-        f.close();
+        QVERIFY(testsupport::writeFile(file, "This is a text file, not an address database.\n"));
         QCOMPARE(lookup::runCepTarnCon(db.writeIni(file)), 1);
         QCOMPARE(recorder.errors.size(), 1u);
         QCOMPARE(recorder.errors[0].title, QStringLiteral("Application Error"));

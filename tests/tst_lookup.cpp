@@ -350,10 +350,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         testsupport::TestDatabase db;
         const QString ini = db.path(QStringLiteral("CepTarnCon.ini"));
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(("[Database]\n" + settings.arg(db.path(QString())) + "\n").toUtf8());
-        f.close();
+        QVERIFY(
+            testsupport::writeFile(ini, ("[Database]\n" + settings.arg(db.path(QString())) + "\n").toUtf8()));
 
         QCOMPARE(lookup::runCepTarnCon(ini), 1);
         QCOMPARE(m_errors.size(), 1u);

@@ -1,8 +1,7 @@
 // ceptarn-mkdb as a user runs it: bad input is refused with the line and the fault, and leaves
 // no database behind.
 
-#include "Connection.h"
-#include "Query.h"
+#include "OpenQuery.h"
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -22,13 +21,6 @@ Run mkdb(const QStringList& args)
     if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("ceptarn-mkdb did not finish")};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 const QByteArray kHeader = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\n";
@@ -75,7 +67,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.tsv"));
         const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
-        writeFile(in, input);
+        QVERIFY(testsupport::writeFile(in, input));
         const Run r = mkdb(options + QStringList{in, out});
         QVERIFY2(r.exitCode == 1 || r.exitCode == 2, qPrintable(r.err));
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
@@ -88,8 +80,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.tsv"));
         const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
-        writeFile(in, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\n");
-        writeFile(out, "keep me");
+        QVERIFY(
+            testsupport::writeFile(in, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\n"));
+        QVERIFY(testsupport::writeFile(out, "keep me"));
         Run r = mkdb({in, out});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
@@ -109,16 +102,12 @@ private Q_SLOTS:
         const QString in = dir.filePath(QStringLiteral("in.tsv"));
         const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
         const QByteArray street = "RUA ŁÓDŹ";
-        writeFile(in, kHeader + "01310100\t" + street + "\t\\N\t\tSP\r\n\n");
+        QVERIFY(testsupport::writeFile(in, kHeader + "01310100\t" + street + "\t\\N\t\tSP\r\n\n"));
         const Run r = mkdb({QStringLiteral("--charset"), QStringLiteral("UTF8"), in, out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
-        addressdb::Connection c(testsupport::embeddedParams(out));
-        c.open();
-        addressdb::Transaction t(c);
-        addressdb::Query q(c, t);
-        q.addSql(QStringLiteral("select * from CEPTARN"));
-        q.open();
+        testsupport::OpenQuery table(out);
+        addressdb::Query& q = table.query;
         QCOMPARE(q.recordCount(), 1);
         QCOMPARE(q.fieldValue(QStringLiteral("LOGRADOURO")), std::optional(QString::fromUtf8(street)));
         QCOMPARE(q.fieldValue(QStringLiteral("BAIRRO")), std::nullopt);             // \N

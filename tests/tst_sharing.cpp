@@ -68,10 +68,7 @@ bool copyCharacterSets(const QString& folder)
 // The engine's settings beside the data: several processes may open the file at once.
 void shareBesideTheData(const QString& folder)
 {
-    QFile conf(folder + QStringLiteral("/firebird.conf"));
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write("ServerMode = SuperClassic\n");
-    conf.close();
+    QVERIFY(testsupport::writeFile(folder + QStringLiteral("/firebird.conf"), "ServerMode = SuperClassic\n"));
     QVERIFY2(copyCharacterSets(folder), "the engine's character-set module is not installed");
 }
 
@@ -116,14 +113,12 @@ public:
         if (port == 0) return QStringLiteral("no free port on loopback");
         const QString folder = m_dir.path();
         const QString security = folder + QStringLiteral("/security3.fdb");
-        QFile conf(folder + QStringLiteral("/firebird.conf"));
-        if (!conf.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write firebird.conf");
-        conf.write(
+        const QString conf =
             QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n")
                 .arg(port)
-                .arg(security)
-                .toUtf8());
-        conf.close();
+                .arg(security);
+        if (!testsupport::writeFile(folder + QStringLiteral("/firebird.conf"), conf.toUtf8()))
+            return QStringLiteral("cannot write firebird.conf");
         if (!copyCharacterSets(folder))
             return QStringLiteral("the engine's character-set module is not installed");
 

@@ -3,7 +3,6 @@
 #include "DatabaseWriter.h"
 
 #include <QFile>
-#include <QTextStream>
 
 #include <stdexcept>
 
@@ -37,11 +36,15 @@ void TestDatabase::execute(const QString& database, const std::vector<std::strin
 QString TestDatabase::writeIni(const QString& database, const QString& extraLines)
 {
     const QString file = path(QStringLiteral("CepTarnCon.ini"));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write the settings file");
-    QTextStream(&out) << "[Database]\nDatabase=" << database << "\nUser_Name=SYSDBA\n" << extraLines << "\n";
+    const QString text = "[Database]\nDatabase=" + database + "\nUser_Name=SYSDBA\n" + extraLines + "\n";
+    if (!writeFile(file, text.toUtf8())) throw std::runtime_error("cannot write the settings file");
     return file;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 addressdb::ConnectionParams embeddedParams(const QString& database)

@@ -35,6 +35,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Writes `bytes` to the file at `path`, replacing it; false when it cannot be written.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
 // Connection parameters for an embedded database file, as SYSDBA through the system's client library.
 addressdb::ConnectionParams embeddedParams(const QString& database);
 
