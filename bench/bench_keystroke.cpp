@@ -156,94 +156,83 @@ QString typed(const benchmark::State& state, int length)
     return QString::fromUtf8(kWords[state.range(0)]).left(length);
 }
 
-// The rows left after typing, for the label.
-void label(benchmark::State& state, const QString& text, int rows)
+// Times changing the search text from `from` to `to` with `apply` (the state `from` leaves is set
+// up untimed), and labels the benchmark with the text and the rows left.
+template <typename Apply, typename Rows>
+void timeChange(benchmark::State& state, const QString& from, const QString& to, Apply apply, Rows rows)
 {
-    state.SetLabel(("\"" + text + "\" " + QString::number(rows) + " rows").toStdString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        apply(from);
+        state.ResumeTiming();
+        apply(to);
+    }
+    state.SetLabel(("\"" + to + "\" " + QString::number(rows()) + " rows").toStdString());
+}
+
+// A search text applied as the window applies it: the query's filter on `column`, then, with a
+// view, the grid painting its visible rows.
+auto ours(Keystrokes& k, addressdb::Query& query, const char* column, QWidget* view)
+{
+    return [&k, &query, column, view](const QString& text) {
+        query.setFilter(Keystrokes::filter(column, text));
+        if (view) k.paint(*view);
+    };
+}
+
+// The same through the proxy reference.
+auto reference(Keystrokes& k, int column, QWidget* view)
+{
+    return [&k, column, view](const QString& text) {
+        k.proxy.setSearch(column, text);
+        if (view) k.paint(*view);
+    };
 }
 
 void BM_StreetFilter(benchmark::State& state)
 {
     Keystrokes& k = fixture();
     const int length = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        state.PauseTiming();
-        k.filterOnly.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, length - 1)));
-        state.ResumeTiming();
-        k.filterOnly.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, length)));
-    }
-    label(state, typed(state, length), k.filterOnly.recordCount());
+    timeChange(state, typed(state, length - 1), typed(state, length),
+               ours(k, k.filterOnly, "LOGRADOURO", nullptr), [&] { return k.filterOnly.recordCount(); });
 }
 
 void BM_StreetKeystroke(benchmark::State& state)
 {
     Keystrokes& k = fixture();
     const int length = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        state.PauseTiming();
-        k.shown.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, length - 1)));
-        k.paint(k.grid);
-        state.ResumeTiming();
-        k.shown.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, length)));
-        k.paint(k.grid);
-    }
-    label(state, typed(state, length), k.shown.recordCount());
+    timeChange(state, typed(state, length - 1), typed(state, length), ours(k, k.shown, "LOGRADOURO", &k.grid),
+               [&] { return k.shown.recordCount(); });
 }
 
 void BM_ProxyFilter(benchmark::State& state)
 {
     Keystrokes& k = fixture();
     const int length = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        state.PauseTiming();
-        k.proxy.setSearch(1, typed(state, length - 1));
-        state.ResumeTiming();
-        k.proxy.setSearch(1, typed(state, length));
-    }
-    label(state, typed(state, length), k.proxy.rowCount());
+    timeChange(state, typed(state, length - 1), typed(state, length), reference(k, 1, nullptr),
+               [&] { return k.proxy.rowCount(); });
 }
 
 void BM_ProxyKeystroke(benchmark::State& state)
 {
     Keystrokes& k = fixture();
     const int length = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        state.PauseTiming();
-        k.proxy.setSearch(1, typed(state, length - 1));
-        k.paint(k.proxyView);
-        state.ResumeTiming();
-        k.proxy.setSearch(1, typed(state, length));
-        k.paint(k.proxyView);
-    }
-    label(state, typed(state, length), k.proxy.rowCount());
+    timeChange(state, typed(state, length - 1), typed(state, length), reference(k, 1, &k.proxyView),
+               [&] { return k.proxy.rowCount(); });
 }
 
 void BM_StreetClear(benchmark::State& state)
 {
     Keystrokes& k = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        k.shown.setFilter(Keystrokes::filter("LOGRADOURO", typed(state, 6)));
-        k.paint(k.grid);
-        state.ResumeTiming();
-        k.shown.setFilter(Keystrokes::filter("LOGRADOURO", QString()));
-        k.paint(k.grid);
-    }
-    label(state, QString(), k.shown.recordCount());
+    timeChange(state, typed(state, 6), QString(), ours(k, k.shown, "LOGRADOURO", &k.grid),
+               [&] { return k.shown.recordCount(); });
 }
 
 void BM_ProxyClear(benchmark::State& state)
 {
     Keystrokes& k = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        k.proxy.setSearch(1, typed(state, 6));
-        k.paint(k.proxyView);
-        state.ResumeTiming();
-        k.proxy.setSearch(1, QString());
-        k.paint(k.proxyView);
-    }
-    label(state, QString(), k.proxy.rowCount());
+    timeChange(state, typed(state, 6), QString(), reference(k, 1, &k.proxyView),
+               [&] { return k.proxy.rowCount(); });
 }
 
 void BM_CepKeystroke(benchmark::State& state)
@@ -251,15 +240,8 @@ void BM_CepKeystroke(benchmark::State& state)
     Keystrokes& k = fixture();
     const int length = static_cast<int>(state.range(0));
     const QString cep = QString::fromLatin1(kCep);
-    for (auto _ : state) {
-        state.PauseTiming();
-        k.shown.setFilter(Keystrokes::filter("CEP", cep.left(length - 1)));
-        k.paint(k.grid);
-        state.ResumeTiming();
-        k.shown.setFilter(Keystrokes::filter("CEP", cep.left(length)));
-        k.paint(k.grid);
-    }
-    label(state, cep.left(length), k.shown.recordCount());
+    timeChange(state, cep.left(length - 1), cep.left(length), ours(k, k.shown, "CEP", &k.grid),
+               [&] { return k.shown.recordCount(); });
 }
 
 void BM_ProxyCepKeystroke(benchmark::State& state)
@@ -267,15 +249,8 @@ void BM_ProxyCepKeystroke(benchmark::State& state)
     Keystrokes& k = fixture();
     const int length = static_cast<int>(state.range(0));
     const QString cep = QString::fromLatin1(kCep);
-    for (auto _ : state) {
-        state.PauseTiming();
-        k.proxy.setSearch(0, cep.left(length - 1));
-        k.paint(k.proxyView);
-        state.ResumeTiming();
-        k.proxy.setSearch(0, cep.left(length));
-        k.paint(k.proxyView);
-    }
-    label(state, cep.left(length), k.proxy.rowCount());
+    timeChange(state, cep.left(length - 1), cep.left(length), reference(k, 0, &k.proxyView),
+               [&] { return k.proxy.rowCount(); });
 }
 
 // Peak memory of this process so far (the loaded rows twice, Qt, the proxy's mapping).
