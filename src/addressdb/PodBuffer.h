@@ -72,7 +72,7 @@ public:
     void shrinkToFit();
 
     // Memory held for the values: the heap block, or the used pages of a mapped stretch.
-    std::size_t heldBytes() const { return m_mapped != 0 ? m_mappedUsedBytes() : m_capacity * sizeof(T); }
+    std::size_t heldBytes() const { return m_mapped != 0 ? usedPageBytes() : m_capacity * sizeof(T); }
 
 private:
     static constexpr std::size_t kMapFrom = std::size_t(1) << 20;   // bytes
@@ -81,7 +81,7 @@ private:
     static constexpr std::size_t kPage = 4096;
 
     static std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-    std::size_t m_mappedUsedBytes() const { return roundUp(m_size * sizeof(T), kPage); }
+    std::size_t usedPageBytes() const { return roundUp(m_size * sizeof(T), kPage); }
 
     void grow(std::size_t needed) { resizeStorage(std::max({needed, m_capacity * 2, std::size_t(16)})); }
     void resizeStorage(std::size_t count);
@@ -107,11 +107,8 @@ template <typename T> void PodBuffer<T>::resizeStorage(std::size_t count)
     const std::size_t bytes = count * sizeof(T);
 #if defined(__linux__)
     if (m_mapped != 0) {
-        if (bytes <= m_mapped) { // shrinking within the stretch
-            m_capacity = m_mapped / sizeof(T);
-            return;
-        }
-        // Past the stretch (a column of well over 200 MB): let the kernel move the pages.
+        // Past the mapping (a shrunk one refilled for the next UF, or a column over 200 MB): mremap
+        // extends it or moves its pages, without copying them.
         const std::size_t length = roundUp(bytes, kPage);
         void* p = ::mremap(m_data, m_mapped, length, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) throw std::bad_alloc();
@@ -157,7 +154,7 @@ template <typename T> void PodBuffer<T>::shrinkToFit()
 #if defined(__linux__)
     if (m_mapped != 0) {
         // Unmapping part of a huge page splits it, so the unused rest of the last one goes too.
-        const std::size_t used = m_mappedUsedBytes();
+        const std::size_t used = usedPageBytes();
         if (used < m_mapped) {
             ::munmap(reinterpret_cast<char*>(m_data) + used, m_mapped - used);
             m_mapped = used;
