@@ -6,7 +6,7 @@
 #   scripts/install-deps.sh fuzz    clang and libFuzzer for scripts/fuzz.sh
 set -euo pipefail
 
-build=(cmake ninja-build pkg-config g++ qt6-base-dev libxcb1-dev firebird-dev libfbclient2 firebird3.0-server-core)
+build=(cmake ninja-build pkg-config g++ qt6-base-dev libxcb1-dev libzip-dev firebird-dev libfbclient2 firebird3.0-server-core)
 packages=("${build[@]}")
 case "${1:-build}" in
   build) ;;

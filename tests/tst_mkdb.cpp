@@ -1,10 +1,14 @@
-// ceptarn-mkdb as a user runs it: bad input is refused with the line and the fault, and leaves
-// no database behind.
+// ceptarn-mkdb as a user runs it: the postal directory (zip or folder), the open dump and TSV read
+// into the rows the lookup searches; bad input refused with the place and the fault, leaving no
+// database behind; rows that cannot be taken counted in the summary.
 
 #include "OpenQuery.h"
 #include "TestDatabase.h"
+#include "TextRules.h"
 
 #include <QtTest>
+
+#include <zip.h>
 
 namespace {
 
@@ -25,11 +29,266 @@ Run mkdb(const QStringList& args)
 
 const QByteArray kHeader = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\n";
 
+// Text as the sources hold it: Windows-1252 lines ended by CR LF for the directory.
+QByteArray cp1252Lines(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines)
+        out += line.toLatin1() + "\r\n";
+    return out;
+}
+
+// Every row of CEPTARN in table order, a row as "CEP|LOGRADOURO|BAIRRO|CIDADE|UF" ("NULL" for NULL).
+QStringList tableRows(const QString& database)
+{
+    testsupport::OpenQuery table(database);
+    QStringList rows;
+    for (int i = 0; i < table.query.recordCount(); ++i) {
+        table.query.setCurrentRow(i);
+        QStringList fields;
+        for (const char* column : {"CEP", "LOGRADOURO", "BAIRRO", "CIDADE", "UF"})
+            fields << table.query.fieldValue(QLatin1String(column)).value_or(QStringLiteral("NULL"));
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+const QString kLongName = QString(150, QLatin1Char('x'));
+
+// A small directory in the delimited layout: every kind of row, accents, padding, a quote, a
+// street of 150 characters, a lower-case file name, and a few rows that cannot be taken whole.
+std::map<QString, QByteArray> directoryFiles()
+{
+    return {
+        {"Delimitado/LOG_LOCALIDADE.TXT",
+         cp1252Lines({"1@SP@São Paulo@@1@M@@S PAULO@3550308",
+                      "2@SP@Águas de São Pedro@13525000@0@M@@A S PEDRO@3500600",
+                      "3@SP@Jaraguá@13999111@0@D@1@JARAGUA@       ", "4@AC@Rio Branco@@1@M@@R BRANCO@1200401",
+                      "5@SP@Perdido@13999222@0@D@77@PERDIDO@", "4@AC@Duplicada@@1@M@@DUP@"})},
+        {"Delimitado/LOG_BAIRRO.TXT",
+         cp1252Lines({"10@SP@1@Bela Vista@B VISTA", "11@SP@1@Sé@SE", "20@AC@4@Centro@CENTRO", "21@AC"})},
+        {"Delimitado/log_logradouro_sp.txt",
+         cp1252Lines({"100@SP@1@10@@Paulista@- de 612 a 1510 - lado par@01310100@Avenida@S@Av Paulista",
+                      "101@SP@1@11@@Praça da Sé@@01001000@Praça@N@Pç da Sé",
+                      "102@SP@1@10@@Boca D\"Água@@01311000@Rua@S@R Boca D\"Água",
+                      "103@SP@1@10@@" + kLongName + "@@01311100@Rua@S@", "104@SP@1@10@@Sem CEP@@0131@Rua@S@",
+                      "105@SP@99@10@@Perdida@@01311200@Rua@S@", "106@SP@1@88@@Sem Bairro@@1311300@Rua@S@"})},
+        {"Delimitado/LOG_LOGRADOURO_AC.TXT",
+         cp1252Lines({"200@AC@4@20@@  Brasil   @   @69900001@Rua@S@R Brasil"})},
+        {"Delimitado/LOG_GRANDE_USUARIO.TXT",
+         cp1252Lines({"300@SP@1@10@@Banco Exemplo S.A.@Avenida Paulista, 1000@01310901@BANCO EX"})},
+        {"Delimitado/LOG_UNID_OPER.TXT",
+         cp1252Lines({"400@SP@1@11@@AC Sé@Praça da Sé, 108@01001970@S@AC SE"})},
+        {"Delimitado/LOG_CPC.TXT",
+         cp1252Lines({"500@AC@4@Comunidade Bom Jesus@Ramal do Bom Jesus, s/n@69900970"})},
+        // The edition's fixed-width copy and read-me, which the builder leaves alone.
+        {"Fixo/LOG_LOCALIDADE.TXT", "00000001SPSAO PAULO                     \r\n"},
+        {"LEIAME.TXT", "Leia-me\r\n"},
+    };
+}
+
+const QStringList kDirectoryRows = {
+    "13525000|NULL|NULL|ÁGUAS DE SÃO PEDRO|SP",
+    "13999111|NULL|JARAGUÁ|SÃO PAULO|SP",
+    "13999222|NULL|PERDIDO|NULL|SP",
+    "69900001|RUA BRASIL|CENTRO|RIO BRANCO|AC",
+    "01310100|AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR|BELA VISTA|SÃO PAULO|SP",
+    "01001000|PRAÇA DA SÉ|SÉ|SÃO PAULO|SP",
+    "01311000|RUA BOCA D\"ÁGUA|BELA VISTA|SÃO PAULO|SP",
+    "01311100|RUA " + kLongName.toUpper() + "|BELA VISTA|SÃO PAULO|SP",
+    "01311200|RUA PERDIDA|BELA VISTA|NULL|SP",
+    "01311300|RUA SEM BAIRRO|NULL|SÃO PAULO|SP",
+    "01310901|AVENIDA PAULISTA, 1000 (BANCO EXEMPLO S.A.)|BELA VISTA|SÃO PAULO|SP",
+    "01001970|PRAÇA DA SÉ, 108 (AC SÉ)|SÉ|SÃO PAULO|SP",
+    "69900970|RAMAL DO BOM JESUS, S/N (COMUNIDADE BOM JESUS)|NULL|RIO BRANCO|AC",
+};
+
+// The open dump: UTF-8 CSV, quoted where a value holds a comma or a quote.
+std::map<QString, QByteArray> dumpFiles()
+{
+    return {
+        {"states.csv", "1,Acre,AC\n25,São Paulo,SP\n"},
+        {"cities.csv", "7735,Rio Branco,1\n9668,São Paulo,25\n"},
+        {"ac.cepaberto_parte_1.csv", "69900001,Beco Estado do Acre,,Base,7735,1\n"
+                                     "69900002,\"Rua Um, Dois\",até 100/101,Centro,7735,1\n"
+                                     "69900003,\"Travessa \"\"Aspas\"\"\",,Centro,7735,1\n"
+                                     "6990,Rua Curta,,Centro,7735,1\n"
+                                     "69900004,Rua Sem Cidade,,Centro,9999,1\n"},
+        {"SP.cepaberto_parte_1.csv",
+         "01310100,Avenida Paulista,de 612 a 1510 - lado par,Bela Vista,9668,25\r\n"
+         "01311100,Rua " +
+             kLongName.toUtf8() + ",,Bela Vista,9668,25\r\n"},
+    };
+}
+
+const QStringList kDumpRows = {
+    "69900001|BECO ESTADO DO ACRE|BASE|RIO BRANCO|AC",
+    "69900002|RUA UM, DOIS - ATÉ 100/101|CENTRO|RIO BRANCO|AC",
+    "69900003|TRAVESSA \"ASPAS\"|CENTRO|RIO BRANCO|AC",
+    "69900004|RUA SEM CIDADE|CENTRO|NULL|AC",
+    "01310100|AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR|BELA VISTA|SÃO PAULO|SP",
+    "01311100|RUA " + kLongName.toUpper() + "|BELA VISTA|SÃO PAULO|SP",
+};
+
+void writeFolder(const QString& root, const std::map<QString, QByteArray>& files)
+{
+    for (const auto& [name, bytes] : files) {
+        const QString path = root + QLatin1Char('/') + name;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(testsupport::writeFile(path, bytes));
+    }
+}
+
+// The same files in a zip, under `prefix`, compressed as a zip from the postal service is.
+void writeZip(const QString& path, const std::map<QString, QByteArray>& files, const QString& prefix = {})
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(zip);
+    for (const auto& [name, bytes] : files) {
+        zip_source_t* source =
+            zip_source_buffer(zip, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        QVERIFY(source);
+        QVERIFY(zip_file_add(zip, (prefix + name).toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
+    }
+    QCOMPARE(zip_close(zip), 0);
+}
+
 } // namespace
 
 class TestMkdb : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void textRules_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("upperCase");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("trimmed, blanks collapsed") << "  Rua \t da   Mooca \r\n" << true << "RUA DA MOOCA";
+        QTest::newRow("Portuguese letters")
+            << "praça são joão, açaí é ótimo" << true << "PRAÇA SÃO JOÃO, AÇAÍ É ÓTIMO";
+        QTest::newRow("no-break space is a blank") << "Rua\u00A0\u00A0Sé" << true << "RUA SÉ";
+        QTest::newRow("case kept") << " Rua  São João " << false << "Rua São João";
+        QTest::newRow("only blanks") << " \t " << true << "";
+        QTest::newRow("ß and µ stay") << "straße µ" << true << "STRAßE µ";
+    }
+    void textRules()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, upperCase);
+        QFETCH(QString, stored);
+        QCOMPARE(QString::fromStdString(dbbuild::normalizeText(input.toStdString(), upperCase)), stored);
+    }
+
+    void cepForms_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("digits");
+        const int digits = int(dbbuild::CepForm::Digits),
+                  restored = int(dbbuild::CepForm::LeadingZeroRestored),
+                  invalid = int(dbbuild::CepForm::Invalid);
+        QTest::newRow("eight digits") << "01310100" << digits << "01310100";
+        QTest::newRow("with hyphen") << "01310-100" << digits << "01310100";
+        QTest::newRow("with dot and blanks") << " 01.310-100 " << digits << "01310100";
+        QTest::newRow("seven digits") << "1310100" << restored << "01310100";
+        QTest::newRow("six digits") << "131010" << invalid << "";
+        QTest::newRow("nine digits") << "013101000" << invalid << "";
+        QTest::newRow("letters") << "0131O100" << invalid << "";
+        QTest::newRow("empty") << "" << invalid << "";
+    }
+    void cepForms()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, form);
+        QFETCH(QString, digits);
+        std::string out;
+        QCOMPARE(int(dbbuild::cepDigits(input.toStdString(), out)), form);
+        QCOMPARE(QString::fromStdString(out), digits);
+    }
+
+    void directoryZipAndFolderGiveTheSameRows()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("eDNE_Basico_2411"));
+        writeFolder(folder, directoryFiles());
+        const QString zip = dir.filePath(QStringLiteral("eDNE_Basico_2411.zip"));
+        writeZip(zip, directoryFiles(), QStringLiteral("eDNE_Basico_2411/"));
+
+        const QString fromFolder = dir.filePath(QStringLiteral("folder.FDB"));
+        Run r = mkdb({QStringLiteral("--from"), QStringLiteral("directory"), folder, fromFolder});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(tableRows(fromFolder), kDirectoryRows);
+
+        // Told from its contents, read without unpacking.
+        const QString fromZip = dir.filePath(QStringLiteral("zip.FDB"));
+        r = mkdb({zip, fromZip});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(tableRows(fromZip), kDirectoryRows);
+
+        // The summary: rows by kind, and each row kept incomplete or skipped, by reason and place.
+        for (const char* line :
+             {"wrote 13 addresses", "streets", "7", "single-CEP localities", "large users", "postal units",
+              "community boxes", "Column widths (characters): CEP 8, LOGRADOURO 154,",
+              "1  CEP of seven digits, its leading zero put back "
+              "(eDNE_Basico_2411/Delimitado/log_logradouro_sp.txt:7)",
+              "1  its locality is not in LOG_LOCALIDADE: city left empty "
+              "(eDNE_Basico_2411/Delimitado/log_logradouro_sp.txt:6)",
+              "1  its district is not in LOG_BAIRRO: district left empty",
+              "1  its parent locality is not in LOG_LOCALIDADE: city left empty "
+              "(eDNE_Basico_2411/Delimitado/LOG_LOCALIDADE.TXT:5)",
+              "Skipped:", "1  CEP is not eight digits (eDNE_Basico_2411/Delimitado/log_logradouro_sp.txt:5)",
+              "1  a locality number given twice (the first is used) "
+              "(eDNE_Basico_2411/Delimitado/LOG_LOCALIDADE.TXT:6)",
+              "1  a line with too few \"@\"-separated fields (eDNE_Basico_2411/Delimitado/LOG_BAIRRO.TXT:4)",
+              "note: no street file (LOG_LOGRADOURO_XX.TXT) for AL, AP,"})
+            QVERIFY2(r.out.contains(QString::fromUtf8(line)),
+                     qPrintable(QString::fromUtf8(line) + "\n" + r.out));
+    }
+
+    void openDump()
+    {
+        QTemporaryDir dir;
+        writeFolder(dir.filePath(QStringLiteral("dump")), dumpFiles());
+        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        const Run r = mkdb({dir.filePath(QStringLiteral("dump")), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(tableRows(out), kDumpRows);
+        QVERIFY2(r.out.contains(QStringLiteral("1  CEP is not eight digits (ac.cepaberto_parte_1.csv:4)")),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral(
+                     "1  its city id is not in cities.csv: city left empty (ac.cepaberto_parte_1.csv:5)")),
+                 qPrintable(r.out));
+    }
+
+    void tsvRowsAreStoredAsTheLookupSearches_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("upper case") << QStringList{}
+                                    << QStringList{"01310100|RUA " + kLongName.toUpper() + "|NULL||SP",
+                                                   "01001000|PRAÇA DA SÉ|SÉ|SÃO PAULO|SP"};
+        QTest::newRow("--keep-case") << QStringList{"--keep-case"}
+                                     << QStringList{"01310100|Rua " + kLongName + "|NULL||SP",
+                                                    "01001000|Praça da Sé|Sé|São Paulo|SP"};
+    }
+    void tsvRowsAreStoredAsTheLookupSearches()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, rows);
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.tsv"));
+        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        QVERIFY(testsupport::writeFile(in, kHeader + "01310-100\tRua " + kLongName.toUtf8() +
+                                               "\t\\N\t\tsp\r\n\n" +
+                                               "01001000\t  Praça  da Sé \tSé\tSão Paulo\tSP\n" +
+                                               "0100\tRua Curta\tSé\tSão Paulo\tSP\n"));
+        const Run r = mkdb(options + QStringList{in, out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(tableRows(out), rows);
+        QVERIFY2(r.out.contains(QStringLiteral("1  CEP is not eight digits (line 5)")), qPrintable(r.out));
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -47,18 +306,19 @@ private Q_SLOTS:
             << QStringList{} << "line 2: expected 5 fields separated by tabs, found 6";
         QTest::newRow("invalid UTF-8") << kHeader + good + good + "01310200\tS\xC3O JO\xC3O\tB\tC\tSP\n"
                                        << QStringList{} << "line 4: the text is not valid UTF-8";
-        QTest::newRow("CEP longer than the column")
-            << kHeader + "013101000\tRUA\tB\tC\tSP\n"
-            << QStringList{} << "line 2: CEP is longer than 8 characters";
-        QTest::newRow("UF longer than the column")
-            << kHeader + "01310100\tRUA\tB\tC\tSPX\n"
-            << QStringList{} << "line 2: UF is longer than 2 characters";
+        QTest::newRow("past what a column holds")
+            << kHeader + good + "01310200\t" + QByteArray(40000, 'A') + "\tB\tC\tSP\n"
+            << QStringList{}
+            << "line 3: LOGRADOURO is 40000 characters long, more than a Firebird column holds (32765)";
         QTest::newRow("no Windows-1252 form") << kHeader + "01310100\tRUA ŁÓDŹ\tB\tC\tSP\n"
                                               << QStringList{} << "line 2: LOGRADOURO has a character";
         QTest::newRow("unknown charset")
             << kHeader + good << QStringList{"--charset", "LATIN1"} << "unknown character set";
+        QTest::newRow("unknown form")
+            << kHeader + good << QStringList{"--from", "xml"} << "unknown input form \"xml\"";
+        QTest::newRow("a TSV file read as the directory")
+            << kHeader + good << QStringList{"--from", "directory"} << "is neither a folder nor a zip file";
     }
-
     void badInput()
     {
         QFETCH(QByteArray, input);
@@ -73,6 +333,50 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("in.tsv")});
+    }
+
+    void badSources_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory without districts")
+            << "directory" << QStringList{"Delimitado/LOG_BAIRRO.TXT"} << QString()
+            << "the directory lacks these tables:\n  LOG_BAIRRO.TXT, for the districts of the streets";
+        QTest::newRow("directory without streets")
+            << "directory"
+            << QStringList{"Delimitado/log_logradouro_sp.txt", "Delimitado/LOG_LOGRADOURO_AC.TXT"}
+            << QString() << "LOG_LOGRADOURO_XX.TXT (one per UF), for the streets";
+        QTest::newRow("a monthly update")
+            << "directory" << QStringList{"Delimitado/LOG_LOCALIDADE.TXT"} << "DELTA_LOG_LOCALIDADE.TXT"
+            << "This is a monthly update (DELTA files)";
+        QTest::newRow("dump without cities")
+            << "dump" << QStringList{"cities.csv"} << QString()
+            << "the dump lacks these files:\n  cities.csv, for the city names";
+        QTest::newRow("a folder of something else") << "other" << QStringList{} << QString() << "give --from";
+    }
+    void badSources()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, removed);
+        QFETCH(QString, added);
+        QFETCH(QString, message);
+        auto files = form == "directory" ? directoryFiles()
+                     : form == "dump"    ? dumpFiles()
+                                         : std::map<QString, QByteArray>{{"notes.txt", "x"}};
+        for (const QString& name : removed)
+            QVERIFY(files.erase(name) == 1);
+        if (!added.isEmpty()) files[added] = "1@INS\r\n";
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("input"));
+        writeFolder(input, files);
+        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        const Run r = mkdb({input, out});
+        QVERIFY2(r.exitCode == 1 || r.exitCode == 2, qPrintable(r.out));
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 
     void existingOutputNeedsForce()
@@ -105,13 +409,22 @@ private Q_SLOTS:
         QVERIFY(testsupport::writeFile(in, kHeader + "01310100\t" + street + "\t\\N\t\tSP\r\n\n"));
         const Run r = mkdb({QStringLiteral("--charset"), QStringLiteral("UTF8"), in, out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(tableRows(out), QStringList{"01310100|RUA ŁÓDŹ|NULL||SP"});
+    }
 
-        testsupport::OpenQuery table(out);
-        addressdb::Query& q = table.query;
-        QCOMPARE(q.recordCount(), 1);
-        QCOMPARE(q.fieldValue(QStringLiteral("LOGRADOURO")), std::optional(QString::fromUtf8(street)));
-        QCOMPARE(q.fieldValue(QStringLiteral("BAIRRO")), std::nullopt);             // \N
-        QCOMPARE(q.fieldValue(QStringLiteral("CIDADE")), std::optional(QString())); // empty field
+    void dumpCharactersWindows1252CannotHoldAreCounted()
+    {
+        QTemporaryDir dir;
+        auto files = dumpFiles();
+        files["ac.cepaberto_parte_1.csv"] = "69900001,Rua Łódź,,Base,7735,1\n";
+        files.erase("SP.cepaberto_parte_1.csv");
+        writeFolder(dir.filePath(QStringLiteral("dump")), files);
+        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        const Run r = mkdb({dir.filePath(QStringLiteral("dump")), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(tableRows(out), QStringList{"69900001|RUA ?ÓD?|BASE|RIO BRANCO|AC"});
+        QVERIFY2(r.out.contains(QStringLiteral("a character Windows-1252 cannot hold, stored as \"?\"")),
+                 qPrintable(r.out));
     }
 };
 

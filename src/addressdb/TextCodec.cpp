@@ -68,11 +68,15 @@ std::size_t decodeToUtf8(std::string_view bytes, char* out)
         if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
         return bytes.size();
     }
-    // Windows-1252: every byte becomes at most three bytes of UTF-8.
+    std::memcpy(out, bytes.data(), ascii);
+    return ascii + windows1252ToUtf8(bytes.substr(ascii), out + ascii);
+}
+
+std::size_t windows1252ToUtf8(std::string_view bytes, char* out)
+{
+    // Every byte becomes at most three bytes of UTF-8.
     char* p = out;
-    std::memcpy(p, bytes.data(), ascii);
-    p += ascii;
-    for (std::size_t i = ascii; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         const char32_t cp = c < 0x80 ? c : c < 0xA0 ? kHigh1252[c - 0x80] : c;
         if (cp < 0x80) {
@@ -87,6 +91,13 @@ std::size_t decodeToUtf8(std::string_view bytes, char* out)
         }
     }
     return static_cast<std::size_t>(p - out);
+}
+
+void appendWindows1252AsUtf8(std::string& out, std::string_view bytes)
+{
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 3);
+    out.resize(start + windows1252ToUtf8(bytes, out.data() + start));
 }
 
 void appendAsUtf8(std::string& out, std::string_view bytes)

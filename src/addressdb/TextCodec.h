@@ -14,6 +14,11 @@ void appendAsUtf8(std::string& out, std::string_view bytes);
 std::size_t decodeToUtf8(std::string_view bytes, char* out);
 std::string toUtf8(std::string_view bytes);
 
+// Windows-1252 bytes as UTF-8, whatever they look like: into `out`, which has room for
+// 3 * bytes.size() (returns the bytes written), or appended to a string.
+std::size_t windows1252ToUtf8(std::string_view bytes, char* out);
+void appendWindows1252AsUtf8(std::string& out, std::string_view bytes);
+
 // UTF-8 to Windows-1252; false when a character has no Windows-1252 form (`bad` gets its code point).
 bool utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t* bad = nullptr);
 

@@ -19,6 +19,7 @@ QString TestDatabase::build(const std::vector<Row>& rows, dbbuild::Charset chars
     dbbuild::BuildOptions options;
     options.charset = charset;
     options.replaceExisting = true;
+    options.minimumWidths = {8, 120, 80, 80, 2}; // room for the rows some tests insert afterwards
     std::size_t next = 0;
     dbbuild::buildDatabase(file.toStdString(), options, [&](dbbuild::AddressRow& row) {
         if (next >= rows.size()) return false;

@@ -5,7 +5,9 @@
 #include "FbStatus.h"
 #include "TextCodec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #ifdef _WIN32
@@ -26,6 +28,11 @@ using Firebird::IXpbBuilder;
 
 namespace {
 
+using Widths = std::array<std::size_t, kColumnCount>;
+
+// Rows per EXECUTE BLOCK: past 32 the gain levels off.
+constexpr std::size_t kRowsPerBlock = 32;
+
 const char* charsetName(Charset charset)
 {
     switch (charset) {
@@ -39,14 +46,31 @@ const char* charsetName(Charset charset)
     return "NONE";
 }
 
-std::string createTableSql(Charset charset)
+std::string columnType(Charset charset, std::size_t width)
 {
+    return "varchar(" + std::to_string(std::max<std::size_t>(width, 1)) + ") character set " +
+           charsetName(charset);
+}
+
+// The bytes a row takes in a message or a record: the columns, their lengths and NULL flags.
+std::size_t rowBytes(Charset charset, const Widths& widths)
+{
+    std::size_t bytes = 0;
+    for (std::size_t width : widths)
+        bytes += std::max<std::size_t>(width, 1) * (charset == Charset::Utf8 ? 4 : 1) + 4;
+    return bytes;
+}
+
+// Each column as wide as its longest value.
+std::string createTableSql(Charset charset, const Widths& widths)
+{
+    if (rowBytes(charset, widths) > 65000)
+        throw std::runtime_error("The longest values of the columns together (" +
+                                 std::to_string(rowBytes(charset, widths)) +
+                                 " bytes) do not fit in a Firebird row of 64 KB");
     std::string sql = "create table CEPTARN (";
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        if (i) sql += ", ";
-        sql += std::string(kColumnNames[i]) + " varchar(" + std::to_string(kColumnLengths[i]) +
-               ") character set " + charsetName(charset);
-    }
+    for (std::size_t i = 0; i < kColumnCount; ++i)
+        sql += std::string(i ? ", " : "") + kColumnNames[i] + " " + columnType(charset, widths[i]);
     return sql + ")";
 }
 
@@ -90,79 +114,136 @@ void executeDdl(FbStatus& st, IAttachment* att, const std::string& sql)
     }
 }
 
-// Puts one row into the INSERT's input message.
-class InsertMessage {
+// A prepared statement that inserts `rows` rows at a time, with its input message: a plain INSERT
+// for one row, an EXECUTE BLOCK of INSERTs for more, which spares the engine its per-statement
+// work for all but one of them.
+class PreparedInsert {
 public:
-    InsertMessage(FbStatus& st, Firebird::IMessageMetadata* meta, Charset charset)
-        : m_charset(charset), m_buffer(meta->getMessageLength(&st))
+    PreparedInsert(FbStatus& st, IAttachment* att, Firebird::ITransaction* tra, Charset charset,
+                   const Widths& widths, std::size_t rows)
+        : m_charset(charset)
     {
-        for (unsigned i = 0; i < kColumnCount; ++i) {
-            m_offsets[i] = meta->getOffset(&st, i);
-            m_nullOffsets[i] = meta->getNullOffset(&st, i);
-            m_capacity[i] = meta->getLength(&st, i);
+        const std::string insert = "insert into CEPTARN (CEP, LOGRADOURO, BAIRRO, CIDADE, UF) values ";
+        std::string sql;
+        if (rows == 1) {
+            sql = insert + "(?, ?, ?, ?, ?)";
+        } else {
+            std::string parameters, body;
+            for (std::size_t r = 0; r < rows; ++r) {
+                body += insert + "(";
+                for (std::size_t c = 0; c < kColumnCount; ++c) {
+                    const std::string name = "P" + std::to_string(r) + "_" + std::to_string(c);
+                    parameters += (parameters.empty() ? "" : ", ") + name + " " +
+                                  columnType(charset, widths[c]) + " = ?";
+                    body += (c ? ", :" : ":") + name;
+                }
+                body += "); ";
+            }
+            sql = "execute block (" + parameters + ") as begin " + body + "end";
+        }
+        m_statement = att->prepare(&st, tra, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
+                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        m_meta = m_statement->getInputMetadata(&st);
+        m_buffer.resize(m_meta->getMessageLength(&st));
+        for (unsigned i = 0; i < kColumnCount * rows; ++i) {
+            m_offsets.push_back(m_meta->getOffset(&st, i));
+            m_nullOffsets.push_back(m_meta->getNullOffset(&st, i));
+            m_capacity.push_back(m_meta->getLength(&st, i));
         }
     }
-
-    void set(const AddressRow& row)
+    ~PreparedInsert()
     {
-        for (std::size_t i = 0; i < kColumnCount; ++i) {
-            const int16_t isNull = row.fields[i] ? 0 : -1;
+        m_meta->release();
+        m_statement->release();
+    }
+    PreparedInsert(const PreparedInsert&) = delete;
+    PreparedInsert& operator=(const PreparedInsert&) = delete;
+
+    // Puts `row` into the message as its `slot`-th row.
+    void set(std::size_t slot, const AddressRow& row)
+    {
+        for (std::size_t c = 0; c < kColumnCount; ++c) {
+            const std::size_t i = slot * kColumnCount + c;
+            const int16_t isNull = row.fields[c] ? 0 : -1;
             std::memcpy(m_buffer.data() + m_nullOffsets[i], &isNull, sizeof isNull);
-            if (!row.fields[i]) continue;
-            const std::string* bytes = &*row.fields[i];
+            if (!row.fields[c]) continue;
+            const std::string* bytes = &*row.fields[c];
             if (m_charset != Charset::Utf8) {
                 m_scratch.clear();
                 if (!addressdb::utf8ToWindows1252(*bytes, m_scratch))
-                    throw InputError(std::string(kColumnNames[i]) +
+                    throw InputError(std::string(kColumnNames[c]) +
                                      " has a character that Windows-1252 cannot hold");
                 bytes = &m_scratch;
             }
             if (bytes->size() > m_capacity[i])
-                throw InputError(std::string(kColumnNames[i]) + " is longer than " +
-                                 std::to_string(kColumnLengths[i]) + " characters");
+                throw InputError(std::string(kColumnNames[c]) + " is longer than its column");
             const auto length = static_cast<uint16_t>(bytes->size());
             std::memcpy(m_buffer.data() + m_offsets[i], &length, sizeof length);
             std::memcpy(m_buffer.data() + m_offsets[i] + 2, bytes->data(), bytes->size());
         }
     }
 
-    unsigned char* data() { return m_buffer.data(); }
+    void execute(FbStatus& st, Firebird::ITransaction* tra)
+    {
+        m_statement->execute(&st, tra, m_meta, m_buffer.data(), nullptr, nullptr);
+    }
 
 private:
     Charset m_charset;
+    Firebird::IStatement* m_statement = nullptr;
+    Firebird::IMessageMetadata* m_meta = nullptr;
     std::vector<unsigned char> m_buffer;
     std::string m_scratch;
-    unsigned m_offsets[kColumnCount];
-    unsigned m_nullOffsets[kColumnCount];
-    unsigned m_capacity[kColumnCount];
+    std::vector<unsigned> m_offsets;
+    std::vector<unsigned> m_nullOffsets;
+    std::vector<unsigned> m_capacity;
 };
 
 } // namespace
 
+void checkOutput(const std::filesystem::path& output, const BuildOptions& options)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(output, ec) && !options.replaceExisting)
+        throw std::runtime_error("\"" + output.string() + "\" already exists; use --force to replace it");
+}
+
 std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options,
                           const RowSource& source)
 {
+    checkOutput(output, options);
+    RowSpool spool;
+    AddressRow row;
+    while (source(row))
+        spool.add(row);
+    return writeDatabase(output, options, spool);
+}
+
+std::size_t writeDatabase(const std::filesystem::path& output, const BuildOptions& options, RowSpool& spool)
+{
     namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(output, ec) && !options.replaceExisting)
-        throw std::runtime_error("\"" + output.string() + "\" already exists; use --force to replace it");
+    checkOutput(output, options);
     const fs::path target = fs::absolute(output);
     if (target.has_parent_path()) fs::create_directories(target.parent_path());
     const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".building-" +
                                                   std::to_string(CEPTARN_GETPID()));
+    std::error_code ec;
     fs::remove(temp, ec);
+
+    Widths widths = spool.widths();
+    for (std::size_t c = 0; c < kColumnCount; ++c)
+        widths[c] = std::max(widths[c], options.minimumWidths[c]);
 
     ClientLibrary& lib = ClientLibrary::load(options.clientLibrary);
     FbStatus st(lib);
     IAttachment* att = nullptr;
     Firebird::ITransaction* tra = nullptr;
-    Firebird::IStatement* stmt = nullptr;
-    Firebird::IMessageMetadata* meta = nullptr;
+    std::unique_ptr<PreparedInsert> blockInsert, singleInsert;
     std::size_t rows = 0;
     auto abandon = [&] {
         FbStatus quiet(lib);
-        if (meta) meta->release();
-        if (stmt) stmt->release();
+        blockInsert.reset();
+        singleInsert.reset();
         if (tra) {
             try {
                 tra->rollback(&quiet);
@@ -183,29 +264,38 @@ std::size_t buildDatabase(const std::filesystem::path& output, const BuildOption
 
     try {
         att = attach(lib, st, temp, true);
-        executeDdl(st, att, createTableSql(options.charset));
+        executeDdl(st, att, createTableSql(options.charset, widths));
 
         tra = att->startTransaction(&st, 0, nullptr);
-        const std::string insert =
-            "insert into CEPTARN (CEP, LOGRADOURO, BAIRRO, CIDADE, UF) values (?, ?, ?, ?, ?)";
-        stmt = att->prepare(&st, tra, static_cast<unsigned>(insert.size()), insert.c_str(), SQL_DIALECT_V6,
-                            Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        meta = stmt->getInputMetadata(&st);
-        InsertMessage message(st, meta, options.charset);
-        AddressRow row;
-        while (source(row)) {
+        // Blocks of rows while their message stays well inside the engine's 64 KB.
+        const std::size_t perBlock =
+            std::clamp<std::size_t>(32000 / rowBytes(options.charset, widths), 1, kRowsPerBlock);
+        blockInsert = std::make_unique<PreparedInsert>(st, att, tra, options.charset, widths, perBlock);
+        singleInsert = std::make_unique<PreparedInsert>(st, att, tra, options.charset, widths, 1);
+        std::vector<AddressRow> block(perBlock);
+        std::size_t pending = 0;
+        spool.rewind();
+        while (spool.next(block[pending])) {
             try {
-                message.set(row);
+                blockInsert->set(pending, block[pending]);
             } catch (const InputError& e) {
-                throw InputError("row " + std::to_string(rows + 1) + ": " + e.what());
+                throw InputError("row " + std::to_string(rows + pending + 1) + ": " + e.what());
             }
-            stmt->execute(&st, tra, meta, message.data(), nullptr, nullptr);
+            if (++pending == perBlock) {
+                blockInsert->execute(st, tra);
+                rows += pending;
+                pending = 0;
+                if (options.progress) options.progress->row("writing", rows, spool.rowCount());
+            }
+        }
+        // The rows short of a whole block, one at a time.
+        for (std::size_t i = 0; i < pending; ++i) {
+            singleInsert->set(0, block[i]);
+            singleInsert->execute(st, tra);
             ++rows;
         }
-        stmt->free(&st);
-        stmt = nullptr;
-        meta->release();
-        meta = nullptr;
+        blockInsert.reset();
+        singleInsert.reset();
         tra->commit(&st);
         tra = nullptr;
         executeDdl(st, att, "create index CEPTARN_UF on CEPTARN (UF)");

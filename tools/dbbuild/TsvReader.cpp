@@ -28,6 +28,13 @@ std::vector<std::string_view> splitTabs(std::string_view line)
 
 TsvReader::TsvReader(std::istream& in, Charset charset) : m_in(in), m_charset(charset) {}
 
+void TsvReader::read(const RowSink& sink)
+{
+    AddressRow row;
+    while (next(row))
+        sink(row, Place{{}, m_line, "addresses"});
+}
+
 void TsvReader::fail(const std::string& what) const
 {
     throw InputError("line " + std::to_string(m_line) + ": " + what);
@@ -66,9 +73,6 @@ bool TsvReader::next(AddressRow& row)
             continue;
         }
         const std::string_view value = fields[i];
-        if (addressdb::codePointCount(value) > kColumnLengths[i])
-            fail(std::string(kColumnNames[i]) + " is longer than " + std::to_string(kColumnLengths[i]) +
-                 " characters: \"" + std::string(value) + "\"");
         if (m_charset != Charset::Utf8) {
             std::string unused;
             char32_t bad = 0;

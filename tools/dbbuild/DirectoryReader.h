@@ -1,0 +1,69 @@
+#pragma once
+
+#include "AddressRows.h"
+#include "ImportReport.h"
+#include "Progress.h"
+#include "SourceFiles.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dbbuild {
+
+// The postal service's national address directory, delimited edition (the zip as sold, or its
+// files unpacked): "@"-separated Windows-1252 tables without a header. Gives one flat row per CEP:
+// the streets of every UF, the localities with a CEP of their own, large users, postal units and
+// community post boxes. Localities and districts are held in memory to name the city and district
+// of each row; the large tables are read as a stream.
+class DirectoryReader {
+public:
+    DirectoryReader(SourceFiles& files, ImportReport& report, Progress* progress = nullptr);
+
+    // True when `files` look like the directory (its locality or street tables are there).
+    static bool recognizes(const SourceFiles& files);
+
+    // Throws InputError when a table the rows need is missing.
+    void read(const RowSink& sink);
+
+private:
+    struct Locality {
+        std::string name;
+        std::string uf;
+        std::string parent; // LOC_NU_SUB: the locality this one is a district of
+        std::string cep;    // only for a locality without streets of its own
+        std::size_t line = 0;
+    };
+
+    // The file holding a table, by its name in any case; the delimited copy where the edition
+    // also carries a fixed-width one. Empty when absent.
+    std::string find(std::string_view fileName) const;
+    std::vector<std::pair<std::string, std::string>> streetFiles() const; // (UF, file)
+
+    template <typename Handle>
+    void readTable(const std::string& file, std::size_t fields, std::string_view kind, Handle&& handle);
+
+    void readLocalities(const std::string& file);
+    void readDistricts(const std::string& file);
+    void giveLocalities(const std::string& file, const RowSink& sink);
+    void giveStreets(const std::string& file, const std::string& uf, const RowSink& sink);
+    void giveNamedPlaces(const std::string& file, std::string_view kind, std::size_t nameField,
+                         std::size_t addressField, std::size_t cepField, std::size_t districtField,
+                         const RowSink& sink);
+
+    std::optional<std::string> cityOf(std::string_view locality, const Place& place);
+    std::optional<std::string> districtOf(std::string_view district, const Place& place);
+
+    SourceFiles& m_files;
+    ImportReport& m_report;
+    Progress* m_progress;
+    std::unordered_map<std::string, Locality> m_localities;
+    std::vector<std::string> m_localityOrder;
+    std::unordered_map<std::string, std::string> m_districts;
+    std::vector<std::string_view> m_fields;
+    std::string m_scratch;
+    std::size_t m_rows = 0;
+};
+
+} // namespace dbbuild

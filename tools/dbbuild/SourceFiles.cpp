@@ -1,0 +1,187 @@
+#include "SourceFiles.h"
+
+#include "AddressRows.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace dbbuild {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileStream : public ByteStream {
+public:
+    FileStream(const fs::path& path, std::string name) : m_in(path, std::ios::binary), m_name(std::move(name))
+    {
+        if (!m_in) throw InputError("cannot open \"" + m_name + "\"");
+    }
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        m_in.read(buffer, static_cast<std::streamsize>(size));
+        if (m_in.bad()) throw InputError("cannot read \"" + m_name + "\"");
+        return static_cast<std::size_t>(m_in.gcount());
+    }
+
+private:
+    std::ifstream m_in;
+    std::string m_name;
+};
+
+class FolderFiles : public SourceFiles {
+public:
+    explicit FolderFiles(const fs::path& root) : m_root(root)
+    {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file(ec))
+                m_names.push_back(fs::relative(it->path(), root, ec).generic_string());
+        }
+        if (ec) throw InputError("cannot read the folder \"" + root.string() + "\": " + ec.message());
+        std::sort(m_names.begin(), m_names.end());
+    }
+    std::unique_ptr<ByteStream> openFile(const std::string& name) override
+    {
+        return std::make_unique<FileStream>(m_root / fs::path(name), name);
+    }
+
+private:
+    fs::path m_root;
+};
+
+class ZipEntryStream : public ByteStream {
+public:
+    ZipEntryStream(zip_file_t* file, std::string name) : m_file(file), m_name(std::move(name)) {}
+    ~ZipEntryStream() override { zip_fclose(m_file); }
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const zip_int64_t n = zip_fread(m_file, buffer, size);
+        if (n < 0) throw InputError("cannot inflate \"" + m_name + "\": " + zip_file_strerror(m_file));
+        return static_cast<std::size_t>(n);
+    }
+
+private:
+    zip_file_t* m_file;
+    std::string m_name;
+};
+
+class ZipFiles : public SourceFiles {
+public:
+    explicit ZipFiles(const fs::path& path)
+    {
+        int code = 0;
+        m_zip = zip_open(path.string().c_str(), ZIP_RDONLY, &code);
+        if (!m_zip) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            const std::string why = zip_error_strerror(&error);
+            zip_error_fini(&error);
+            throw InputError("cannot open the zip \"" + path.string() + "\": " + why);
+        }
+        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), 0);
+            if (!name || !*name || name[std::strlen(name) - 1] == '/') continue;
+            m_names.emplace_back(name);
+            m_index.push_back(static_cast<zip_uint64_t>(i));
+        }
+    }
+    ~ZipFiles() override { zip_discard(m_zip); }
+
+    std::unique_ptr<ByteStream> openFile(const std::string& name) override
+    {
+        const auto it = std::find(m_names.begin(), m_names.end(), name);
+        if (it == m_names.end()) throw InputError("the zip holds no \"" + name + "\"");
+        zip_file_t* file = zip_fopen_index(m_zip, m_index[static_cast<std::size_t>(it - m_names.begin())], 0);
+        if (!file) throw InputError("cannot open \"" + name + "\" in the zip: " + zip_strerror(m_zip));
+        return std::make_unique<ZipEntryStream>(file, name);
+    }
+
+private:
+    zip_t* m_zip = nullptr;
+    std::vector<zip_uint64_t> m_index;
+};
+
+} // namespace
+
+bool SourceFiles::isZip(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && std::memcmp(magic, "PK\x03\x04", 4) == 0;
+}
+
+std::unique_ptr<SourceFiles> SourceFiles::open(const fs::path& path)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::make_unique<FolderFiles>(path);
+    if (!fs::exists(path, ec)) throw InputError("\"" + path.string() + "\" does not exist");
+    if (isZip(path)) return std::make_unique<ZipFiles>(path);
+    throw InputError("\"" + path.string() + "\" is neither a folder nor a zip file");
+}
+
+std::string_view baseName(std::string_view name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+std::string upperAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+LineReader::LineReader(ByteStream& in) : m_in(in), m_buffer(std::size_t(1) << 20) {}
+
+bool LineReader::fill()
+{
+    if (m_eof) return false;
+    // Keep the unfinished line at the front, and make room when one line outgrows the buffer.
+    const std::size_t kept = m_end - m_begin;
+    if (m_begin > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_begin, kept);
+    m_begin = 0;
+    m_end = kept;
+    if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
+    const std::size_t n = m_in.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+    if (n == 0) m_eof = true;
+    m_end += n;
+    return n > 0;
+}
+
+bool LineReader::next(std::string_view& line)
+{
+    std::size_t searched = m_begin;
+    for (;;) {
+        const void* lf = std::memchr(m_buffer.data() + searched, '\n', m_end - searched);
+        if (lf) {
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - m_buffer.data());
+            std::size_t stop = at;
+            if (stop > m_begin && m_buffer[stop - 1] == '\r') --stop;
+            line = std::string_view(m_buffer.data() + m_begin, stop - m_begin);
+            m_begin = at + 1;
+            ++m_line;
+            return true;
+        }
+        const std::size_t offset = m_end - m_begin;
+        if (!fill()) break;
+        searched = m_begin + offset;
+    }
+    if (m_begin == m_end) return false;
+    // The last line, without a line end.
+    std::size_t stop = m_end;
+    if (m_buffer[stop - 1] == '\r') --stop;
+    line = std::string_view(m_buffer.data() + m_begin, stop - m_begin);
+    m_begin = m_end;
+    ++m_line;
+    return true;
+}
+
+} // namespace dbbuild

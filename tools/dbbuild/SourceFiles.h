@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbbuild {
+
+// Bytes read in order from one file of an input.
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+    // Up to `size` bytes into `buffer`; 0 at the end. Throws InputError when the file cannot be read.
+    virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+// The files of an input given as a folder or as a zip archive, read where they are: a zip's
+// files are inflated as they are read, never unpacked to disk.
+class SourceFiles {
+public:
+    virtual ~SourceFiles() = default;
+
+    // A folder or a zip file; throws InputError when it is neither or cannot be read.
+    static std::unique_ptr<SourceFiles> open(const std::filesystem::path& path);
+    static bool isZip(const std::filesystem::path& path);
+
+    // Every file, as a path inside the input with "/" between folders.
+    const std::vector<std::string>& names() const { return m_names; }
+    virtual std::unique_ptr<ByteStream> openFile(const std::string& name) = 0;
+
+protected:
+    std::vector<std::string> m_names;
+};
+
+// The last part of a path inside an input.
+std::string_view baseName(std::string_view name);
+// ASCII text in upper case, for matching file names whatever their case.
+std::string upperAscii(std::string_view text);
+
+// The lines of a stream, without their line ends (LF or CR LF), numbered from 1.
+class LineReader {
+public:
+    explicit LineReader(ByteStream& in);
+
+    // The next line, valid until the next call; false at the end.
+    bool next(std::string_view& line);
+    std::size_t lineNumber() const { return m_line; }
+
+private:
+    bool fill();
+
+    ByteStream& m_in;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+    std::size_t m_line = 0;
+};
+
+} // namespace dbbuild

@@ -1,0 +1,150 @@
+#include "TextRules.h"
+
+#include "TextCodec.h"
+
+#include <QChar>
+
+namespace dbbuild {
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// One code point of valid UTF-8 at `p`; `p` moves past it.
+char32_t nextCodePoint(const unsigned char*& p)
+{
+    const unsigned char c = *p;
+    if (c < 0x80) {
+        ++p;
+        return c;
+    }
+    if ((c & 0xE0) == 0xC0) {
+        const char32_t cp = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+        p += 2;
+        return cp;
+    }
+    if ((c & 0xF0) == 0xE0) {
+        const char32_t cp = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        p += 3;
+        return cp;
+    }
+    const char32_t cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+    p += 4;
+    return cp;
+}
+
+bool isBlank(char32_t cp)
+{
+    return cp <= 0x20 || cp == 0x7F || cp == 0xA0;
+}
+
+char32_t upper(char32_t cp)
+{
+    if (cp < 0x80) return cp >= 'a' && cp <= 'z' ? cp - 32 : cp;
+    // The micro sign and sharp s have no one-letter upper case of their own here.
+    if (cp == 0xB5 || cp == 0xDF) return cp;
+    return QChar::toUpper(cp);
+}
+
+} // namespace
+
+std::string normalizeText(std::string_view utf8, bool upperCase)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    bool pendingBlank = false;
+    while (p < end) {
+        char32_t cp = nextCodePoint(p);
+        if (isBlank(cp)) {
+            pendingBlank = !out.empty();
+            continue;
+        }
+        if (pendingBlank) {
+            out.push_back(' ');
+            pendingBlank = false;
+        }
+        if (upperCase) cp = upper(cp);
+        appendUtf8(out, cp);
+    }
+    return out;
+}
+
+CepForm cepDigits(std::string_view text, std::string& digits)
+{
+    char found[8];
+    std::size_t count = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (count == 8) return CepForm::Invalid;
+            found[count++] = c;
+        } else if (c != '-' && c != '.' && c != ' ' && c != '\t') {
+            return CepForm::Invalid;
+        }
+    }
+    if (count == 8) {
+        digits.assign(found, 8);
+        return CepForm::Digits;
+    }
+    if (count == 7) {
+        digits.assign(1, '0');
+        digits.append(found, 7);
+        return CepForm::LeadingZeroRestored;
+    }
+    return CepForm::Invalid;
+}
+
+std::string joinComplement(std::string street, std::string_view complement)
+{
+    std::size_t start = 0;
+    while (start < complement.size() && complement[start] == ' ')
+        ++start;
+    complement.remove_prefix(start);
+    if (complement.empty()) return street;
+    if (street.empty()) return std::string(complement);
+    const char first = complement.front();
+    street += (first == '-' || first == ',' || first == '(') ? " " : " - ";
+    street += complement;
+    return street;
+}
+
+bool replaceOutsideWindows1252(std::string& utf8)
+{
+    std::string scratch;
+    if (addressdb::utf8ToWindows1252(utf8, scratch)) return false;
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const auto* start = p;
+        nextCodePoint(p);
+        const std::string_view one(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+        scratch.clear();
+        if (addressdb::utf8ToWindows1252(one, scratch))
+            out += one;
+        else
+            out += '?';
+    }
+    utf8 = std::move(out);
+    return true;
+}
+
+} // namespace dbbuild
