@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the project and runs the benchmarks on the demo database (made if absent), or on the
-# database named by CEPTARN_BENCH_DB. Extra arguments go to both (e.g. --benchmark_filter=Street).
+# Builds the project and runs the benchmarks: loading and typing on the demo database (made if
+# absent) or the one named by CEPTARN_BENCH_DB, then building a national-size database with
+# ceptarn-mkdb. Extra arguments go to each (e.g. --benchmark_filter=Street).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
@@ -16,3 +17,4 @@ if [ -z "${CEPTARN_BENCH_DB:-}" ]; then
 fi
 build/bin/bench_load "$@"
 QT_QPA_PLATFORM=offscreen build/bin/bench_keystroke "$@"
+build/bin/bench_mkdb "$@"
