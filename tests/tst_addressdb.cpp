@@ -352,6 +352,17 @@ private Q_SLOTS:
             << "[Database]\nDatabase=db/C.FDB\nVendorLib=lib/libfbclient.so.2\n"
             << QStringList{dir + "db/C.FDB",         "SYSDBA", "", "", dir + "lib/libfbclient.so.2",
                            "www.sistemastarn.com.br"};
+        // Values are taken as written: a password may hold anything printable.
+        QTest::newRow("a password with what INI readers often take apart")
+            << "[Database]\nPassword=a,b;c \"d\" e\\f\\n=g#h\n"
+            << QStringList{dir + "Dados/CEPTARN.FDB", "SYSDBA",
+                           "a,b;c \"d\" e\\f\\n=g#h", "",
+                           "libfbclient.so.2",        "www.sistemastarn.com.br"};
+        QTest::newRow("non-ASCII, groups and keys in any case, comments, CR LF, a BOM")
+            << "\xEF\xBB\xBF; comment\r\n[DATABASE]\r\n# another\r\n  password = senhaçãoé  "
+               "\r\nuser_name=Leitor\r\n"
+            << QStringList{dir + "Dados/CEPTARN.FDB", "Leitor", "senhaçãoé", "", "libfbclient.so.2",
+                           "www.sistemastarn.com.br"};
         QTest::newRow("server paths are left alone, unknown keys ignored")
             << "[Database]\nDatabase=127.0.0.1/3051:/srv/C.FDB\nUnknown=1\n[Other]\nX=2\n"
             << QStringList{"127.0.0.1/3051:/srv/C.FDB", "SYSDBA", "", "", "libfbclient.so.2",
@@ -384,6 +395,21 @@ private Q_SLOTS:
             << QByteArray("[Vendor]\nWebAddress=javascript:alert(1)\n") << "WebAddress in [Vendor] of ";
         QTest::newRow("web address with markup")
             << QByteArray("[Vendor]\nWebAddress=\"><b>x</b>\n") << "WebAddress in [Vendor] of ";
+        QTest::newRow("attach time not a number")
+            << QByteArray("[Database]\nAttachTimeout=soon\n") << "AttachTimeout in [Database] of ";
+        QTest::newRow("load time of zero")
+            << QByteArray("[Database]\nLoadTimeout=0\n") << "LoadTimeout in [Database] of ";
+        QTest::newRow("a line that is no setting, not shown: it may be a password")
+            << QByteArray("[Database]\nPassword s3cr3t\n") << "Line 2 of the settings file \"";
+    }
+
+    void waitsAreSettings()
+    {
+        const QString file = m_db->path(QStringLiteral("waits.ini"));
+        QVERIFY(testsupport::writeFile(file, "[Database]\nAttachTimeout=3\n"));
+        const addressdb::ConnectionParams c = addressdb::loadSettings(file).connection;
+        QCOMPARE(c.attachTimeout, std::chrono::milliseconds(3000));
+        QCOMPARE(c.stallTimeout, std::chrono::milliseconds(5000)); // the default
     }
 
     void badSettingsAreNamed()
@@ -397,6 +423,7 @@ private Q_SLOTS:
             QFAIL("bad settings were taken");
         } catch (const addressdb::DatabaseError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).startsWith(message + file), e.what());
+            QVERIFY(!QString::fromUtf8(e.what()).contains(QStringLiteral("s3cr3t")));
         }
     }
 

@@ -1,11 +1,11 @@
 #include "Settings.h"
 
 #include "DatabaseError.h"
+#include "IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace addressdb {
 
@@ -55,29 +55,37 @@ bool isServerPath(const QString& database)
 
 AppSettings loadSettings(const QString& iniPath)
 {
-    QSettings ini(iniPath, QSettings::IniFormat);
-    if (ini.status() == QSettings::AccessError)
-        throw DatabaseError("The settings file \"" + iniPath.toStdString() + "\" cannot be read");
-    if (ini.status() == QSettings::FormatError)
-        throw DatabaseError("The settings file \"" + iniPath.toStdString() + "\" is not in the INI format");
+    const IniFile ini = IniFile::read(iniPath);
+    auto value = [&](const char* group, const char* key, const QString& fallback) {
+        return ini.value(QLatin1String(group), QLatin1String(key)).value_or(fallback);
+    };
+    // A wait in whole seconds, at least one.
+    auto seconds = [&](const char* key, std::chrono::milliseconds fallback) {
+        const auto text = ini.value(QStringLiteral("Database"), QLatin1String(key));
+        if (!text) return fallback;
+        bool ok = false;
+        const int n = text->toInt(&ok);
+        if (!ok || n < 1 || n > 3600)
+            badSetting(iniPath, key, "Database", "is not a number of seconds (1 to 3600)");
+        return std::chrono::milliseconds(n * 1000);
+    };
 
     const QDir base = QFileInfo(iniPath).absoluteDir();
     AppSettings s;
-    ini.beginGroup(QStringLiteral("Database"));
-    s.connection.database =
-        resolvePath(ini.value(QStringLiteral("Database"), kDefaultDatabase).toString(), base, false);
-    s.connection.userName = ini.value(QStringLiteral("User_Name"), QStringLiteral("SYSDBA")).toString();
-    s.connection.password = ini.value(QStringLiteral("Password")).toString();
-    s.connection.characterSet = ini.value(QStringLiteral("CharacterSet")).toString();
-    s.connection.vendorLib =
-        resolvePath(ini.value(QStringLiteral("VendorLib"), kDefaultVendorLib).toString(), base, true);
-    ini.endGroup();
-    s.webAddress = ini.value(QStringLiteral("Vendor/WebAddress"), kDefaultWebAddress).toString();
+    ConnectionParams& c = s.connection;
+    c.database = resolvePath(value("Database", "Database", kDefaultDatabase), base, false);
+    c.userName = value("Database", "User_Name", QStringLiteral("SYSDBA"));
+    c.password = value("Database", "Password", QString());
+    c.characterSet = value("Database", "CharacterSet", QString());
+    c.vendorLib = resolvePath(value("Database", "VendorLib", kDefaultVendorLib), base, true);
+    c.attachTimeout = seconds("AttachTimeout", c.attachTimeout);
+    c.stallTimeout = seconds("LoadTimeout", c.stallTimeout);
+    s.webAddress = value("Vendor", "WebAddress", kDefaultWebAddress);
 
     // Keys this program does not know are left alone; the ones it uses must make sense.
-    if (s.connection.database.trimmed().isEmpty()) badSetting(iniPath, "Database", "Database", "is empty");
-    if (s.connection.vendorLib.trimmed().isEmpty()) badSetting(iniPath, "VendorLib", "Database", "is empty");
-    if (s.connection.userName.trimmed().isEmpty()) badSetting(iniPath, "User_Name", "Database", "is empty");
+    if (c.database.trimmed().isEmpty()) badSetting(iniPath, "Database", "Database", "is empty");
+    if (c.vendorLib.trimmed().isEmpty()) badSetting(iniPath, "VendorLib", "Database", "is empty");
+    if (c.userName.trimmed().isEmpty()) badSetting(iniPath, "User_Name", "Database", "is empty");
     if (!isHostName(s.webAddress))
         badSetting(iniPath, "WebAddress", "Vendor", "is not a host name (such as www.example.com)");
     return s;

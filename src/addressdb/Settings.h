@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace addressdb {
 
 // Parameters of the address database connection.
@@ -11,6 +13,9 @@ struct ConnectionParams {
     QString password;     // never shown, logged or put in a message
     QString characterSet; // empty: the connection asks for none
     QString vendorLib;    // the Firebird client library
+    // How long to wait for the database to answer an attach, and for the next rows of a load.
+    std::chrono::milliseconds attachTimeout{5000};
+    std::chrono::milliseconds stallTimeout{5000};
 };
 
 struct AppSettings {
@@ -22,9 +27,10 @@ struct AppSettings {
 // including a Windows one with its drive letter.
 bool isServerPath(const QString& database);
 
-// Reads the installation file `iniPath` (INI format): [Database] Database, User_Name, Password,
-// CharacterSet, VendorLib; [Vendor] WebAddress. A key that is absent takes its default; relative
-// file paths are taken from the folder of the installation file. Nothing else is read.
+// Reads the installation file `iniPath` (see IniFile): [Database] Database, User_Name, Password,
+// CharacterSet, VendorLib, AttachTimeout and LoadTimeout (seconds); [Vendor] WebAddress. A key that
+// is absent takes its default; relative file paths are taken from the folder of the installation
+// file. Nothing else is read. Throws DatabaseError naming the key, its group and the file.
 AppSettings loadSettings(const QString& iniPath);
 
 } // namespace addressdb

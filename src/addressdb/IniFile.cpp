@@ -1,0 +1,52 @@
+#include "IniFile.h"
+
+#include "DatabaseError.h"
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace addressdb {
+
+IniFile IniFile::read(const QString& path)
+{
+    IniFile ini;
+    if (!QFileInfo::exists(path)) return ini;
+    const std::string shown = QDir::toNativeSeparators(path).toStdString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError("The settings file \"" + shown + "\" cannot be read");
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    const QString text = QString::fromStdString(toUtf8(std::string_view(bytes.constData(), bytes.size())));
+
+    QString group;
+    int number = 0;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        ++number;
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            group = line.mid(1, line.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            throw DatabaseError("Line " + std::to_string(number) + " of the settings file \"" + shown +
+                                "\" is not a setting (Key=Value), a [Group] or a comment");
+        const QString key = line.left(equals).trimmed().toLower();
+        ini.m_values[group + QLatin1Char('/') + key] = line.mid(equals + 1).trimmed();
+    }
+    return ini;
+}
+
+std::optional<QString> IniFile::value(const QString& group, const QString& key) const
+{
+    const auto it = m_values.find(group.toLower() + QLatin1Char('/') + key.toLower());
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
+}
+
+} // namespace addressdb
