@@ -27,6 +27,8 @@ User_Name=SYSDBA
 VendorLib=libfbclient.so.2
 INI
 fi
+# The settings may come to hold a password: readable by their owner only.
+chmod 600 "$bin/CepTarnCon.ini"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display here: the window opens on a virtual X server (xvfb-run) and is not visible. Ctrl+C ends it."

@@ -17,9 +17,13 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <cstdio>
+
 using testsupport::copyBoxes;
 using testsupport::gridColumn;
 using testsupport::settingsFor;
+using testsupport::settle;
+using testsupport::typeIn;
 using testsupport::typeUf;
 
 namespace {
@@ -62,35 +66,56 @@ class TestFaults : public QObject {
 private Q_SLOTS:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon")); }
 
-    void databaseFileGoneBetweenLoads_data()
+    // The database is attached for each load only: what is at the path when a UF loads is what
+    // it reads, so a rebuilt file moved into place reaches the window at its next UF, and a file
+    // gone or broken is an error box with nothing of the last UF left to copy.
+    void databaseFileChangedBetweenLoads_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("file removed") << "remove";
-        QTest::newRow("file replaced by one that is not a database") << "replace";
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("streets");
+        QTest::newRow("file removed") << "remove"
+                                      << "CEPTARN.FDB" << QStringList{};
+        QTest::newRow("file replaced by one that is not a database") << "garbage"
+                                                                     << "CEPTARN.FDB" << QStringList{};
+        QTest::newRow("a rebuilt database moved into place")
+            << "rebuild" << QString() << QStringList{"AVENIDA NOVA", "RUA NOVA"};
     }
 
-    void databaseFileGoneBetweenLoads()
+    void databaseFileChangedBetweenLoads()
     {
         QFETCH(QString, change);
+        QFETCH(QString, error);
+        QFETCH(QStringList, streets);
         Session session;
         auto& [recorder, db, file] = session;
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("0131"));
+        typeIn(w, w.EditCep, QStringLiteral("0131"));
         QCOMPARE(w.DSCEP->rowCount(), 3);
 
-        QVERIFY(QFile::remove(file));
-        if (change == QLatin1String("replace")) {
-            QVERIFY(testsupport::writeFile(file, QByteArray(8192, 'x')));
+        if (change == QLatin1String("rebuild")) {
+            const QString rebuilt = db.build({{"20000001", "AVENIDA NOVA", "CENTRO", "RIO DE JANEIRO", "RJ"},
+                                              {"20000002", "RUA NOVA", "CENTRO", "RIO DE JANEIRO", "RJ"}},
+                                             dbbuild::Charset::Win1252, QStringLiteral("rebuilt.FDB"));
+            QVERIFY(std::rename(QFile::encodeName(rebuilt).constData(),
+                                QFile::encodeName(file).constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(file));
+            if (change == QLatin1String("garbage"))
+                QVERIFY(testsupport::writeFile(file, QByteArray(8192, 'x')));
         }
         typeUf(w, QStringLiteral("RJ"));
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("A"));
-        // The engine keeps the file it opened at start: the next UF still loads from it.
-        QCOMPARE(recorder.errors.size(), 0u);
-        QCOMPARE(gridColumn(w, 4), (QStringList{"RJ", "RJ"}));
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("V"));
-        QCOMPARE(gridColumn(w, 1), QStringList{"AVENIDA ATLÂNTICA"});
+        typeIn(w, w.EditLogradouro, QStringLiteral("A"));
+        QCOMPARE(gridColumn(w, 1), streets);
+        if (error.isEmpty()) {
+            QCOMPARE(recorder.errors.size(), 0u);
+        } else {
+            QCOMPARE(recorder.errors.size(), 1u);
+            QVERIFY2(recorder.errors[0].text.contains(error), qPrintable(recorder.errors[0].text));
+            QCOMPARE(copyBoxes(w), (QStringList{"", "", "", "", ""}));
+        }
         QVERIFY(w.isVisible());
     }
 
@@ -102,13 +127,13 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        typeIn(w, w.EditCep, QStringLiteral("0"));
         QCOMPARE(recorder.errors.size(), 1u);
         QCOMPARE(recorder.errors[0].title, QStringLiteral("CepTarnCon"));
         QCOMPARE(recorder.errors[0].text, QStringLiteral("Field 'CEP' not found"));
 
         // The street box still searches; the copy boxes show a space each for the missing CEP.
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("RUA D"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("RUA D"));
         QCOMPARE(recorder.errors.size(), 1u);
         QCOMPARE(gridColumn(w, 1), QStringList{"RUA D'AVILA"});
         QCOMPARE(gridColumn(w, 0), QStringList{QString()});
@@ -194,12 +219,14 @@ private Q_SLOTS:
             QApplication::setActiveWindow(&w);
             typeUf(w, QStringLiteral("SP"));
             if (box == QLatin1String("cep")) {
-                QTest::keyClicks(w.EditCep, QStringLiteral("9")); // a filter to replace
+                typeIn(w, w.EditCep, QStringLiteral("9")); // a filter to replace
                 w.EditCep->selectAll();
                 paste(w.EditCep, pasted);
+                QVERIFY(settle(w));
                 QCOMPARE(w.EditCep->maskedText(), shown);
             } else {
                 paste(w.EditLogradouro, pasted);
+                QVERIFY(settle(w));
                 QCOMPARE(w.EditLogradouro->text(), shown);
             }
             QCOMPARE(w.QCEP->filter(), filter);
@@ -227,7 +254,8 @@ private Q_SLOTS:
         w.UFTarn->setFocus();
         w.UFTarn->lineEdit()->selectAll();
         paste(w.UFTarn, uf);
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("A"));
+        QVERIFY(settle(w));
+        typeIn(w, w.EditLogradouro, QStringLiteral("A"));
         QCOMPARE(recorder.errors.size(), 0u);
         QCOMPARE(w.DSCEP->rowCount(), 0); // the UF is a literal: no rows, whatever it says
         QVERIFY(w.QCEP->sql().value(1).startsWith(QStringLiteral(" WHERE (UF = '")));
@@ -243,8 +271,8 @@ private Q_SLOTS:
             w.show();
             for (const char* uf : {"SP", "RJ", "", "SP"}) {
                 typeUf(w, QString::fromLatin1(uf));
-                QTest::keyClicks(w.EditCep, QStringLiteral("0"));
-                QTest::keyClicks(w.EditLogradouro, QStringLiteral("RUA"));
+                typeIn(w, w.EditCep, QStringLiteral("0"));
+                typeIn(w, w.EditLogradouro, QStringLiteral("RUA"));
                 QTest::keyClick(w.EditCep, Qt::Key_Backspace);
                 w.EditLogradouro->clear();
             }

@@ -33,10 +33,12 @@ using testsupport::copyBoxes;
 using testsupport::gridColumn;
 using testsupport::settingsFor;
 using testsupport::ShownError;
+using testsupport::typeIn;
 using testsupport::typeUf;
 
-// Presses the named keys, and types any other text, into whatever control has the focus.
-void press(const QStringList& keys)
+// Presses the named keys, and types any other text, into whatever control has the focus; waits for
+// the rows of a search after each, as a user would.
+void press(TCepTarnFor& w, const QStringList& keys)
 {
     static const QHash<QString, Qt::Key> named = {{"Enter", Qt::Key_Return},  {"KeypadEnter", Qt::Key_Enter},
                                                   {"Esc", Qt::Key_Escape},    {"Down", Qt::Key_Down},
@@ -50,6 +52,7 @@ void press(const QStringList& keys)
             QTest::keyClick(focus, named.value(key));
         else
             QTest::keyClicks(focus, key);
+        QVERIFY(testsupport::settle(w));
     }
 }
 
@@ -232,27 +235,27 @@ private Q_SLOTS:
         QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SP"));
         QCOMPARE(w.DSCEP->rowCount(), 0); // choosing the UF alone loads nothing
 
-        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        typeIn(w, w.EditCep, QStringLiteral("0"));
         QCOMPARE(w.QCEP->sql(), (QStringList{"select * from CEPTARN ", " WHERE (UF = 'SP')"}));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0%')"));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01001000", "01310100", "01310200", "01311000", "02010000",
                                                 "13010000", "13010100", "13010200"}));
-        QTest::keyClicks(w.EditCep, QStringLiteral("131"));
+        typeIn(w, w.EditCep, QStringLiteral("131"));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0131%')"));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200", "01311000"}));
-        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        typeIn(w, w.EditCep, QStringLiteral("0"));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200"}));
         QCOMPARE(w.CepCop->text(), QStringLiteral("01310-100"));
 
         // The street box replaces the CEP filter; an apostrophe is doubled in the literal.
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("rua d'a"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("rua d'a"));
         QCOMPARE(w.EditLogradouro->text(), QStringLiteral("RUA D'A"));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(LOGRADOURO like '%RUA D''A%')"));
         QCOMPARE(gridColumn(w, 1), QStringList{"RUA D'AVILA"});
         QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
         QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
         QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("%_O"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("%_O"));
         QCOMPARE(gridColumn(w, 1), (QStringList{"RUA SÃO JOÃO"})); // wildcards typed act as wildcards
 
         // Back in the CEP box: its filter wins although the street box keeps its text.
@@ -274,31 +277,31 @@ private Q_SLOTS:
         w.show();
         QSignalSpy loads(w.QCEP.get(), &addressdb::Query::loaded);
         typeUf(w, QStringLiteral("SP"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("013"));
+        typeIn(w, w.EditCep, QStringLiteral("013"));
         QCOMPARE(loads.size(), 1);
         QCOMPARE(w.UfFil, QStringLiteral("SP"));
         QCOMPARE(w.JaFezCepTarn, 1);
 
         typeUf(w, QStringLiteral("RJ"));
         QCOMPARE(loads.size(), 1); // not until the next search
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("A"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("A"));
         QCOMPARE(loads.size(), 2);
         QCOMPARE(w.UfFil, QStringLiteral("RJ"));
         QCOMPARE(gridColumn(w, 4), (QStringList{"RJ", "RJ"}));
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("V"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("V"));
         QCOMPARE(loads.size(), 2);
 
         // With the UF box empty every search loads again, and finds nothing.
         typeUf(w, QString());
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("E"));
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("N"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("E"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("N"));
         QCOMPARE(loads.size(), 4);
         QCOMPARE(w.QCEP->sql().value(1), QStringLiteral(" WHERE (UF = '')"));
         QCOMPARE(w.DSCEP->rowCount(), 0);
 
         // A UF outside the list is used as typed, quoted as an SQL literal.
         typeUf(w, QStringLiteral("S'P"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("1"));
+        typeIn(w, w.EditCep, QStringLiteral("1"));
         QCOMPARE(w.QCEP->sql().value(1), QStringLiteral(" WHERE (UF = 'S''P')"));
         QCOMPARE(w.DSCEP->rowCount(), 0);
         QCOMPARE(m_errors.size(), 0u);
@@ -312,7 +315,7 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        typeIn(w, w.EditCep, QStringLiteral("0"));
         QCOMPARE(m_errors.size(), 1u);
         QCOMPARE(m_errors[0].title, QStringLiteral("CepTarnCon"));
         QVERIFY2(m_errors[0].text.contains(QStringLiteral("CEPTARN")), qPrintable(m_errors[0].text));
@@ -326,7 +329,7 @@ private Q_SLOTS:
                     "CIDADE varchar(80), UF varchar(2))"});
         db.execute(file, {"insert into CEPTARN values ('01310100', 'AVENIDA PAULISTA', 'BELA VISTA', "
                           "'SAO PAULO', 'SP')"});
-        QTest::keyClicks(w.EditCep, QStringLiteral("1"));
+        typeIn(w, w.EditCep, QStringLiteral("1"));
         QCOMPARE(m_errors.size(), 1u);
         QCOMPARE(w.JaFezCepTarn, 1);
         QCOMPARE(gridColumn(w, 0), QStringList{"01310100"});
@@ -462,7 +465,7 @@ private Q_SLOTS:
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        press(keys);
+        press(w, keys);
         QCOMPARE(focusedControl(), focus);
         QCOMPARE((QStringList{w.UFTarn->currentText(), w.EditCep->maskedText(), w.EditLogradouro->text()}),
                  inputs);
@@ -486,7 +489,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         typeUf(w, QStringLiteral("SP"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        typeIn(w, w.EditCep, QStringLiteral("0"));
         QCOMPARE(w.DBGridCep->currentIndex().row(), 0);
         QVERIFY(w.DBGridCep->selectionModel()->isRowSelected(0, {}));
 
@@ -498,7 +501,7 @@ private Q_SLOTS:
         QVERIFY(w.DBGridCep->selectionModel()->isRowSelected(3, {}));
 
         // A new filter shows its first row.
-        QTest::keyClicks(w.EditLogradouro, QStringLiteral("TRAV"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("TRAV"));
         QCOMPARE(copyBoxes(w),
                  (QStringList{"13010-200", "TRAVESSA 100% SANT'ANA", "CAMBUÍ", "CAMPINAS", "SP"}));
         QCOMPARE(w.DBGridCep->currentIndex().row(), 0);
@@ -526,7 +529,7 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("0131"));
+        typeIn(w, w.EditCep, QStringLiteral("0131"));
         QCOMPARE(w.DSCEP->rowCount(), 3);
         QCOMPARE(w.DSCEP->index(0, 2).data(), QVariant());
         QCOMPARE(copyBoxes(w), (QStringList{" ", " ", " ", " ", " "}));
@@ -559,7 +562,7 @@ private Q_SLOTS:
 
         // A title click sorts nothing.
         typeUf(w, QStringLiteral("SP"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        typeIn(w, w.EditCep, QStringLiteral("0"));
         const QStringList before = gridColumn(w, 0);
         QHeaderView* header = grid->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -622,7 +625,7 @@ private Q_SLOTS:
             w.AtualizaCopia(); // the query is not open: a space in each box
         } else {
             typeUf(w, QStringLiteral("SP"));
-            QTest::keyClicks(w.EditCep, cep);
+            typeIn(w, w.EditCep, cep);
         }
         w.SpeedButton1->click(); // hidden, yet its command works
         QCOMPARE(w.Memo1->toPlainText().replace('\n', QStringLiteral("\r\n")), memo);
@@ -658,7 +661,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         typeUf(w, QStringLiteral("SP"));
-        QTest::keyClicks(w.EditCep, QStringLiteral("0131"));
+        typeIn(w, w.EditCep, QStringLiteral("0131"));
         QTest::keyClick(w.DBGridCep, Qt::Key_Down);
         const QStringList boxes = copyBoxes(w);
 

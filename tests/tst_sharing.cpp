@@ -6,11 +6,13 @@
 #include "Program.h"
 #include "Settings.h"
 #include "TestDatabase.h"
+#include "UfLoader.h"
 #include "WindowDriver.h"
 
 #include <QUuid>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -30,8 +33,13 @@ struct Copy {
     QString line;
 
     void start(const QString& ini, const QString& uf = QStringLiteral("SP"),
-               const QString& cep = QStringLiteral("0131"))
+               const QString& cep = QStringLiteral("0131"), const QString& runtimeFolder = {})
     {
+        if (!runtimeFolder.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+            process.setProcessEnvironment(env);
+        }
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(LOOKUP_COPY), {ini, uf, cep});
         QVERIFY(process.waitForStarted(10000));
@@ -95,11 +103,39 @@ public:
     OfficeServer() : password(QUuid::createUuid().toString(QUuid::Id128).left(20)) {}
     ~OfficeServer()
     {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(10000)) m_server.kill();
-            m_server.waitForFinished(5000);
-        }
+        resume();
+        stop();
+    }
+
+    void stop()
+    {
+        if (m_server.state() == QProcess::NotRunning) return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    // The same server started again, as after a restart of the office's machine.
+    bool restart()
+    {
+        stop();
+        return run();
+    }
+    // A server that has stopped answering (but whose port still takes connections).
+    void pause() { ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP); }
+    void resume()
+    {
+        if (m_server.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
+    }
+
+    // Runs SQL on a database through the server, as SYSDBA.
+    bool execute(const QString& file, const QByteArray& script)
+    {
+        return isql({},
+                    {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                     QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"), password,
+                     remotePath(file)},
+                    script);
     }
 
     // Returns an empty string when it runs, else what went wrong.
@@ -131,13 +167,7 @@ public:
                       "' using plugin Srp;\ncommit;\n"))
             return QStringLiteral("cannot set SYSDBA's password");
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FIREBIRD"), folder);
-        m_server.setProcessEnvironment(env);
-        m_server.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_server.start(QStringLiteral("/usr/sbin/firebird"), {});
-        if (!m_server.waitForStarted(10000)) return QStringLiteral("the server did not start");
-        return {};
+        return run() ? QString() : QStringLiteral("the server did not start");
     }
 
     QString remotePath(const QString& file) const
@@ -149,6 +179,16 @@ public:
     quint16 port = 0;
 
 private:
+    bool run()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD"), m_dir.path());
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_server.start(QStringLiteral("/usr/sbin/firebird"), {});
+        return m_server.waitForStarted(10000);
+    }
+
     bool isql(const QString& firebird, const QStringList& args, const QByteArray& script)
     {
         QProcess isqlProcess;
@@ -167,11 +207,58 @@ private:
     QProcess m_server;
 };
 
+// Ready when a real login succeeds.
+bool waitUntilReady(const addressdb::ConnectionParams& params)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        try {
+            addressdb::UfLoader::probe(params);
+            return true;
+        } catch (const addressdb::DatabaseError&) {
+            QTest::qWait(200);
+        }
+    }
+    return false;
+}
+
+// Every row the grid shows after a street search for `street` in `uf`, a row as its five cells.
+QStringList searched(TCepTarnFor& w, const QString& uf, const QString& street)
+{
+    testsupport::typeUf(w, uf);
+    w.EditLogradouro->clear();
+    testsupport::typeIn(w, w.EditLogradouro, street);
+    QStringList rows;
+    for (int r = 0; r < w.DSCEP->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c)
+            cells << w.DSCEP->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestSharing : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon"));
+        m_file = m_db.build(testsupport::sampleRows());
+        const QString problem = m_server.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_remote = testsupport::settingsFor(m_server.remotePath(m_file));
+        m_remote.connection.password = m_server.password;
+        m_remote.connection.attachTimeout = std::chrono::seconds(2);
+        m_remote.connection.stallTimeout = std::chrono::seconds(2);
+        QVERIFY(waitUntilReady(m_remote.connection));
+    }
+    void init() { m_errors.errors.clear(); }
+    void cleanup() { m_server.resume(); }
+
     void twoCopiesOnOneFile()
     {
         testsupport::TestDatabase db;
@@ -182,75 +269,168 @@ private Q_SLOTS:
         first.start(ini);
         QCOMPARE(first.line, QStringLiteral("rows 3"));
         second.start(ini, QStringLiteral("RJ"), QStringLiteral("2"));
-        QCOMPARE(second.line, QStringLiteral("rows 2")); // while the first still holds the file
+        QCOMPARE(second.line, QStringLiteral("rows 2")); // while the first holds the file
         first.finish();
         second.finish();
     }
 
-    void withoutTheSettingOneCopyHoldsTheFile()
+    // Without a firebird.conf anywhere, each copy gives the engine a private one of its own.
+    void twoCopiesWithoutAnySetUp()
     {
         testsupport::TestDatabase db;
         const QString file = db.build(testsupport::sampleRows());
         const QString ini = db.writeIni(file);
+        QTemporaryDir runtime;
         Copy first, second;
-        first.start(ini);
+        first.start(ini, QStringLiteral("SP"), QStringLiteral("0131"), runtime.path());
         QCOMPARE(first.line, QStringLiteral("rows 3"));
-        second.start(ini);
-        QVERIFY2(second.line.startsWith(QStringLiteral("error: ")) &&
-                     second.line.contains(QStringLiteral("lock")),
-                 qPrintable(second.line));
+        second.start(ini, QStringLiteral("RJ"), QStringLiteral("2"), runtime.path());
+        QCOMPARE(second.line, QStringLiteral("rows 2")); // while the first holds the file
         first.finish();
         second.finish();
+        QVERIFY(QFileInfo::exists(runtime.filePath(QStringLiteral("ceptarncon-engine/firebird.conf"))));
+        QVERIFY(QFileInfo(runtime.filePath(QStringLiteral("ceptarncon-engine/intl/libfbintl.so"))).isFile());
+        QVERIFY(!QFileInfo::exists(db.path(QStringLiteral("firebird.conf"))));
     }
+
     void officeServer()
     {
-        QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon"));
-        testsupport::ErrorRecorder recorder;
-        testsupport::TestDatabase db;
-        const QString file = db.build(testsupport::sampleRows());
-        auto search = [](const addressdb::AppSettings& settings) {
-            TCepTarnFor w(settings);
-            testsupport::typeUf(w, QStringLiteral("SP"));
-            QTest::keyClicks(w.EditLogradouro, QStringLiteral("A"));
-            QStringList rows;
-            for (int c = 0; c < 5; ++c)
-                rows << testsupport::gridColumn(w, c).join(QLatin1Char('|'));
-            return rows;
-        };
-        const QStringList embedded = search(testsupport::settingsFor(file));
-
-        OfficeServer server;
-        const QString problem = server.start();
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        addressdb::AppSettings remote = testsupport::settingsFor(server.remotePath(file));
-        remote.connection.password = server.password;
-        // Ready when a real login succeeds.
-        QElapsedTimer t;
-        t.start();
-        QStringList served;
-        while (t.elapsed() < 20000) {
-            try {
-                served = search(remote);
-                break;
-            } catch (const addressdb::DatabaseError&) {
-                QTest::qWait(200);
-            }
-        }
-        QCOMPARE(served, embedded);
-        QCOMPARE(recorder.errors.size(), 0u);
+        TCepTarnFor embedded(testsupport::settingsFor(m_file));
+        TCepTarnFor served(m_remote);
+        const QStringList rows = searched(embedded, QStringLiteral("SP"), QStringLiteral("A"));
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(searched(served, QStringLiteral("SP"), QStringLiteral("A")), rows);
+        QCOMPARE(m_errors.errors.size(), 0u);
 
         // A wrong password: the start-up error, which does not show it.
-        const QString wrong = QStringLiteral("Wr0ng-") + server.password.left(8);
-        const QString ini =
-            db.writeIni(server.remotePath(file), QStringLiteral("Password=") + wrong + QStringLiteral("\n"));
+        const QString wrong = QStringLiteral("Wr0ng-") + m_server.password.left(8);
+        const QString ini = m_db.writeIni(m_server.remotePath(m_file),
+                                          QStringLiteral("Password=") + wrong + QStringLiteral("\n"));
         QCOMPARE(lookup::runCepTarnCon(ini), 1);
-        QCOMPARE(recorder.errors.size(), 1u);
-        QCOMPARE(recorder.errors[0].title, QStringLiteral("Application Error"));
-        QVERIFY2(recorder.errors[0].text.contains(QStringLiteral("user name and password are not defined")),
-                 qPrintable(recorder.errors[0].text));
-        QVERIFY(!recorder.errors[0].text.contains(wrong));
-        QVERIFY(!recorder.errors[0].text.contains(server.password));
+        QCOMPARE(m_errors.errors.size(), 1u);
+        QCOMPARE(m_errors.errors[0].title, QStringLiteral("Application Error"));
+        QVERIFY2(m_errors.errors[0].text.contains(QStringLiteral("user name and password are not defined")),
+                 qPrintable(m_errors.errors[0].text));
+        QVERIFY(!m_errors.errors[0].text.contains(wrong));
+        QVERIFY(!m_errors.errors[0].text.contains(m_server.password));
     }
+
+    // The window holds nothing between loads: a restart of the server in between goes unnoticed.
+    void serverRestartBetweenLoads()
+    {
+        TCepTarnFor w(m_remote);
+        QCOMPARE(searched(w, QStringLiteral("SP"), QStringLiteral("RUA")).size(), 2);
+        QVERIFY(m_server.restart());
+        QVERIFY(waitUntilReady(m_remote.connection));
+        QCOMPARE(searched(w, QStringLiteral("RJ"), QStringLiteral("A")).size(), 2);
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+    // A server that stops answering: the window goes on, and says so within the set time; once
+    // the server answers again the next keystroke loads.
+    void pausedServer()
+    {
+        TCepTarnFor w(m_remote);
+        w.show();
+        m_server.pause();
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(10);
+        QElapsedTimer waited;
+        waited.start();
+        testsupport::typeUf(w, QStringLiteral("RJ"));
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("A"));
+        QVERIFY(testsupport::settle(w, 10000));
+        const qint64 ms = waited.elapsed();
+        QVERIFY2(ms >= 1900 && ms < 4000, qPrintable(QString::number(ms)));
+        QVERIFY2(ticks > ms / 10 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
+        QCOMPARE(m_errors.errors.size(), 1u);
+        QVERIFY2(
+            m_errors.errors[0].text.contains(QStringLiteral("The database server \"127.0.0.1/%1\" did not "
+                                                            "answer within 2 s")
+                                                 .arg(m_server.port)),
+            qPrintable(m_errors.errors[0].text));
+        QCOMPARE(w.DSCEP->rowCount(), 0);
+        QCOMPARE(testsupport::copyBoxes(w), (QStringList{"", "", "", "", ""}));
+
+        m_server.resume();
+        testsupport::typeIn(w, w.EditLogradouro, QStringLiteral("V"));
+        QCOMPARE(testsupport::gridColumn(w, 1), QStringList{"AVENIDA ATLÂNTICA"});
+        QCOMPARE(m_errors.errors.size(), 1u);
+
+        // At start, a silent server gives the start-up error within the same time.
+        m_server.pause();
+        const QString ini =
+            m_db.writeIni(m_server.remotePath(m_file),
+                          QStringLiteral("Password=%1\nAttachTimeout=2\n").arg(m_server.password));
+        waited.restart();
+        QCOMPARE(lookup::runCepTarnCon(ini), 1);
+        QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
+        m_server.resume();
+        QCOMPARE(m_errors.errors.size(), 2u);
+        QCOMPARE(m_errors.errors[1].title, QStringLiteral("Application Error"));
+        QVERIFY2(m_errors.errors[1].text.contains(QStringLiteral("did not answer within 2 s (connecting)")),
+                 qPrintable(m_errors.errors[1].text));
+    }
+
+    // A database rebuilt and moved into place is what the next load reads, through the server too.
+    void databaseMovedIntoPlace()
+    {
+        testsupport::TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        addressdb::AppSettings settings = m_remote;
+        settings.connection.database = m_server.remotePath(file);
+        TCepTarnFor w(settings);
+        QCOMPARE(searched(w, QStringLiteral("RJ"), QStringLiteral("A")).size(), 2);
+        const QString rebuilt = db.build({{"20000001", "AVENIDA NOVA", "CENTRO", "RIO DE JANEIRO", "RJ"}},
+                                         dbbuild::Charset::Win1252, QStringLiteral("rebuilt.FDB"));
+        QVERIFY(::rename(QFile::encodeName(rebuilt).constData(), QFile::encodeName(file).constData()) == 0);
+        QCOMPARE(searched(w, QStringLiteral("SP"), QStringLiteral("A")), QStringList{});
+        QCOMPARE(searched(w, QStringLiteral("RJ"), QStringLiteral("A")),
+                 QStringList{"20000001|AVENIDA NOVA|CENTRO|RIO DE JANEIRO|RJ"});
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+    // A reading user of the office's own, whose password is whatever the admin typed.
+    void awkwardPasswords_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("comma and semicolon") << "a,b;c";
+        QTest::newRow("double quotes") << "\"quoted\"";
+        QTest::newRow("single quote") << "o'clock";
+        QTest::newRow("backslashes") << "back\\slash\\";
+        QTest::newRow("equals and hash") << "=x#y";
+        QTest::newRow("leading semicolon") << ";semi";
+        QTest::newRow("non-ASCII") << "senhaçãoé";
+        QTest::newRow("inner blanks") << "duas  palavras";
+    }
+    void awkwardPasswords()
+    {
+        QFETCH(QString, password);
+        static int user = 0;
+        const QString name = QStringLiteral("LEITOR%1").arg(++user);
+        QString literal = password;
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        QVERIFY(m_server.execute(m_file, ("create user " + name + " password '" + literal +
+                                          "' using plugin Srp;\ncommit;\ngrant select on CEPTARN to user " +
+                                          name + ";\ncommit;\n")
+                                             .toUtf8()));
+        const QString ini = m_db.writeIni(m_server.remotePath(m_file),
+                                          QStringLiteral("User_Name=%1\nPassword=%2\n").arg(name, password));
+        const addressdb::AppSettings settings = addressdb::loadSettings(ini);
+        QCOMPARE(settings.connection.password, password);
+        TCepTarnFor w(settings);
+        QCOMPARE(searched(w, QStringLiteral("RJ"), QStringLiteral("A")).size(), 2);
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+private:
+    testsupport::ErrorRecorder m_errors;
+    testsupport::TestDatabase m_db;
+    QString m_file;
+    OfficeServer m_server;
+    addressdb::AppSettings m_remote;
 };
 
 QTEST_MAIN(TestSharing)

@@ -25,7 +25,7 @@ ClientLibrary::ClientLibrary(Firebird::IMaster* master)
 {
 }
 
-ClientLibrary& ClientLibrary::load(const QString& path, const QString& engineSettings)
+ClientLibrary& ClientLibrary::load(const QString& path, const std::function<QString()>& engineSettings)
 {
     static std::mutex mutex;
     static std::map<QString, std::unique_ptr<ClientLibrary>> loaded;
@@ -33,8 +33,10 @@ ClientLibrary& ClientLibrary::load(const QString& path, const QString& engineSet
     std::lock_guard lock(mutex);
     if (auto it = loaded.find(path); it != loaded.end()) return *it->second;
     // The library takes the folder of its settings from FIREBIRD when it starts.
-    if (loaded.empty() && !engineSettings.isEmpty())
-        qputenv("FIREBIRD", QFile::encodeName(QDir::toNativeSeparators(engineSettings)));
+    if (loaded.empty() && engineSettings) {
+        const QString folder = engineSettings();
+        if (!folder.isEmpty()) qputenv("FIREBIRD", QFile::encodeName(QDir::toNativeSeparators(folder)));
+    }
 
     // A path with a folder must name an existing file; a bare name is left to the system's search.
     if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))) {
@@ -68,6 +70,32 @@ std::string ClientLibrary::errorText(Firebird::IStatus* status) const
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return text.empty() ? std::string("Unknown database error") : text;
+}
+
+DatabaseError ClientLibrary::error(Firebird::IStatus* status) const
+{
+    DatabaseError::Kind kind = DatabaseError::Kind::Other;
+    for (const intptr_t* v = status->getErrors(); v && *v != isc_arg_end; v += 2) {
+        if (v[0] != isc_arg_gds) continue;
+        switch (v[1]) {
+        case isc_network_error:
+        case isc_net_connect_err:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_lost_db_connection:
+        case isc_conn_lost:
+        case isc_att_shutdown:
+        case isc_shutdown:
+            kind = DatabaseError::Kind::LostLink;
+            break;
+        case isc_cancelled:
+            if (kind == DatabaseError::Kind::Other) kind = DatabaseError::Kind::Cancelled;
+            break;
+        default:
+            break;
+        }
+    }
+    return DatabaseError(errorText(status), kind);
 }
 
 } // namespace addressdb

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "DatabaseError.h"
+
 #include <QString>
 
+#include <functional>
 #include <string>
 
 namespace Firebird {
@@ -19,9 +22,9 @@ namespace addressdb {
 class ClientLibrary {
 public:
     // Throws DatabaseError when the library cannot be loaded or is not a Firebird client.
-    // `engineSettings`, when given, is a folder holding the engine's firebird.conf; it counts only
-    // for the first library this process loads, as the engine reads its settings once.
-    static ClientLibrary& load(const QString& path, const QString& engineSettings = {});
+    // `engineSettings`, when given, names a folder holding the engine's firebird.conf; it is asked
+    // only for the first library this process loads, as the engine reads its settings once.
+    static ClientLibrary& load(const QString& path, const std::function<QString()>& engineSettings = {});
 
     Firebird::IMaster* master() const { return m_master; }
     Firebird::IProvider* provider() const { return m_provider; }
@@ -29,6 +32,8 @@ public:
 
     // The text of the errors held in `status`, one per line.
     std::string errorText(Firebird::IStatus* status) const;
+    // The error held in `status`, with its kind.
+    DatabaseError error(Firebird::IStatus* status) const;
 
 private:
     explicit ClientLibrary(Firebird::IMaster* master);

@@ -2,11 +2,9 @@
 
 #include "ClientLibrary.h"
 #include "DatabaseError.h"
+#include "EngineSettings.h"
 #include "FbStatus.h"
 #include "Settings.h"
-
-#include <QFileInfo>
-#include <QStringList>
 
 #include <firebird/Interface.h>
 
@@ -14,26 +12,6 @@ namespace addressdb {
 
 using Firebird::FbException;
 using Firebird::IXpbBuilder;
-
-namespace {
-
-// The folder of the engine's settings for this installation, if it keeps them: a firebird.conf
-// beside the client library named by path, else beside a local database file. On Windows the
-// client library finds the one beside it by itself, and the installation keeps it in the data
-// folder; "ServerMode = SuperClassic" there lets several copies of the program (and several
-// desktops sharing a folder) open the one file at once, where the default mode allows one process.
-QString engineSettingsFolder(const ConnectionParams& params)
-{
-    QStringList folders;
-    if (params.vendorLib.contains(QLatin1Char('/')) || params.vendorLib.contains(QLatin1Char('\\')))
-        folders << QFileInfo(params.vendorLib).absolutePath();
-    if (!isServerPath(params.database)) folders << QFileInfo(params.database).absolutePath();
-    for (const QString& folder : folders)
-        if (QFileInfo::exists(folder + QStringLiteral("/firebird.conf"))) return folder;
-    return {};
-}
-
-} // namespace
 
 Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
 
@@ -48,10 +26,15 @@ ClientLibrary& Connection::client() const
     return *m_client;
 }
 
+ClientLibrary& Connection::clientFor(const ConnectionParams& params)
+{
+    return ClientLibrary::load(params.vendorLib, [&params] { return engineSettingsFolder(params); });
+}
+
 void Connection::open()
 {
     if (m_attachment) return;
-    ClientLibrary& lib = ClientLibrary::load(m_params.vendorLib, engineSettingsFolder(m_params));
+    ClientLibrary& lib = clientFor(m_params);
     FbStatus st(lib);
     IXpbBuilder* dpb = nullptr;
     try {
@@ -61,6 +44,13 @@ void Connection::open()
             dpb->insertString(&st, isc_dpb_user_name, m_params.userName.toUtf8().constData());
         if (!m_params.password.isEmpty())
             dpb->insertString(&st, isc_dpb_password, m_params.password.toUtf8().constData());
+        if (isServerPath(m_params.database)) {
+            // The client's own limit on reaching the server, past the attach time the loader keeps
+            // (which fails first, with its own message): it ends a thread the loader gave up on.
+            const auto seconds =
+                std::chrono::duration_cast<std::chrono::seconds>(m_params.attachTimeout).count();
+            dpb->insertInt(&st, isc_dpb_connect_timeout, static_cast<int>(seconds + 10));
+        }
         if (!m_params.characterSet.isEmpty())
             dpb->insertString(&st, isc_dpb_lc_ctype, m_params.characterSet.toUtf8().constData());
         const QByteArray path = m_params.database.toUtf8();
@@ -70,7 +60,7 @@ void Connection::open()
         m_client = &lib;
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
-        throw DatabaseError(lib.errorText(e.getStatus()));
+        throw lib.error(e.getStatus());
     }
 }
 
@@ -109,7 +99,7 @@ Firebird::ITransaction* Transaction::start()
         tpb->dispose();
     } catch (const FbException& e) {
         if (tpb) tpb->dispose();
-        throw DatabaseError(lib.errorText(e.getStatus()));
+        throw lib.error(e.getStatus());
     }
     return m_transaction;
 }
@@ -124,7 +114,7 @@ void Transaction::commit()
         m_transaction = nullptr;
     } catch (const FbException& e) {
         rollback();
-        throw DatabaseError(lib.errorText(e.getStatus()));
+        throw lib.error(e.getStatus());
     }
 }
 

@@ -19,6 +19,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // The client library the connection uses, loaded (with the engine's settings) on first use.
+    static ClientLibrary& clientFor(const ConnectionParams& params); // throws DatabaseError
+
     // Loads the client library and attaches; throws DatabaseError.
     void open();
     void close() noexcept;

@@ -31,8 +31,12 @@ public:
     // Executes the statement and fetches its rows; the first passing row becomes current. Does
     // nothing when already open. On failure throws DatabaseError and stays closed.
     void open();
+    // Opens with rows fetched elsewhere (by a loader on another thread) for the SQL text.
+    void openWith(RowStore rows);
     void close();
     bool isOpen() const { return m_open; }
+    // The buffers of the last close, for a fetch elsewhere to fill.
+    RowStore takeSpare() { return std::move(m_spare); }
 
     // "(COLUMN like 'pattern')"; applied at once while filtering is on. An empty filter passes
     // every row. Throws DatabaseError for a malformed expression or an unknown column, and then

@@ -1,13 +1,20 @@
 // CepTarnCon: looks up Brazilian postal codes (CEP) in the address database.
 
 #include "Program.h"
+#include "UfLoader.h"
 
 #include <QApplication>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     // The program takes no command-line arguments: Qt sees only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
-    return lookup::runCepTarnCon(QCoreApplication::applicationDirPath() + QStringLiteral("/CepTarnCon.ini"));
+    const int status =
+        lookup::runCepTarnCon(QCoreApplication::applicationDirPath() + QStringLiteral("/CepTarnCon.ini"));
+    // A load still waiting on a silent server would hold the process's end: leave it behind.
+    if (addressdb::UfLoader::running() > 0) std::_Exit(status);
+    return status;
 }

@@ -10,6 +10,7 @@
 #include "LikeFilter.h"
 #include "MaskEdit.h"
 #include "Query.h"
+#include "UfLoader.h"
 #include "UpperCaseValidator.h"
 #include "VendorLink.h"
 
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -139,15 +141,27 @@ QString memoText(const QPlainTextEdit* memo)
     return memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
-// The wait cursor for as long as a UF loads.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 QString quoted(const QString& text)
 {
     return QString::fromStdString(addressdb::quotedSql(text.toStdString()));
+}
+
+// The two lines of the statement that loads a UF.
+QStringList ufStatement(const QString& uf)
+{
+    return {QStringLiteral("select * from CEPTARN "),
+            QStringLiteral(" WHERE (UF = ") + quoted(uf) + QStringLiteral(")")};
+}
+
+// The statement as the loader runs it: its lines joined by line breaks.
+QString statementText(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString loadLabel(const QString& uf)
+{
+    return QStringLiteral("the addresses of %1").arg(uf);
 }
 
 } // namespace
@@ -161,17 +175,23 @@ TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent
     QCEP->addSql(QStringLiteral("select * from CEPTARN"));
     DSCEP = new lookup::AddressGridModel(*QCEP, this);
     DSCEP->setObjectName(QStringLiteral("DSCEP"));
+    m_loader = new addressdb::UfLoader(settings.connection, this);
 
     buildControls();
     bindEvents();
 
-    ConecCep->open();
-    FDPhysFBDriverLink1 = &ConecCep->client();
+    // The database is not held while idle: at start it must answer once, within the attach time.
+    FDPhysFBDriverLink1 = &addressdb::Connection::clientFor(settings.connection);
+    addressdb::UfLoader::probe(settings.connection);
     FormCreate();
 }
 
 TCepTarnFor::~TCepTarnFor()
 {
+    // A load still running is cancelled now, before anything it reports to is gone.
+    delete m_loader;
+    m_loader = nullptr;
+    endWait();
     // The query goes before the widgets (members die before children): unhook the grid first.
     DBGridCep->setModel(nullptr);
     delete DSCEP;
@@ -315,6 +335,13 @@ void TCepTarnFor::buildControls()
     SpeedButton1->setCursor(Qt::PointingHandCursor);
     SpeedButton1->hide();
 
+    m_loadingNote = new QLabel(DBGridCep->viewport());
+    m_loadingNote->setObjectName(QStringLiteral("LabelCarregando"));
+    m_loadingNote->setAlignment(Qt::AlignCenter);
+    m_loadingNote->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 15, true));
+    setColors(m_loadingNote, kNavy, Qt::white, QPalette::Window);
+    m_loadingNote->hide();
+
     Memo1 = new QPlainTextEdit(TelaCep);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(757, 36, 185, 169);
@@ -344,6 +371,15 @@ void TCepTarnFor::bindEvents()
                 if (current.isValid()) QCEP->setCurrentRow(current.row());
             });
     connect(QCEP.get(), &addressdb::Query::currentRowChanged, this, &TCepTarnFor::showCurrentRow);
+    // Loading starts as soon as the UF box names a UF; the grid changes only when the user searches.
+    m_prefetchDelay = new QTimer(this);
+    m_prefetchDelay->setSingleShot(true);
+    m_prefetchDelay->setInterval(100);
+    connect(UFTarn, &QComboBox::editTextChanged, m_prefetchDelay, qOverload<>(&QTimer::start));
+    connect(m_prefetchDelay, &QTimer::timeout, this, [this] { prefetch(UFTarn->currentText()); });
+    connect(m_loader, &addressdb::UfLoader::loaded, this, &TCepTarnFor::rowsArrived);
+    connect(m_loader, &addressdb::UfLoader::failed, this,
+            [this](const QString&, const QString& message) { loadFailed(message); });
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { lookup::guarded(this, [this] { SpeedButton1Click(); }); });
     LinkLabel1->installEventFilter(this);
@@ -572,7 +608,8 @@ void TCepTarnFor::setHandOffPort(std::unique_ptr<links::HandOffPort> port)
 void TCepTarnFor::EditCepChange()
 {
     Pesquisa(QStringLiteral("CEP"), lookup::cepSearchText(EditCep->maskedText()));
-    AtualizaCopia();
+    // A search that waits for its rows fills the boxes when they are in.
+    if (!isWaitingForRows()) AtualizaCopia();
 }
 
 void TCepTarnFor::EditLogradouroChange()
@@ -586,13 +623,18 @@ void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
     // ends on, as the grid shows only that.
     m_searching = true;
     m_rowShownDuringSearch = false;
+    bool done = false;
     try {
-        search(campo, texto);
+        done = search(campo, texto);
     } catch (...) {
         endSearch();
         throw;
     }
     endSearch();
+    if (done)
+        endWait();
+    else
+        waitForRows(campo);
 }
 
 void TCepTarnFor::endSearch()
@@ -601,7 +643,7 @@ void TCepTarnFor::endSearch()
     if (m_rowShownDuringSearch && QCEP->currentRow() >= 0) AtualizaCopia();
 }
 
-void TCepTarnFor::search(const QString& campo, const QString& texto)
+bool TCepTarnFor::search(const QString& campo, const QString& texto)
 {
     const QString uf = UFTarn->currentText();
     if (UfFil.isEmpty()) {
@@ -615,18 +657,80 @@ void TCepTarnFor::search(const QString& campo, const QString& texto)
     if (JaFezCepTarn == 0) {
         QCEP->close();
         QCEP->clearSql();
-        QCEP->addSql(QStringLiteral("select * from CEPTARN "));
-        QCEP->addSql(QStringLiteral(" WHERE (UF = ") + quoted(UfFil) + QStringLiteral(")"));
-        {
-            WaitCursor wait;
-            QCEP->open();
+        for (const QString& line : ufStatement(UfFil))
+            QCEP->addSql(line);
+        const QString sql = statementText(QCEP->sql());
+        std::optional<addressdb::RowStore> rows = m_loader->take(sql);
+        if (!rows) {
+            if (!m_loader->isLoading(sql)) m_loader->load(sql, loadLabel(UfFil), QCEP->takeSpare());
+            return false;
         }
+        QCEP->openWith(std::move(*rows));
         JaFezCepTarn = 1;
     }
     const QString pattern = QStringLiteral("%") + texto + QStringLiteral("%");
     QCEP->setFilter(QStringLiteral("(") + campo + QStringLiteral(" like ") + quoted(pattern) +
                     QStringLiteral(")"));
     QCEP->setFiltered(true);
+    return true;
+}
+
+// The UF box names a UF: its rows start loading now, so that they are usually in by the time the
+// first digit is typed.
+void TCepTarnFor::prefetch(const QString& uf)
+{
+    if (UFTarn->findText(uf, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) return;
+    if (JaFezCepTarn == 1 && UfFil == uf) return;
+    m_loader->load(statementText(ufStatement(uf)), loadLabel(uf), QCEP->takeSpare());
+}
+
+// Until the rows are in, the grid is empty and says what it waits for, and the copy boxes hold
+// nothing (nothing of the last UF can be copied under the new one).
+void TCepTarnFor::waitForRows(const QString& campo)
+{
+    if (!m_waitingField) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
+            box->clear();
+    }
+    m_waitingField = campo;
+    m_loadingNote->setText(QStringLiteral("Carregando os endereços de %1…").arg(UfFil));
+    m_loadingNote->setGeometry(DBGridCep->viewport()->rect());
+    m_loadingNote->show();
+}
+
+void TCepTarnFor::endWait()
+{
+    if (!m_waitingField) return;
+    m_waitingField.reset();
+    m_loadingNote->hide();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+// The search that waits runs again, with what the boxes hold now.
+void TCepTarnFor::rowsArrived()
+{
+    if (!m_waitingField) return; // loaded ahead: the next search takes the rows
+    const QString field = *m_waitingField;
+    endWait();
+    lookup::guarded(this, [this, field] {
+        if (field == QLatin1String("CEP"))
+            EditCepChange();
+        else
+            EditLogradouroChange();
+    });
+}
+
+// Shown only to a search that waits: one loaded ahead that fails is tried again by the search.
+void TCepTarnFor::loadFailed(const QString& message)
+{
+    if (!m_waitingField) return;
+    endWait();
+    JaFezCepTarn = 0;
+    QCEP->close();
+    for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
+        box->clear();
+    lookup::showErrorBox(this, QCoreApplication::applicationName(), message);
 }
 
 void TCepTarnFor::AtualizaCopia()

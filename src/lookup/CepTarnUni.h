@@ -5,12 +5,14 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace addressdb {
@@ -18,6 +20,7 @@ class ClientLibrary;
 class Connection;
 class Query;
 class Transaction;
+class UfLoader;
 } // namespace addressdb
 
 namespace links {
@@ -35,12 +38,13 @@ class MaskEdit;
 class TCepTarnFor : public QWidget {
     Q_OBJECT
 public:
-    // Builds the controls, then connects to the address database (throws on failure), then runs
-    // FormCreate.
+    // Builds the controls, then checks that the address database answers (throws on failure,
+    // within the attach time of the settings), then runs FormCreate.
     explicit TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent = nullptr);
     ~TCepTarnFor() override;
 
-    // Database components; the connection outlives the transaction and the query.
+    // Database components; the connection outlives the transaction and the query. The rows of a UF
+    // are loaded on a thread of their own by the loader, attached for each load only.
     std::unique_ptr<addressdb::Connection> ConecCep;
     std::unique_ptr<addressdb::Transaction> FDTransactionCEP;
     std::unique_ptr<addressdb::Query> QCEP;
@@ -78,8 +82,11 @@ public:
     int JaFezCepTarn = 0; // 1 while QCEP holds the rows of UfFil
 
     // Loads the rows of the UF in UFTarn when they are not loaded yet, then filters them on
-    // `campo` ("CEP" or "LOGRADOURO") containing `texto`.
+    // `campo` ("CEP" or "LOGRADOURO") containing `texto`. While the rows are on their way the
+    // search waits for them (isWaitingForRows); when they are in, the search the boxes then hold
+    // runs.
     void Pesquisa(const QString& campo, const QString& texto);
+    bool isWaitingForRows() const { return m_waitingField.has_value(); }
     // Fills the copy boxes from the query's current row.
     void AtualizaCopia();
 
@@ -117,11 +124,20 @@ protected:
 private:
     void buildControls();
     void bindEvents();
-    void search(const QString& campo, const QString& texto);
+    bool search(const QString& campo, const QString& texto);
     void endSearch();
+    void prefetch(const QString& uf);
+    void waitForRows(const QString& campo);
+    void endWait();
+    void rowsArrived();
+    void loadFailed(const QString& message);
     void showCurrentRow(int passingRow);
     void focusNextControl();
 
+    addressdb::UfLoader* m_loader = nullptr;
+    QTimer* m_prefetchDelay = nullptr;     // lets the UF box settle (its completion, a second letter)
+    QLabel* m_loadingNote = nullptr;       // over the grid while a search waits for rows
+    std::optional<QString> m_waitingField; // the field of the search that waits
     std::unique_ptr<links::HandOffPort> m_handOffPort;
     QString m_webAddress;
     bool m_placed = false;

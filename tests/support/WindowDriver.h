@@ -55,6 +55,19 @@ inline void typeUf(TCepTarnFor& w, const QString& text)
         QTest::keyClicks(box, text);
 }
 
+// Waits, as a user does, until a search that waits for the rows of its UF has them.
+[[nodiscard]] inline bool settle(TCepTarnFor& w, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor([&] { return !w.isWaitingForRows(); }, timeoutMs);
+}
+
+// Types `text` into a box of the window, then waits for the search it starts.
+inline void typeIn(TCepTarnFor& w, QWidget* box, const QString& text)
+{
+    QTest::keyClicks(box, text);
+    QVERIFY(settle(w));
+}
+
 inline QStringList gridColumn(TCepTarnFor& w, int column)
 {
     QStringList values;

@@ -1,16 +1,20 @@
 // Test helper: one copy of the lookup window, as the program builds it from a settings file,
-// searching a UF for part of a CEP. Prints "rows N" or "error: TEXT", then waits for a line on
-// standard input (or its end) before it closes, so that copies can hold the database together.
+// searching a UF for part of a CEP. Prints "rows N" or "error: TEXT"; then, as a copy in the middle
+// of its next load would, keeps an attachment to the database open until a line arrives on
+// standard input (or its end), so that copies can hold the database together.
 //   lookup_copy SETTINGS.ini UF CEP-DIGITS
 
 #include "AddressGridModel.h"
 #include "CepTarnUni.h"
+#include "Connection.h"
 #include "DatabaseError.h"
 #include "ErrorBox.h"
+#include "MaskEdit.h"
 #include "Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -21,16 +25,28 @@ int main(int argc, char** argv)
 {
     if (argc != 4) return 2;
     QApplication app(argc, argv);
-    lookup::setErrorBox([](QWidget*, const QString&, const QString& text) {
+    bool failed = false;
+    lookup::setErrorBox([&failed](QWidget*, const QString&, const QString& text) {
         std::printf("error: %s\n", qPrintable(text));
         std::fflush(stdout);
+        failed = true;
     });
     std::unique_ptr<TCepTarnFor> window;
+    std::unique_ptr<addressdb::Connection> held;
     try {
-        window = std::make_unique<TCepTarnFor>(addressdb::loadSettings(QString::fromLocal8Bit(argv[1])));
+        const addressdb::AppSettings settings = addressdb::loadSettings(QString::fromLocal8Bit(argv[1]));
+        window = std::make_unique<TCepTarnFor>(settings);
         window->UFTarn->setEditText(QString::fromLocal8Bit(argv[2]));
-        window->Pesquisa(QStringLiteral("CEP"), QString::fromLocal8Bit(argv[3]));
-        std::printf("rows %d\n", window->DSCEP->rowCount());
+        window->EditCep->setText(QString::fromLocal8Bit(argv[3]));
+        QElapsedTimer waited;
+        waited.start();
+        while (window->isWaitingForRows() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (!failed) {
+            held = std::make_unique<addressdb::Connection>(settings.connection);
+            held->open();
+            std::printf("rows %d\n", window->DSCEP->rowCount());
+        }
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
     }

@@ -1,0 +1,174 @@
+// Loading a UF on a thread of its own, against the demo's SP (300,000 rows): the window keeps
+// answering while the rows come, keys typed meanwhile are searched when they are in, and leaving
+// during a load cancels it at once.
+
+#include "AddressGrid.h"
+#include "CepTarnUni.h"
+#include "DatabaseWriter.h"
+#include "DemoData.h"
+#include "MaskEdit.h"
+#include "Program.h"
+#include "Query.h"
+#include "TestDatabase.h"
+#include "UfLoader.h"
+#include "WindowDriver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+using testsupport::copyBoxes;
+using testsupport::settingsFor;
+using testsupport::settle;
+using testsupport::typeUf;
+
+namespace {
+
+// The longest time between two turns of the event loop while it runs.
+class LoopGaps : public QObject {
+public:
+    LoopGaps()
+    {
+        m_timer.setInterval(2);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_since.isValid()) m_longest = std::max(m_longest, m_since.elapsed());
+            m_since.start();
+        });
+        m_timer.start();
+    }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+class TestLoading : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon"));
+        dbbuild::DemoData demo;
+        m_file = m_db.path(QStringLiteral("CEPTARN.FDB"));
+        dbbuild::buildDatabase(m_file.toStdString(), {},
+                               [&](dbbuild::AddressRow& row) { return demo.next(row); });
+    }
+    void init() { m_errors.errors.clear(); }
+
+    void theWindowKeepsAnsweringWhileRowsCome()
+    {
+        TCepTarnFor w(settingsFor(m_file));
+        w.show();
+        LoopGaps gaps;
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        QVERIFY(w.isWaitingForRows());
+        // Meanwhile the grid says what it waits for, under the wait cursor, and nothing of another
+        // UF can be copied.
+        const auto* note = w.DBGridCep->viewport()->findChild<QLabel*>(QStringLiteral("LabelCarregando"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY2(note->text().contains(QStringLiteral("SP")), qPrintable(note->text()));
+        QVERIFY(QGuiApplication::overrideCursor() &&
+                QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        QCOMPARE(copyBoxes(w), (QStringList{"", "", "", "", ""}));
+
+        QVERIFY(settle(w));
+        QVERIFY2(gaps.longest() < 50, qPrintable(QStringLiteral("longest gap %1 ms").arg(gaps.longest())));
+        QVERIFY(w.DSCEP->rowCount() > 100000);
+        QVERIFY(!note->isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(w.CepCop->text().left(1), QStringLiteral("0"));
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+    // What the boxes hold when the rows come is what is searched: nothing typed is lost.
+    void keysTypedDuringALoadAreSearched()
+    {
+        TCepTarnFor w(settingsFor(m_file));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("013"));
+        QTest::keyClick(w.EditCep, Qt::Key_Backspace);
+        QTest::keyClicks(w.EditCep, QStringLiteral("31"));
+        QVERIFY(w.isWaitingForRows());
+        QVERIFY(settle(w));
+        QCOMPARE(w.EditCep->maskedText(), QStringLiteral("0131 -   "));
+        QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0131%')"));
+        QVERIFY(w.DSCEP->rowCount() > 0);
+
+        // The street box typed into last, during the next UF's load, decides.
+        typeUf(w, QStringLiteral("RJ"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("2"));
+        QTest::keyClicks(w.EditLogradouro, QStringLiteral("avenida"));
+        QVERIFY(w.isWaitingForRows());
+        QVERIFY(settle(w));
+        QCOMPARE(w.EditLogradouro->text(), QStringLiteral("AVENIDA"));
+        QCOMPARE(w.QCEP->filter(), QStringLiteral("(LOGRADOURO like '%AVENIDA%')"));
+        QCOMPARE(w.UfFil, QStringLiteral("RJ"));
+        for (const QString& uf : testsupport::gridColumn(w, 4))
+            QCOMPARE(uf, QStringLiteral("RJ"));
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+    // The UF's rows start loading when it is chosen: by the first digit they are often in.
+    void rowsLoadAheadOfTheFirstDigit()
+    {
+        TCepTarnFor w(settingsFor(m_file));
+        w.show();
+        QSignalSpy loads(w.QCEP.get(), &addressdb::Query::loaded);
+        typeUf(w, QStringLiteral("SP"));
+        QTest::qWait(3000);
+        QCOMPARE(loads.size(), 0); // the grid waits for a search
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        QVERIFY(!w.isWaitingForRows());
+        QCOMPARE(loads.size(), 1);
+        QVERIFY(w.DSCEP->rowCount() > 100000);
+    }
+
+    // Esc goes back a box while rows come, and from the UF box ends the program at once.
+    void leavingDuringALoad()
+    {
+        const QString ini = m_db.writeIni(m_file);
+        QElapsedTimer closing;
+        bool waitingAfterEsc = false;
+        QString focusAfterEsc;
+        QTimer::singleShot(0, [&] {
+            TCepTarnFor& w = *CepTarnFor;
+            QApplication::setActiveWindow(&w);
+            typeUf(w, QStringLiteral("SP"));
+            w.EditCep->setFocus();
+            QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+            QTest::keyClick(w.EditCep, Qt::Key_Escape);
+            for (QWidget* f = QApplication::focusWidget(); f && focusAfterEsc.isEmpty();
+                 f = f->parentWidget())
+                focusAfterEsc = f->objectName();
+            waitingAfterEsc = w.isWaitingForRows();
+            closing.start();
+            QTest::keyClick(w.UFTarn->lineEdit(), Qt::Key_Escape);
+            if (CepTarnFor && CepTarnFor->isVisible()) CepTarnFor->close(); // whatever happened, end
+        });
+        QCOMPARE(lookup::runCepTarnCon(ini), 0);
+        QVERIFY(waitingAfterEsc);
+        QCOMPARE(focusAfterEsc, QStringLiteral("UFTarn"));
+        QVERIFY2(closing.elapsed() < 1500, qPrintable(QString::number(closing.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(addressdb::UfLoader::running(), 0, 1000); // cancelled, not left behind
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+private:
+    testsupport::ErrorRecorder m_errors;
+    testsupport::TestDatabase m_db;
+    QString m_file;
+};
+
+QTEST_MAIN(TestLoading)
+#include "tst_loading.moc"
