@@ -56,7 +56,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon"));
-        dbbuild::DemoData demo;
+        // The full demo set (SP: 300,000 rows); scripts/tsan.sh asks for less, as it runs far slower.
+        dbbuild::DemoData demo(qEnvironmentVariableIsSet("CEPTARN_TEST_DEMO_SCALE")
+                                   ? qEnvironmentVariable("CEPTARN_TEST_DEMO_SCALE").toDouble()
+                                   : 1.0);
         m_file = m_db.path(QStringLiteral("CEPTARN.FDB"));
         dbbuild::buildDatabase(m_file.toStdString(), {},
                                [&](dbbuild::AddressRow& row) { return demo.next(row); });
@@ -81,8 +84,11 @@ private Q_SLOTS:
         QCOMPARE(copyBoxes(w), (QStringList{"", "", "", "", ""}));
 
         QVERIFY(settle(w));
-        QVERIFY2(gaps.longest() < 50, qPrintable(QStringLiteral("longest gap %1 ms").arg(gaps.longest())));
-        QVERIFY(w.DSCEP->rowCount() > 100000);
+        qInfo("longest gap between two turns of the event loop during the load: %lld ms", gaps.longest());
+        if (!qEnvironmentVariableIsSet("CEPTARN_TEST_NO_TIMING"))
+            QVERIFY2(gaps.longest() < 50,
+                     qPrintable(QStringLiteral("longest gap %1 ms").arg(gaps.longest())));
+        QVERIFY(w.DSCEP->rowCount() > 10000);
         QVERIFY(!note->isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(w.CepCop->text().left(1), QStringLiteral("0"));
@@ -131,7 +137,7 @@ private Q_SLOTS:
         QTest::keyClicks(w.EditCep, QStringLiteral("0"));
         QVERIFY(!w.isWaitingForRows());
         QCOMPARE(loads.size(), 1);
-        QVERIFY(w.DSCEP->rowCount() > 100000);
+        QVERIFY(w.DSCEP->rowCount() > 10000);
     }
 
     // Esc goes back a box while rows come, and from the UF box ends the program at once.
@@ -159,7 +165,8 @@ private Q_SLOTS:
         QCOMPARE(lookup::runCepTarnCon(ini), 0);
         QVERIFY(waitingAfterEsc);
         QCOMPARE(focusAfterEsc, QStringLiteral("UFTarn"));
-        QVERIFY2(closing.elapsed() < 1500, qPrintable(QString::number(closing.elapsed())));
+        if (!qEnvironmentVariableIsSet("CEPTARN_TEST_NO_TIMING"))
+            QVERIFY2(closing.elapsed() < 1500, qPrintable(QString::number(closing.elapsed())));
         QTRY_COMPARE_WITH_TIMEOUT(addressdb::UfLoader::running(), 0, 1000); // cancelled, not left behind
         QCOMPARE(m_errors.errors.size(), 0u);
     }

@@ -343,8 +343,10 @@ private Q_SLOTS:
         QTest::keyClicks(w.EditLogradouro, QStringLiteral("A"));
         QVERIFY(testsupport::settle(w, 10000));
         const qint64 ms = waited.elapsed();
-        QVERIFY2(ms >= 1900 && ms < 4000, qPrintable(QString::number(ms)));
-        QVERIFY2(ticks > ms / 10 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
+        const bool timed = !qEnvironmentVariableIsSet("CEPTARN_TEST_NO_TIMING");
+        QVERIFY2(ms >= 1900 && (!timed || ms < 4000), qPrintable(QString::number(ms)));
+        if (timed)
+            QVERIFY2(ticks > ms / 10 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
         QCOMPARE(m_errors.errors.size(), 1u);
         QVERIFY2(
             m_errors.errors[0].text.contains(QStringLiteral("The database server \"127.0.0.1/%1\" did not "
@@ -366,7 +368,7 @@ private Q_SLOTS:
                           QStringLiteral("Password=%1\nAttachTimeout=2\n").arg(m_server.password));
         waited.restart();
         QCOMPARE(lookup::runCepTarnCon(ini), 1);
-        QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
+        if (timed) QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
         m_server.resume();
         QCOMPARE(m_errors.errors.size(), 2u);
         QCOMPARE(m_errors.errors[1].title, QStringLiteral("Application Error"));

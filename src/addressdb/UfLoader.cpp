@@ -25,16 +25,17 @@ struct RunningCount {
     ~RunningCount() { --s_running; }
 };
 
-// What a load shares with the thread that runs it: whether it is cancelled, and the attachment
-// the client library's cancel call is given while one is open.
-class CancelState {
+// What a load shares with the thread that runs it: whether it is cancelled, the attachment the
+// client library's cancel call is given while one is open, and the rows, handed over under the
+// lock once they are in (the signal that tells of them carries nothing).
+class LoadState {
 public:
-    bool cancelled() const { return m_cancelled.load(); }
-    const std::atomic<bool>* flag() const { return &m_cancelled; }
+    bool cancelled() const { return m_stateled.load(); }
+    const std::atomic<bool>* flag() const { return &m_stateled; }
 
     void cancel()
     {
-        m_cancelled = true;
+        m_stateled = true;
         std::lock_guard lock(m_mutex);
         if (!m_attachment) return;
         FbStatus st(*m_client);
@@ -55,32 +56,46 @@ public:
         std::lock_guard lock(m_mutex);
         m_attachment = nullptr;
     }
+    void deliver(RowStore rows)
+    {
+        std::lock_guard lock(m_mutex);
+        m_rows.emplace(std::move(rows));
+    }
+    std::optional<RowStore> collect()
+    {
+        std::lock_guard lock(m_mutex);
+        std::optional<RowStore> rows = std::move(m_rows);
+        m_rows.reset();
+        return rows;
+    }
 
 private:
-    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_stateled{false};
     std::mutex m_mutex;
     ClientLibrary* m_client = nullptr;
     Firebird::IAttachment* m_attachment = nullptr;
+    std::optional<RowStore> m_rows;
 };
 
 // Forgets the attachment before the connection closes, however the load ends.
 struct AttachmentShown {
-    CancelState& state;
-    AttachmentShown(CancelState& s, Connection& c) : state(s) { state.attached(c); }
+    LoadState& state;
+    AttachmentShown(LoadState& s, Connection& c) : state(s) { state.attached(c); }
     ~AttachmentShown() { state.detaching(); }
 };
 
 } // namespace
 
-// One load, run on a thread of its own. It owns what it fetches until it hands the rows over in
-// `done`; everything it tells goes out as signals, queued to the loader's thread.
+// One load, run on a thread of its own. It owns what it fetches until it hands the rows over
+// (LoadState::deliver, then `done`); everything it tells goes out as signals, queued to the
+// loader's thread.
 class LoadWorker : public QObject {
     Q_OBJECT
 public:
     LoadWorker(quint64 id, ConnectionParams params, QByteArray sql, RowStore spare,
-               std::shared_ptr<CancelState> cancel)
+               std::shared_ptr<LoadState> state)
         : m_id(id), m_params(std::move(params)), m_sql(std::move(sql)), m_spare(std::move(spare)),
-          m_cancel(std::move(cancel))
+          m_state(std::move(state))
     {
     }
 
@@ -93,24 +108,23 @@ public:
                 Q_EMIT attaching(m_id);
                 Connection connection(m_params);
                 connection.open();
-                AttachmentShown shown(*m_cancel, connection);
+                AttachmentShown shown(*m_state, connection);
                 Q_EMIT attached(m_id);
                 Transaction transaction(connection);
                 FetchControl control;
-                control.cancelled = m_cancel->flag();
+                control.cancelled = m_state->flag();
                 control.progress = [this](int) { Q_EMIT progress(m_id); };
-                auto rows = std::make_shared<RowStore>(
-                    fetchRows(connection, transaction, m_sql, std::move(m_spare), control));
-                Q_EMIT done(m_id, rows);
+                m_state->deliver(fetchRows(connection, transaction, m_sql, std::move(m_spare), control));
+                Q_EMIT done(m_id);
                 break;
             } catch (const DatabaseError& e) {
-                if (e.kind() == DatabaseError::Kind::LostLink && attempt == 1 && !m_cancel->cancelled())
+                if (e.kind() == DatabaseError::Kind::LostLink && attempt == 1 && !m_state->cancelled())
                     continue;
                 Q_EMIT failed(m_id, QString::fromUtf8(e.what()),
-                              m_cancel->cancelled() || e.kind() == DatabaseError::Kind::Cancelled);
+                              m_state->cancelled() || e.kind() == DatabaseError::Kind::Cancelled);
                 break;
             } catch (const std::exception& e) {
-                Q_EMIT failed(m_id, QString::fromUtf8(e.what()), m_cancel->cancelled());
+                Q_EMIT failed(m_id, QString::fromUtf8(e.what()), m_state->cancelled());
                 break;
             }
         }
@@ -121,7 +135,7 @@ Q_SIGNALS:
     void attaching(quint64 id);
     void attached(quint64 id);
     void progress(quint64 id);
-    void done(quint64 id, std::shared_ptr<addressdb::RowStore> rows);
+    void done(quint64 id);
     void failed(quint64 id, const QString& message, bool cancelled);
 
 private:
@@ -129,14 +143,14 @@ private:
     ConnectionParams m_params;
     QByteArray m_sql;
     RowStore m_spare;
-    std::shared_ptr<CancelState> m_cancel;
+    std::shared_ptr<LoadState> m_state;
 };
 
 struct UfLoader::Job {
     quint64 id;
     QString sql;
     QString label;
-    std::shared_ptr<CancelState> cancel;
+    std::shared_ptr<LoadState> state;
     QThread* thread;
     bool attached = false;
     QElapsedTimer sinceNews; // since the attach began, or the last rows came
@@ -152,7 +166,7 @@ UfLoader::~UfLoader()
 {
     if (!m_job) return;
     QThread* thread = m_job->thread;
-    m_job->cancel->cancel();
+    m_job->state->cancel();
     m_job.reset();
     // A load that answers its cancel ends at once; one stuck on a silent server is left behind.
     thread->wait(QDeadlineTimer(2000));
@@ -182,13 +196,18 @@ void UfLoader::load(const QString& sql, const QString& label, RowStore spare)
     job->id = m_nextId++;
     job->sql = sql;
     job->label = label;
-    job->cancel = std::make_shared<CancelState>();
+    job->state = std::make_shared<LoadState>();
     job->thread = new QThread;
-    auto* worker = new LoadWorker(job->id, m_params, sql.toUtf8(), std::move(spare), job->cancel);
+    auto* worker = new LoadWorker(job->id, m_params, sql.toUtf8(), std::move(spare), job->state);
     worker->moveToThread(job->thread);
     connect(job->thread, &QThread::started, worker, &LoadWorker::run, Qt::DirectConnection);
-    connect(job->thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(job->thread, &QThread::finished, job->thread, &QObject::deleteLater);
+    // Both go on this thread once the load's thread has ended, whether or not the loader is still
+    // there: nothing of the load is freed on its own thread while this one may still use it.
+    QThread* thread = job->thread;
+    connect(thread, &QThread::finished, thread, [worker, thread] {
+        delete worker;
+        thread->deleteLater();
+    });
 
     connect(worker, &LoadWorker::attaching, this, [this](quint64 from) {
         if (!m_job || m_job->id != from) return;
@@ -203,8 +222,8 @@ void UfLoader::load(const QString& sql, const QString& label, RowStore spare)
     connect(worker, &LoadWorker::progress, this, [this](quint64 from) {
         if (m_job && m_job->id == from) m_job->sinceNews.start();
     });
-    connect(worker, &LoadWorker::done, this, [this](quint64 from, std::shared_ptr<RowStore> rows) {
-        if (m_job && m_job->id == from) finish(m_job->sql, std::move(*rows), {});
+    connect(worker, &LoadWorker::done, this, [this](quint64 from) {
+        if (m_job && m_job->id == from) finish(m_job->sql, m_job->state->collect(), {});
     });
     connect(worker, &LoadWorker::failed, this, [this](quint64 from, const QString& message, bool cancelled) {
         if (!m_job || m_job->id != from) return;
@@ -238,7 +257,7 @@ std::optional<RowStore> UfLoader::take(const QString& sql)
 void UfLoader::cancel()
 {
     if (!m_job) return;
-    m_job->cancel->cancel();
+    m_job->state->cancel();
     m_job.reset();
     m_watchdog.stop();
 }
@@ -274,7 +293,7 @@ void UfLoader::giveUp(const QString& what)
                                 .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
                                 .arg(what);
     const QString sql = m_job->sql;
-    m_job->cancel->cancel();
+    m_job->state->cancel();
     finish(sql, std::nullopt, message);
 }
 

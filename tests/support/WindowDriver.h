@@ -56,7 +56,7 @@ inline void typeUf(TCepTarnFor& w, const QString& text)
 }
 
 // Waits, as a user does, until a search that waits for the rows of its UF has them.
-[[nodiscard]] inline bool settle(TCepTarnFor& w, int timeoutMs = 20000)
+[[nodiscard]] inline bool settle(TCepTarnFor& w, int timeoutMs = 60000)
 {
     return QTest::qWaitFor([&] { return !w.isWaitingForRows(); }, timeoutMs);
 }
