@@ -8,6 +8,7 @@
 #include "FbStatus.h"
 #include "Query.h"
 #include "RatioReporter.h"
+#include "RowFetch.h"
 
 #include <QTemporaryDir>
 
@@ -82,8 +83,71 @@ void BM_QueryOpenFirst(benchmark::State& state)
     }
 }
 
+// What attaching costs the window's loads, which attach for each load and detach after it: with
+// no other attachment to the database (the engine opens the file each time), embedded.
+void BM_Attach(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const addressdb::ConnectionParams params = f.connection->params();
+    f.connection->close();
+    for (auto _ : state) {
+        addressdb::Connection c(params);
+        c.open();
+    }
+    f.connection->open();
+}
+
+// The same through a Firebird server: CEPTARN_BENCH_SERVER is the database as host/port:path,
+// CEPTARN_BENCH_PASSWORD SYSDBA's password there.
+void BM_AttachServer(benchmark::State& state)
+{
+    const char* server = std::getenv("CEPTARN_BENCH_SERVER");
+    if (!server) {
+        state.SkipWithError("CEPTARN_BENCH_SERVER is not set");
+        return;
+    }
+    addressdb::ConnectionParams params = fixture().connection->params();
+    params.database = QString::fromUtf8(server);
+    params.password = QString::fromUtf8(std::getenv("CEPTARN_BENCH_PASSWORD"));
+    for (auto _ : state) {
+        addressdb::Connection c(params);
+        c.open();
+    }
+}
+
+// A load as the window's loader runs it: attach, fetch the UF, detach.
+void BM_AttachLoadDetach(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const addressdb::ConnectionParams params = f.connection->params();
+    const QByteArray sql = (QStringLiteral("select * from CEPTARN \n") + f.ufLiteral).toUtf8();
+    f.connection->close();
+    for (auto _ : state) {
+        addressdb::Connection c(params);
+        c.open();
+        addressdb::Transaction t(c);
+        benchmark::DoNotOptimize(addressdb::fetchRows(c, t, sql, {}).rowCount());
+    }
+    f.connection->open();
+}
+
 } // namespace
 
+BENCHMARK(BM_Attach)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(20);
+BENCHMARK(BM_AttachServer)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(20);
+BENCHMARK(BM_AttachLoadDetach)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
 BENCHMARK(BM_BareFetchLoop)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
@@ -100,4 +164,5 @@ BENCHMARK(BM_QueryOpenFirst)
     ->ReportAggregatesOnly(true)
     ->Iterations(1);
 
-RATIO_BENCHMARK_MAIN({"BM_QueryOpen/", "BM_BareFetchLoop/"}, {"BM_QueryOpenFirst/", "BM_BareFetchLoop/"})
+RATIO_BENCHMARK_MAIN({"BM_QueryOpen/", "BM_BareFetchLoop/"}, {"BM_QueryOpenFirst/", "BM_BareFetchLoop/"},
+                     {"BM_AttachLoadDetach/", "BM_QueryOpenFirst/"})

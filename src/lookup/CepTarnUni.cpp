@@ -372,11 +372,19 @@ void TCepTarnFor::bindEvents()
             });
     connect(QCEP.get(), &addressdb::Query::currentRowChanged, this, &TCepTarnFor::showCurrentRow);
     // Loading starts as soon as the UF box names a UF; the grid changes only when the user searches.
+    // Looked at once the box has settled (its inline completion selects what it proposes after
+    // saying the text changed): a UF typed or picked loads at once, one only proposed if it stays.
     m_prefetchDelay = new QTimer(this);
     m_prefetchDelay->setSingleShot(true);
-    m_prefetchDelay->setInterval(100);
-    connect(UFTarn, &QComboBox::editTextChanged, m_prefetchDelay, qOverload<>(&QTimer::start));
-    connect(m_prefetchDelay, &QTimer::timeout, this, [this] { prefetch(UFTarn->currentText()); });
+    connect(UFTarn, &QComboBox::editTextChanged, this, [this] { m_prefetchDelay->start(0); });
+    connect(m_prefetchDelay, &QTimer::timeout, this, [this] {
+        if (m_prefetchDelay->interval() == 0 && UFTarn->lineEdit()->hasSelectedText()) {
+            m_prefetchDelay->start(300);
+            return;
+        }
+        m_prefetchDelay->setInterval(0);
+        prefetch(UFTarn->currentText());
+    });
     connect(m_loader, &addressdb::UfLoader::loaded, this, &TCepTarnFor::rowsArrived);
     connect(m_loader, &addressdb::UfLoader::failed, this,
             [this](const QString&, const QString& message) { loadFailed(message); });

@@ -135,7 +135,7 @@ private:
     void focusNextControl();
 
     addressdb::UfLoader* m_loader = nullptr;
-    QTimer* m_prefetchDelay = nullptr;     // lets the UF box settle (its completion, a second letter)
+    QTimer* m_prefetchDelay = nullptr;     // for a UF the box only proposes
     QLabel* m_loadingNote = nullptr;       // over the grid while a search waits for rows
     std::optional<QString> m_waitingField; // the field of the search that waits
     std::unique_ptr<links::HandOffPort> m_handOffPort;
