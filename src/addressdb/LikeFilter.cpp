@@ -201,22 +201,51 @@ inline const char* findIn(const char* p, const char* end, std::string_view needl
     return nullptr;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define CEPTARN_HAVE_AVX2 1
+#include <immintrin.h>
+
+// findIn 32 places at a time, where the processor has AVX2 (most x86-64 made since 2013).
+__attribute__((target("avx2"))) inline const char* findInAvx2(const char* p, const char* end,
+                                                              std::string_view needle)
+{
+    const std::size_t n = needle.size();
+    if (static_cast<std::size_t>(end - p) < n) return nullptr;
+    const char* lastStart = end - n;
+    const __m256i first = _mm256_set1_epi8(needle.front());
+    const __m256i last = _mm256_set1_epi8(needle.back());
+    const std::string_view middle = n >= 2 ? needle.substr(1, n - 2) : std::string_view();
+    while (lastStart - p >= 31) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 1));
+        auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (sameBytes(p + bit + 1, middle)) return p + bit;
+            mask &= mask - 1;
+        }
+        p += 32;
+    }
+    return findIn(p, end, needle);
+}
+#endif
+
 // Every row whose cell contains `needle`, in one pass over the column's buffer: a hit is mapped to
 // its row by walking the end offsets forward (hits only move forward, so the walk is one pass too),
 // and the search goes on from the next row's start. A hit that runs past its row's end is no match;
 // the search looks again one byte on.
-std::vector<uint32_t> rowsContaining(const RowStore& store, int column, std::string_view needle,
-                                     std::size_t expected)
+template <const char* (*find)(const char*, const char*, std::string_view)>
+inline void rowsContainingWith(const RowStore& store, int column, std::string_view needle,
+                               std::vector<uint32_t>& rows)
 {
-    std::vector<uint32_t> rows;
-    rows.reserve(expected);
     const std::string_view bytes = store.columnBytes(column);
     const std::span<const uint32_t> ends = store.columnEnds(column);
     const char* base = bytes.data();
     const char* end = base + bytes.size();
     const char* p = base;
     std::size_t row = 0;
-    while (const char* hit = findIn(p, end, needle)) {
+    while (const char* hit = find(p, end, needle)) {
         const auto at = static_cast<uint32_t>(hit - base);
         while (ends[row + 1] <= at)
             ++row;
@@ -227,7 +256,26 @@ std::vector<uint32_t> rowsContaining(const RowStore& store, int column, std::str
             p = hit + 1;
         }
     }
-    return rows;
+}
+
+#if CEPTARN_HAVE_AVX2
+__attribute__((target("avx2"))) void rowsContainingAvx2(const RowStore& store, int column,
+                                                        std::string_view needle, std::vector<uint32_t>& rows)
+{
+    rowsContainingWith<findInAvx2>(store, column, needle, rows);
+}
+#endif
+
+void rowsContaining(const RowStore& store, int column, std::string_view needle, std::vector<uint32_t>& rows)
+{
+#if CEPTARN_HAVE_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        rowsContainingAvx2(store, column, needle, rows);
+        return;
+    }
+#endif
+    rowsContainingWith<findIn>(store, column, needle, rows);
 }
 
 } // namespace
@@ -236,27 +284,36 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
                                    const std::vector<uint32_t>* candidates)
 {
     std::vector<uint32_t> rows;
+    matchingRows(store, column, pattern, candidates, rows);
+    return rows;
+}
+
+void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
+                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& rows)
+{
+    rows.clear();
     const int n = store.rowCount();
 
     if (pattern.isSubstring() && pattern.literal().empty()) { // "%%": every value that is not NULL
         rows.reserve(static_cast<std::size_t>(n));
         for (int row = 0; row < n; ++row)
             if (!store.isNull(row, column)) rows.push_back(static_cast<uint32_t>(row));
-        return rows;
+        return;
     }
 
     if (pattern.isSubstring()) {
         const std::string_view needle = pattern.literal();
         // Testing candidates one by one pays only when they are few; with many, one pass over the
         // whole column is faster and gives the same rows.
-        if (!candidates || candidates->size() * 8 > static_cast<std::size_t>(n))
-            return rowsContaining(store, column, needle, candidates ? candidates->size() : 0);
-        rows.reserve(candidates->size());
+        if (!candidates || candidates->size() * 8 > static_cast<std::size_t>(n)) {
+            rowsContaining(store, column, needle, rows);
+            return;
+        }
         for (uint32_t row : *candidates) {
             const std::string_view text = store.text(static_cast<int>(row), column);
             if (findIn(text.data(), text.data() + text.size(), needle)) rows.push_back(row);
         }
-        return rows;
+        return;
     }
 
     if (candidates) {
@@ -264,12 +321,11 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
             if (!store.isNull(static_cast<int>(row), column) &&
                 pattern.matches(store.text(static_cast<int>(row), column)))
                 rows.push_back(row);
-        return rows;
+        return;
     }
     for (int row = 0; row < n; ++row)
         if (!store.isNull(row, column) && pattern.matches(store.text(row, column)))
             rows.push_back(static_cast<uint32_t>(row));
-    return rows;
 }
 
 } // namespace addressdb

@@ -51,5 +51,9 @@ private:
 // are tested. A NULL value never matches.
 std::vector<uint32_t> matchingRows(const RowStore& store, int column, const LikePattern& pattern,
                                    const std::vector<uint32_t>* candidates = nullptr);
+// The same into `out` (emptied first), whose memory is used again: a fresh block for a UF's worth of
+// row numbers costs more in page faults than the search that fills it.
+void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
+                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& out);
 
 } // namespace addressdb
