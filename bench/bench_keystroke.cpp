@@ -1,6 +1,7 @@
 // One keystroke in the search boxes of the window, on the loaded rows of one UF (SP by default):
 //   BM_StreetFilter    the query's filter alone, one more letter of a word typed in the street box
 //   BM_StreetKeystroke the same + the grid model's reset + the grid painting its visible rows
+//   BM_ForgivingKeystroke the same with the forgiving search on ([Search] Forgiving=yes)
 //   BM_StreetClear     emptying the street box after six letters, with the grid painting
 //   BM_CepKeystroke    one more digit in the CEP box, with the grid painting
 // beside the reference a Qt developer would reach for: a QSortFilterProxyModel over a plain model
@@ -97,9 +98,11 @@ struct Keystrokes {
     Keystrokes()
         : app(argc, argv), filterOnly(*db().connection, *db().transaction),
           shown(*db().connection, *db().transaction), model(shown),
+          forgiving(*db().connection, *db().transaction), forgivingModel(forgiving),
           canvas(785, 188, QImage::Format_ARGB32_Premultiplied)
     {
-        for (addressdb::Query* q : {&filterOnly, &shown}) {
+        forgiving.setForgiving(true);
+        for (addressdb::Query* q : {&filterOnly, &shown, &forgiving}) {
             q->addSql(QStringLiteral("select * from CEPTARN "));
             q->addSql(db().ufLiteral);
             q->open();
@@ -111,6 +114,10 @@ struct Keystrokes {
         cells.setPixelSize(13);
         grid.setCellFont(cells);
         grid.show();
+        forgivingGrid.setModel(&forgivingModel);
+        styleGrid(forgivingGrid);
+        forgivingGrid.setCellFont(cells);
+        forgivingGrid.show();
 
         source = std::make_unique<StoreModel>(filterOnly.store());
         proxy.setSourceModel(source.get());
@@ -139,6 +146,9 @@ struct Keystrokes {
     addressdb::Query shown;
     lookup::AddressGridModel model;
     lookup::AddressGrid grid;
+    addressdb::Query forgiving; // [Search] Forgiving=yes
+    lookup::AddressGridModel forgivingModel;
+    lookup::AddressGrid forgivingGrid;
     std::unique_ptr<StoreModel> source;
     ContainsProxy proxy;
     QTableView proxyView;
@@ -205,6 +215,16 @@ void BM_StreetKeystroke(benchmark::State& state)
                [&] { return k.shown.recordCount(); });
 }
 
+// The same keystroke with the forgiving search on.
+void BM_ForgivingKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(1));
+    timeChange(state, typed(state, length - 1), typed(state, length),
+               ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid),
+               [&] { return k.forgiving.recordCount(); });
+}
+
 void BM_ProxyFilter(benchmark::State& state)
 {
     Keystrokes& k = fixture();
@@ -263,6 +283,13 @@ void BM_PeakMemory(benchmark::State& state)
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) state.counters["VmHWM_MB"] = std::stod(line.substr(6)) / 1024.0;
     state.counters["store_MB"] = static_cast<double>(k.shown.store().memoryBytes()) / 1e6;
+    // With the forgiving search's street forms.
+    state.counters["forgiving_store_MB"] = static_cast<double>(k.forgiving.store().memoryBytes()) / 1e6;
+    std::size_t text = 0;
+    const addressdb::RowStore& store = k.shown.store();
+    for (int c = 0; c < store.columnCount(); ++c)
+        text += store.columnBytes(c).size();
+    state.counters["text_MB"] = static_cast<double>(text) / 1e6;
 }
 
 void streetArgs(benchmark::internal::Benchmark* b)
@@ -279,6 +306,7 @@ void settings(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_StreetFilter)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyFilter)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_ForgivingKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
@@ -288,4 +316,5 @@ BENCHMARK(BM_ProxyCepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_PeakMemory)->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_StreetFilter/", "BM_ProxyFilter/"}, {"BM_StreetKeystroke/", "BM_ProxyKeystroke/"},
-                     {"BM_StreetClear/", "BM_ProxyClear/"}, {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})
+                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
+                     {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})

@@ -397,19 +397,24 @@ private Q_SLOTS:
             << QByteArray("[Vendor]\nWebAddress=\"><b>x</b>\n") << "WebAddress in [Vendor] of ";
         QTest::newRow("attach time not a number")
             << QByteArray("[Database]\nAttachTimeout=soon\n") << "AttachTimeout in [Database] of ";
+        QTest::newRow("forgiving neither yes nor no")
+            << QByteArray("[Search]\nForgiving=maybe\n") << "Forgiving in [Search] of ";
         QTest::newRow("load time of zero")
             << QByteArray("[Database]\nLoadTimeout=0\n") << "LoadTimeout in [Database] of ";
         QTest::newRow("a line that is no setting, not shown: it may be a password")
             << QByteArray("[Database]\nPassword s3cr3t\n") << "Line 2 of the settings file \"";
     }
 
-    void waitsAreSettings()
+    void waitsAndSearchAreSettings()
     {
         const QString file = m_db->path(QStringLiteral("waits.ini"));
         QVERIFY(testsupport::writeFile(file, "[Database]\nAttachTimeout=3\n"));
-        const addressdb::ConnectionParams c = addressdb::loadSettings(file).connection;
-        QCOMPARE(c.attachTimeout, std::chrono::milliseconds(3000));
-        QCOMPARE(c.stallTimeout, std::chrono::milliseconds(5000)); // the default
+        addressdb::AppSettings s = addressdb::loadSettings(file);
+        QCOMPARE(s.connection.attachTimeout, std::chrono::milliseconds(3000));
+        QCOMPARE(s.connection.stallTimeout, std::chrono::milliseconds(5000)); // the default
+        QCOMPARE(s.forgivingSearch, false);
+        QVERIFY(testsupport::writeFile(file, "[Search]\nForgiving=Yes\n"));
+        QCOMPARE(addressdb::loadSettings(file).forgivingSearch, true);
     }
 
     void badSettingsAreNamed()

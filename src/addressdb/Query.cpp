@@ -2,6 +2,9 @@
 
 #include "DatabaseError.h"
 #include "RowFetch.h"
+#include "StreetWords.h"
+
+#include <algorithm>
 
 namespace addressdb {
 
@@ -11,6 +14,12 @@ Query::Query(Connection& connection, Transaction& transaction, QObject* parent)
 }
 
 Query::~Query() = default;
+
+void unionOfRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out)
+{
+    out.resize(a.size() + b.size());
+    out.erase(std::set_union(a.begin(), a.end(), b.begin(), b.end(), out.begin()), out.end());
+}
 
 void Query::clearSql()
 {
@@ -42,6 +51,7 @@ void Query::openWith(RowStore rows)
 {
     close();
     m_store = std::move(rows);
+    if (m_forgiving) addFormsIfMissing(); // normally made already, off this thread
     m_open = true;
     m_lastPattern.reset();
     refilter();
@@ -109,22 +119,67 @@ void Query::applyFilter(const FilterExpression& expression)
     const int column = m_store.columnIndex(expression.column);
     if (column < 0) throw DatabaseError("Field '" + expression.column + "' not found");
     LikePattern pattern(expression.pattern);
-    // A pattern that only narrows the last one need test only the rows that passed it.
-    std::vector<uint32_t> candidates;
-    const bool narrowing =
-        !m_allPass && column == m_lastColumn && m_lastPattern && pattern.narrows(*m_lastPattern);
-    if (narrowing) candidates.swap(m_passing);
-    m_passing = matchingRows(m_store, column, pattern, narrowing ? &candidates : nullptr);
+    const RowStore::SearchForms& forms = m_store.searchForms();
+    const std::string& p = pattern.pattern();
+    std::vector<LikePattern> variants;
+    if (m_forgiving && column == forms.source && forms.column >= 0 && p.size() > 2 && p.front() == '%' &&
+        p.back() == '%') {
+        for (const std::string& text : searchTexts(std::string_view(p).substr(1, p.size() - 2)))
+            variants.emplace_back("%" + text + "%");
+    }
+
+    // A pattern that only narrows the last one need test only the rows that passed it; in the
+    // forgiving search, so must every text it looks for in the search forms.
+    bool narrowing = !m_allPass && column == m_lastColumn && m_lastPattern &&
+                     pattern.narrows(*m_lastPattern) && variants.empty() == m_lastVariants.empty();
+    for (const LikePattern& v : variants)
+        narrowing = narrowing && std::any_of(m_lastVariants.begin(), m_lastVariants.end(),
+                                             [&](const LikePattern& old) { return v.narrows(old); });
+    // The last result stays for the search to test; its memory, and the scratch lists', are used
+    // again for the new one.
+    std::swap(m_previous, m_passing);
+    const std::vector<uint32_t>* within = narrowing ? &m_previous : nullptr;
+
+    if (variants.empty()) {
+        matchingRows(m_store, column, pattern, within, m_passing);
+    } else {
+        // What the search forms hold, and what the text as typed finds in the values: it can
+        // differ only where a form writes out an abbreviation (or where "_" stands for a ".").
+        const bool anyPlace = p.find('_') != std::string::npos;
+        matchingRows(m_store, column, pattern, anyPlace ? within : &forms.rewritten, m_passing);
+        for (const LikePattern& v : variants) {
+            matchingRows(m_store, forms.column, v, within, m_found);
+            unionOfRows(m_passing, m_found, m_merged);
+            std::swap(m_passing, m_merged);
+        }
+    }
     m_allPass = false;
     m_lastColumn = column;
     m_lastPattern = std::move(pattern);
+    m_lastVariants = std::move(variants);
+}
+
+void Query::setForgiving(bool on)
+{
+    if (on == m_forgiving) return;
+    m_forgiving = on;
+    if (on && m_open) addFormsIfMissing();
+    m_lastPattern.reset();
+    if (m_open && m_filtered) refilter();
+}
+
+void Query::addFormsIfMissing()
+{
+    const int street = m_store.columnIndex("LOGRADOURO");
+    if (street >= 0 && m_store.searchForms().column < 0) addStreetSearchForms(m_store, street);
 }
 
 void Query::showAllRows()
 {
     m_allPass = true;
-    m_passing = {};
+    m_passing.clear(); // its memory is kept for the next filter
     m_lastPattern.reset();
+    m_lastVariants.clear();
 }
 
 void Query::resetCurrentRow()
@@ -156,6 +211,7 @@ void Query::fetch()
 {
     m_store =
         fetchRows(m_connection, m_transaction, m_sql.join(QLatin1Char('\n')).toUtf8(), std::move(m_spare));
+    if (m_forgiving) addFormsIfMissing();
 }
 
 } // namespace addressdb

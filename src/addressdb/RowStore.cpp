@@ -75,6 +75,17 @@ void RowStore::appendCell(int column, std::string_view utf8)
     endCell(column, utf8.size());
 }
 
+int RowStore::addColumn(std::string name)
+{
+    Column c;
+    c.name = std::move(name);
+    c.ends.reserve(static_cast<std::size_t>(m_rows) + 1);
+    c.nulls.reserve(static_cast<std::size_t>(m_rows));
+    c.ends.push_back(0);
+    m_columns.push_back(std::move(c));
+    return static_cast<int>(m_columns.size()) - 1;
+}
+
 void RowStore::shrinkToFit()
 {
     for (Column& c : m_columns) {
@@ -90,7 +101,7 @@ std::size_t RowStore::memoryBytes() const
     for (const Column& c : m_columns)
         n += sizeof(Column) + c.name.capacity() + c.bytes.heldBytes() + c.ends.heldBytes() +
              c.nulls.heldBytes();
-    return n;
+    return n + m_searchForms.rewritten.capacity() * sizeof(uint32_t);
 }
 
 } // namespace addressdb

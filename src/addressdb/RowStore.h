@@ -66,10 +66,23 @@ public:
     }
     // A cell from finished UTF-8.
     void appendCell(int column, std::string_view utf8);
+    // A column added after the rows, filled with one appendCell or appendNull per row in order.
+    int addColumn(std::string name);
     void endRow() { ++m_rows; }
     void shrinkToFit();
 
     std::size_t memoryBytes() const;
+
+    // The forgiving street search's forms of one column (see StreetWords.h): `column` holds the
+    // form of each value of `source`; `rewritten` lists, ascending, the rows whose form writes out
+    // an abbreviation. Absent (column -1) unless they were made.
+    struct SearchForms {
+        int source = -1;
+        int column = -1;
+        std::vector<uint32_t> rewritten;
+    };
+    const SearchForms& searchForms() const { return m_searchForms; }
+    void setSearchForms(SearchForms forms) { m_searchForms = std::move(forms); }
 
 private:
     static constexpr std::size_t kMaxColumnBytes = UINT32_MAX;
@@ -83,6 +96,7 @@ private:
     };
     std::vector<Column> m_columns;
     int m_rows = 0;
+    SearchForms m_searchForms;
 };
 
 } // namespace addressdb

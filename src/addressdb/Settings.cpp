@@ -81,6 +81,13 @@ AppSettings loadSettings(const QString& iniPath)
     c.attachTimeout = seconds("AttachTimeout", c.attachTimeout);
     c.stallTimeout = seconds("LoadTimeout", c.stallTimeout);
     s.webAddress = value("Vendor", "WebAddress", kDefaultWebAddress);
+    const QString forgiving = value("Search", "Forgiving", QStringLiteral("no")).toLower();
+    if (forgiving == QLatin1String("yes") || forgiving == QLatin1String("true") ||
+        forgiving == QLatin1String("1"))
+        s.forgivingSearch = true;
+    else if (forgiving != QLatin1String("no") && forgiving != QLatin1String("false") &&
+             forgiving != QLatin1String("0"))
+        badSetting(iniPath, "Forgiving", "Search", "is not yes or no");
 
     // Keys this program does not know are left alone; the ones it uses must make sense.
     if (c.database.trimmed().isEmpty()) badSetting(iniPath, "Database", "Database", "is empty");

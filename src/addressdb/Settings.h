@@ -20,7 +20,8 @@ struct ConnectionParams {
 
 struct AppSettings {
     ConnectionParams connection;
-    QString webAddress; // the vendor's site, a bare host name
+    QString webAddress;           // the vendor's site, a bare host name
+    bool forgivingSearch = false; // [Search] Forgiving: accents, case and abbreviations aside
 };
 
 // True for host:path and host/port:path (a Firebird server), false for a local file path,
@@ -28,7 +29,8 @@ struct AppSettings {
 bool isServerPath(const QString& database);
 
 // Reads the installation file `iniPath` (see IniFile): [Database] Database, User_Name, Password,
-// CharacterSet, VendorLib, AttachTimeout and LoadTimeout (seconds); [Vendor] WebAddress. A key that
+// CharacterSet, VendorLib, AttachTimeout and LoadTimeout (seconds); [Vendor] WebAddress;
+// [Search] Forgiving (yes or no). A key that
 // is absent takes its default; relative file paths are taken from the folder of the installation
 // file. Nothing else is read. Throws DatabaseError naming the key, its group and the file.
 AppSettings loadSettings(const QString& iniPath);

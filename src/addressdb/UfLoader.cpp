@@ -5,6 +5,7 @@
 #include "DatabaseError.h"
 #include "FbStatus.h"
 #include "RowFetch.h"
+#include "StreetWords.h"
 
 #include <QThread>
 
@@ -92,10 +93,10 @@ struct AttachmentShown {
 class LoadWorker : public QObject {
     Q_OBJECT
 public:
-    LoadWorker(quint64 id, ConnectionParams params, QByteArray sql, RowStore spare,
+    LoadWorker(quint64 id, ConnectionParams params, QByteArray sql, RowStore spare, bool streetForms,
                std::shared_ptr<LoadState> state)
         : m_id(id), m_params(std::move(params)), m_sql(std::move(sql)), m_spare(std::move(spare)),
-          m_state(std::move(state))
+          m_streetForms(streetForms), m_state(std::move(state))
     {
     }
 
@@ -114,7 +115,10 @@ public:
                 FetchControl control;
                 control.cancelled = m_state->flag();
                 control.progress = [this](int) { Q_EMIT progress(m_id); };
-                m_state->deliver(fetchRows(connection, transaction, m_sql, std::move(m_spare), control));
+                RowStore rows = fetchRows(connection, transaction, m_sql, std::move(m_spare), control);
+                if (const int street = rows.columnIndex("LOGRADOURO"); m_streetForms && street >= 0)
+                    addStreetSearchForms(rows, street);
+                m_state->deliver(std::move(rows));
                 Q_EMIT done(m_id);
                 break;
             } catch (const DatabaseError& e) {
@@ -143,6 +147,7 @@ private:
     ConnectionParams m_params;
     QByteArray m_sql;
     RowStore m_spare;
+    bool m_streetForms;
     std::shared_ptr<LoadState> m_state;
 };
 
@@ -198,7 +203,8 @@ void UfLoader::load(const QString& sql, const QString& label, RowStore spare)
     job->label = label;
     job->state = std::make_shared<LoadState>();
     job->thread = new QThread;
-    auto* worker = new LoadWorker(job->id, m_params, sql.toUtf8(), std::move(spare), job->state);
+    auto* worker =
+        new LoadWorker(job->id, m_params, sql.toUtf8(), std::move(spare), m_streetForms, job->state);
     worker->moveToThread(job->thread);
     connect(job->thread, &QThread::started, worker, &LoadWorker::run, Qt::DirectConnection);
     // Both go on this thread once the load's thread has ended, whether or not the loader is still

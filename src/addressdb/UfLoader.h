@@ -42,6 +42,9 @@ public:
     std::optional<RowStore> take(const QString& sql);
     // Stops the load that runs; it ends without a signal.
     void cancel();
+    // Loads to come also make the rows' street search forms (for the forgiving search), on the
+    // load's thread.
+    void setStreetForms(bool on) { m_streetForms = on; }
 
     // Attaches and detaches once, waiting at most the attach time. Throws DatabaseError.
     static void probe(const ConnectionParams& params);
@@ -68,6 +71,7 @@ private:
     std::optional<std::pair<QString, RowStore>> m_ready;
     QTimer m_watchdog;
     quint64 m_nextId = 1;
+    bool m_streetForms = false;
 };
 
 } // namespace addressdb

@@ -176,6 +176,8 @@ TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent
     DSCEP = new lookup::AddressGridModel(*QCEP, this);
     DSCEP->setObjectName(QStringLiteral("DSCEP"));
     m_loader = new addressdb::UfLoader(settings.connection, this);
+    QCEP->setForgiving(settings.forgivingSearch);
+    m_loader->setStreetForms(settings.forgivingSearch);
 
     buildControls();
     bindEvents();
