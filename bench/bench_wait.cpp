@@ -75,7 +75,7 @@ void BM_FirstDigit(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         w.DBGridCep->render(&a.canvas);
         state.SetIterationTime(waited.nsecsElapsed() / 1e9);
-        rows = w.DSCEP->rowCount();
+        rows = w.QCEP->recordCount();
     }
     state.counters["rows"] = rows;
 }

@@ -3,6 +3,7 @@
 // during a load cancels it at once.
 
 #include "AddressGrid.h"
+#include "AddressGridModel.h"
 #include "CepTarnUni.h"
 #include "DatabaseWriter.h"
 #include "DemoData.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
         if (!qEnvironmentVariableIsSet("CEPTARN_TEST_NO_TIMING"))
             QVERIFY2(gaps.longest() < 50,
                      qPrintable(QStringLiteral("longest gap %1 ms").arg(gaps.longest())));
-        QVERIFY(w.DSCEP->rowCount() > 10000);
+        QVERIFY(w.QCEP->recordCount() > 10000);
         QVERIFY(!note->isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(w.CepCop->text().left(1), QStringLiteral("0"));
@@ -137,7 +138,34 @@ private Q_SLOTS:
         QTest::keyClicks(w.EditCep, QStringLiteral("0"));
         QVERIFY(!w.isWaitingForRows());
         QCOMPARE(loads.size(), 1);
-        QVERIFY(w.DSCEP->rowCount() > 10000);
+        QVERIFY(w.QCEP->recordCount() > 10000);
+    }
+
+    // The grid is given its rows as it nears them; the keys still reach every one.
+    void theGridReachesEveryRow()
+    {
+        TCepTarnFor w(settingsFor(m_file));
+        w.show();
+        typeUf(w, QStringLiteral("SP"));
+        testsupport::typeIn(w, w.EditCep, QStringLiteral("0"));
+        const int total = w.QCEP->recordCount();
+        QVERIFY(total > 10000);
+        QCOMPARE(w.DSCEP->rowCount(), lookup::AddressGridModel::kFirstRows);
+        w.DBGridCep->setFocus();
+        const int last = lookup::AddressGridModel::kFirstRows - 1;
+        w.DBGridCep->setCurrentIndex(w.DSCEP->index(last, 0));
+        QTest::keyClick(w.DBGridCep, Qt::Key_Down);
+        QCOMPARE(w.QCEP->currentRow(), last + 1);
+        QCOMPARE(w.CepCop->text().remove(QLatin1Char('-')),
+                 w.QCEP->fieldValue(QStringLiteral("CEP")).value_or(QString()));
+        QTest::keyClick(w.DBGridCep, Qt::Key_End);
+        QCOMPARE(w.QCEP->currentRow(), total - 1);
+        QCOMPARE(w.DSCEP->rowCount(), total);
+        QTest::keyClick(w.DBGridCep, Qt::Key_Home);
+        QCOMPARE(w.QCEP->currentRow(), 0);
+        // A new search gives the view only its first rows again.
+        testsupport::typeIn(w, w.EditCep, QStringLiteral("1"));
+        QCOMPARE(w.DSCEP->rowCount(), std::min(w.QCEP->recordCount(), lookup::AddressGridModel::kFirstRows));
     }
 
     // Esc goes back a box while rows come, and from the UF box ends the program at once.

@@ -103,8 +103,21 @@ void AddressGrid::updateRowHeight()
 
 QModelIndex AddressGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    // Home and End go to the first and the last row, keeping the column.
+    // The model gives its rows as the grid nears them: End wants them all, a step down past the
+    // last one given wants the next ones.
     const QModelIndex current = currentIndex();
+    if (QAbstractItemModel* m = model()) {
+        const int page =
+            std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+        const bool nearEnd = current.row() + page >= m->rowCount(rootIndex()) - 1;
+        if (cursorAction == MoveEnd)
+            while (m->canFetchMore(rootIndex()))
+                m->fetchMore(rootIndex());
+        else if ((cursorAction == MoveDown || cursorAction == MovePageDown || cursorAction == MoveNext) &&
+                 nearEnd && m->canFetchMore(rootIndex()))
+            m->fetchMore(rootIndex());
+    }
+    // Home and End go to the first and the last row, keeping the column.
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;
     if ((cursorAction == MoveHome || cursorAction == MoveEnd) && rows > 0) {
         const int column = current.isValid() ? current.column() : 0;

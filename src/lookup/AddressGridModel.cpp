@@ -2,6 +2,8 @@
 
 #include "Query.h"
 
+#include <algorithm>
+
 namespace lookup {
 
 const std::array<const char*, AddressGridModel::kColumnCount> AddressGridModel::kColumns = {
@@ -21,6 +23,7 @@ AddressGridModel::AddressGridModel(addressdb::Query& query, QObject* parent)
         endResetModel();
         beginResetModel();
         m_empty = false;
+        m_given = std::min(m_query.recordCount(), kFirstRows);
         resolveColumns();
         endResetModel();
     });
@@ -34,7 +37,29 @@ void AddressGridModel::resolveColumns()
 
 int AddressGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || m_empty ? 0 : m_query.recordCount();
+    return parent.isValid() || m_empty ? 0 : std::min(m_given, m_query.recordCount());
+}
+
+bool AddressGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_empty && m_given < m_query.recordCount();
+}
+
+void AddressGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    // Twice as many each time: End on a UF's rows is a dozen steps, not a thousand.
+    fetchUpTo(m_given + std::max(kFirstRows, m_given) - 1);
+}
+
+void AddressGridModel::fetchUpTo(int row)
+{
+    const int total = m_query.recordCount();
+    const int wanted = row < 0 ? total : std::min(total, row + 1);
+    if (m_empty || wanted <= m_given) return;
+    beginInsertRows({}, m_given, wanted - 1);
+    m_given = wanted;
+    endInsertRows();
 }
 
 int AddressGridModel::columnCount(const QModelIndex& parent) const
