@@ -12,6 +12,8 @@
 #include "TestDatabase.h"
 #include "WindowDriver.h"
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
@@ -515,6 +517,114 @@ private Q_SLOTS:
         QCOMPARE(m_errors.size(), 0u);
     }
 
+    // The boxes show the database's text as stored; the upper case rule is for typing only.
+    void copyBoxesShowTheStoredText()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        typeUf(w, QStringLiteral("SP"));
+        typeIn(w, w.EditCep, QStringLiteral("0201"));
+        QCOMPARE(copyBoxes(w), (QStringList{"02010-000", "rua minúscula", "SANTANA", "SÃO PAULO", "SP"}));
+        // And so does the hand-off.
+        auto recording = std::make_unique<testsupport::RecordingPort>();
+        testsupport::RecordingPort& port = *recording;
+        port.windows.insert(u"TRepFo002");
+        port.text =
+            QStringLiteral("02010-000\r\nrua minúscula\r\nSANTANA\r\nSÃO PAULO\r\nSP\r\n").toStdU16String();
+        w.setHandOffPort(std::move(recording));
+        w.SpeedButton1->click();
+        QVERIFY(std::find(port.calls.begin(), port.calls.end(), "send TRepFo002 1025 Parametro <text>") !=
+                port.calls.end());
+    }
+
+    // Ctrl+C in the grid copies the current row's CEP; Ctrl+Shift+C the whole address on one line.
+    void copyKeysInTheGrid_data()
+    {
+        QTest::addColumn<QString>("cep");
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("cepCopied");
+        QTest::addColumn<QString>("addressCopied");
+        QTest::newRow("every part")
+            << "013101" << QString() << "01310-100"
+            << "AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR, BELA VISTA, SÃO PAULO - SP, 01310-100";
+        QTest::newRow("no street, no district") << "1301000" << QString() << "13010-000"
+                                                << "CAMPINAS - SP, 13010-000";
+        QTest::newRow("empty street") << "130101" << QString() << "13010-100"
+                                      << "CENTRO, CAMPINAS - SP, 13010-100";
+        QTest::newRow("no CEP") << QString() << "RUA S" << QString()
+                                << "RUA SÃO JOÃO, CENTRO, SÃO PAULO - SP";
+    }
+    void copyKeysInTheGrid()
+    {
+        QFETCH(QString, cep);
+        QFETCH(QString, street);
+        QFETCH(QString, cepCopied);
+        QFETCH(QString, addressCopied);
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        typeUf(w, QStringLiteral("SP"));
+        if (!cep.isEmpty()) typeIn(w, w.EditCep, cep);
+        if (!street.isEmpty()) typeIn(w, w.EditLogradouro, street);
+        w.DBGridCep->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(w.DBGridCep, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), cepCopied);
+        QTest::keyClick(w.DBGridCep, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::clipboard()->text(), addressCopied);
+        QCOMPARE(w.DBGridCep->currentIndex().row(), 0); // nothing else moved
+    }
+
+    // With [Search] Forgiving=yes a street search looks past accents, case and abbreviations; the
+    // grid and the boxes still show the text as stored.
+    void forgivingSearch()
+    {
+        addressdb::AppSettings settings = settingsFor(m_sample);
+        settings.forgivingSearch = true;
+        TCepTarnFor w(settings);
+        w.show();
+        typeUf(w, QStringLiteral("SP"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("AV PAULISTA"));
+        QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200"}));
+        w.EditLogradouro->clear();
+        typeIn(w, w.EditLogradouro, QStringLiteral("JOAO"));
+        QCOMPARE(gridColumn(w, 1), QStringList{"RUA SÃO JOÃO"});
+        w.EditLogradouro->clear();
+        typeIn(w, w.EditLogradouro, QStringLiteral("RUA MINUSCULA"));
+        QCOMPARE(gridColumn(w, 1), QStringList{"rua minúscula"});
+        QCOMPARE(w.LougCop->text(), QStringLiteral("rua minúscula"));
+        // The CEP box is as ever.
+        typeIn(w, w.EditCep, QStringLiteral("0131"));
+        QCOMPARE(w.DSCEP->rowCount(), 3);
+
+        // Without the setting the same text finds only what it spells.
+        TCepTarnFor exact(settingsFor(m_sample));
+        typeUf(exact, QStringLiteral("SP"));
+        typeIn(exact, exact.EditLogradouro, QStringLiteral("AV PAULISTA"));
+        QCOMPARE(exact.DSCEP->rowCount(), 0);
+    }
+
+    // The UF box is yellow while it has the focus, also when the first thing done is opening its list.
+    void ufBoxYellowAfterItsListWithTheMouse()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.UFTarn, Qt::LeftButton, {},
+                          QPoint(w.UFTarn->width() - 5, w.UFTarn->height() / 2));
+        QTRY_VERIFY(w.UFTarn->view()->isVisible());
+        QVERIFY(isYellow(w.UFTarn->lineEdit()));
+        QTest::keyClick(w.UFTarn->view(), Qt::Key_Down);
+        QTest::keyClick(w.UFTarn->view(), Qt::Key_Return);
+        QTRY_VERIFY(!w.UFTarn->view()->isVisible());
+        QCOMPARE(w.UFTarn->currentText(), QStringLiteral("AL"));
+        QVERIFY(isYellow(w.UFTarn->lineEdit()));
+        QVERIFY(isYellow(w.UFTarn));
+        // Leaving it for the CEP box still turns it grey.
+        QTest::keyClick(w.UFTarn->lineEdit(), Qt::Key_Return);
+        QVERIFY(!isYellow(w.UFTarn->lineEdit()));
+    }
+
     void copyBoxesShowSpacesOnError()
     {
         {
@@ -664,6 +774,14 @@ private Q_SLOTS:
         typeIn(w, w.EditCep, QStringLiteral("0131"));
         QTest::keyClick(w.DBGridCep, Qt::Key_Down);
         const QStringList boxes = copyBoxes(w);
+
+        // The link is drawn in the system highlight colour.
+        const QImage drawn = w.LinkLabel1->grab().toImage();
+        int highlighted = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                highlighted += drawn.pixelColor(x, y) == w.palette().color(QPalette::Highlight);
+        QVERIFY2(highlighted > 50, qPrintable(QString::number(highlighted)));
 
         QTest::mouseClick(w.LinkLabel1, Qt::LeftButton, {}, QPoint(10, 10));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));

@@ -15,6 +15,7 @@
 #include "VendorLink.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
@@ -208,6 +209,11 @@ void TCepTarnFor::buildControls()
         QFont::insertSubstitutions(
             QLatin1String(family),
             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    // A rich-text label draws its links in the application's link colour, whatever its own palette
+    // says: the program's links are in the system highlight colour.
+    QPalette application = QGuiApplication::palette();
+    application.setColor(QPalette::Link, application.color(QPalette::Highlight));
+    QGuiApplication::setPalette(application);
     setObjectName(QStringLiteral("CepTarnFor"));
     setWindowTitle(QStringLiteral("CONSULTA CEP"));
     setWindowIcon(makeWindowIcon());
@@ -418,8 +424,7 @@ bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
-        // A popup opening and closing is no change of control.
-        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) break;
+        // Whatever brings the focus back (a popup closing among them), the control has it now.
         if (watched == UFTarn)
             UFTarnEnter();
         else if (watched == EditCep)
@@ -430,9 +435,12 @@ bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
             DBGridCepEnter();
         break;
     case QEvent::FocusOut: {
-        // Switching to another program, or a popup, leaves the control that had the focus as it was.
+        // Switching to another program, or a popup opening (the UF list, which takes the focus
+        // for a moment with no particular reason), leaves the control that had it as it was.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) break;
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+            QApplication::activePopupWidget())
+            break;
         if (watched == UFTarn)
             UFTarnExit();
         else if (watched == EditCep)
@@ -450,6 +458,14 @@ bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        // In the grid, Ctrl+C copies the current row's CEP, Ctrl+Shift+C its whole address.
+        if (watched == DBGridCep && keyEvent->key() == Qt::Key_C) {
+            const Qt::KeyboardModifiers mods = keyEvent->modifiers() & ~Qt::KeypadModifier;
+            if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+                copyCurrentRow(mods & Qt::ShiftModifier);
+                return true;
+            }
+        }
         if (keyEvent->key() == Qt::Key_Down) {
             if (watched == EditCep)
                 EditCepKeyDown(kVkDown);
@@ -479,6 +495,23 @@ bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
 void TCepTarnFor::focusNextControl()
 {
     focusNextPrevChild(true);
+}
+
+void TCepTarnFor::copyCurrentRow(bool wholeAddress)
+{
+    if (!QCEP->isOpen() || QCEP->currentRow() < 0) return;
+    auto field = [this](const char* name) {
+        try {
+            return QCEP->fieldValue(QLatin1String(name)).value_or(QString());
+        } catch (const addressdb::DatabaseError&) {
+            return QString(); // a column the table lacks is left out
+        }
+    };
+    const QString cep = field("CEP");
+    const QString text = wholeAddress ? lookup::addressLine(field("LOGRADOURO"), field("BAIRRO"),
+                                                            field("CIDADE"), field("UF"), cep)
+                                      : (cep.isEmpty() ? QString() : lookup::formatCep(cep));
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void TCepTarnFor::UFTarnEnter()
@@ -746,12 +779,19 @@ void TCepTarnFor::loadFailed(const QString& message)
 
 void TCepTarnFor::AtualizaCopia()
 {
+    // The boxes show the database's text as stored: the upper case rule is for what the user types.
+    auto show = [](QLineEdit* box, const QString& text) {
+        const QValidator* typing = box->validator();
+        box->setValidator(nullptr);
+        box->setText(text);
+        box->setValidator(typing);
+    };
     try {
-        CepCop->setText(lookup::formatCep(QCEP->fieldValue(QStringLiteral("CEP")).value_or(QString())));
-        LougCop->setText(QCEP->fieldValue(QStringLiteral("LOGRADOURO")).value_or(QString()));
-        BaiCop->setText(QCEP->fieldValue(QStringLiteral("BAIRRO")).value_or(QString()));
-        CidCop->setText(QCEP->fieldValue(QStringLiteral("CIDADE")).value_or(QString()));
-        UfCop->setText(QCEP->fieldValue(QStringLiteral("UF")).value_or(QString()));
+        show(CepCop, lookup::formatCep(QCEP->fieldValue(QStringLiteral("CEP")).value_or(QString())));
+        show(LougCop, QCEP->fieldValue(QStringLiteral("LOGRADOURO")).value_or(QString()));
+        show(BaiCop, QCEP->fieldValue(QStringLiteral("BAIRRO")).value_or(QString()));
+        show(CidCop, QCEP->fieldValue(QStringLiteral("CIDADE")).value_or(QString()));
+        show(UfCop, QCEP->fieldValue(QStringLiteral("UF")).value_or(QString()));
         for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
             box->setCursorPosition(0); // show the start of a long text
     } catch (const addressdb::DatabaseError&) {

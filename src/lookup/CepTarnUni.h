@@ -133,6 +133,7 @@ private:
     void loadFailed(const QString& message);
     void showCurrentRow(int passingRow);
     void focusNextControl();
+    void copyCurrentRow(bool wholeAddress);
 
     addressdb::UfLoader* m_loader = nullptr;
     QTimer* m_prefetchDelay = nullptr;     // for a UF the box only proposes

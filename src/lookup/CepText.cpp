@@ -1,5 +1,7 @@
 #include "CepText.h"
 
+#include <QStringList>
+
 namespace lookup {
 
 namespace {
@@ -22,6 +24,20 @@ QString cepSearchText(QString maskText)
 QString formatCep(const QString& cep)
 {
     return cep.left(5) + QLatin1Char('-') + cep.mid(5, 3);
+}
+
+QString addressLine(const QString& street, const QString& district, const QString& city, const QString& uf,
+                    const QString& cep)
+{
+    QStringList parts;
+    for (const QString& part : {street, district})
+        if (!part.isEmpty()) parts << part;
+    if (!city.isEmpty() && !uf.isEmpty())
+        parts << city + QStringLiteral(" - ") + uf;
+    else if (!city.isEmpty() || !uf.isEmpty())
+        parts << city + uf;
+    if (!cep.isEmpty()) parts << formatCep(cep);
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace lookup

@@ -12,4 +12,9 @@ QString cepSearchText(QString maskText);
 // A stored CEP as the copy box shows it: the first five characters, "-", then at most three more.
 QString formatCep(const QString& cep);
 
+// An address on one line as it is written in Brazil: "AVENIDA PAULISTA, BELA VISTA, SÃO PAULO - SP,
+// 01310-100". A part that is NULL or empty is left out with its comma.
+QString addressLine(const QString& street, const QString& district, const QString& city, const QString& uf,
+                    const QString& cep);
+
 } // namespace lookup
