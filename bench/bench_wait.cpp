@@ -63,9 +63,18 @@ void BM_FirstDigit(benchmark::State& state)
     settings.connection = db.connection->params();
     settings.webAddress = QStringLiteral("example.invalid");
     int rows = 0;
+    qint64 longestGap = 0; // between two turns of the event loop, from the UF to the rows shown
     for (auto _ : state) {
         TCepTarnFor w(settings);
         w.show();
+        QElapsedTimer sinceTurn;
+        QTimer turns;
+        turns.setInterval(2);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (sinceTurn.isValid()) longestGap = std::max(longestGap, sinceTurn.elapsed());
+            sinceTurn.start();
+        });
+        turns.start();
         w.UFTarn->setEditText(benchUf());
         if (state.range(0) > 0) runFor(static_cast<int>(state.range(0)));
         QElapsedTimer waited;
@@ -78,6 +87,7 @@ void BM_FirstDigit(benchmark::State& state)
         rows = w.QCEP->recordCount();
     }
     state.counters["rows"] = rows;
+    state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
 }
 
 void BM_WholeLoad(benchmark::State& state)

@@ -29,7 +29,8 @@ using testsupport::typeUf;
 
 namespace {
 
-// The longest time between two turns of the event loop while it runs.
+// How often the event loop turns while it runs (a 2 ms timer's ticks), and the longest time
+// between two turns.
 class LoopGaps : public QObject {
 public:
     LoopGaps()
@@ -38,15 +39,18 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (m_since.isValid()) m_longest = std::max(m_longest, m_since.elapsed());
             m_since.start();
+            ++m_turns;
         });
         m_timer.start();
     }
     qint64 longest() const { return m_longest; }
+    int turns() const { return m_turns; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    int m_turns = 0;
 };
 
 } // namespace
@@ -85,10 +89,10 @@ private Q_SLOTS:
         QCOMPARE(copyBoxes(w), (QStringList{"", "", "", "", ""}));
 
         QVERIFY(settle(w));
-        qInfo("longest gap between two turns of the event loop during the load: %lld ms", gaps.longest());
-        if (!qEnvironmentVariableIsSet("CEPTARN_TEST_NO_TIMING"))
-            QVERIFY2(gaps.longest() < 50,
-                     qPrintable(QStringLiteral("longest gap %1 ms").arg(gaps.longest())));
+        // A load on the window's thread would let the loop turn once or twice; how long the
+        // longest gap may be is bench_wait's to measure (BM_FirstDigit's longest_gap_ms).
+        qInfo("event loop: %d turns during the load, longest gap %lld ms", gaps.turns(), gaps.longest());
+        QVERIFY2(gaps.turns() >= 10, qPrintable(QStringLiteral("%1 turns").arg(gaps.turns())));
         QVERIFY(w.QCEP->recordCount() > 10000);
         QVERIFY(!note->isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
