@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh build   compiler, Qt, Firebird client and embedded engine
 #   scripts/install-deps.sh run     build + fonts (+ Xvfb when there is no display)
 #   scripts/install-deps.sh test    build + what the tests use (Xvfb, MinGW-w64, Wine)
+#   scripts/install-deps.sh windows MinGW-w64, Qt's host tools, NSIS for scripts/windows.sh
 #   scripts/install-deps.sh fuzz    clang and libFuzzer for scripts/fuzz.sh
 set -euo pipefail
 
@@ -14,11 +15,14 @@ case "${1:-build}" in
     packages+=(fonts-liberation2)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test)
-    # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64 and
-    # Wine for the Windows hand-off test; the Firebird server and isql-fb for the office-server
-    # test (it runs a private server of its own; the system's is not used).
+    # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64, NSIS
+    # and Wine for the Windows tests; the Firebird server and isql-fb for the office-server test
+    # (it runs a private server of its own; the system's is not used).
     packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64
-      firebird3.0-server firebird3.0-utils) ;;
+      nsis firebird3.0-server firebird3.0-utils) ;;
+  windows)
+    # The program cross-built for Windows: the Firebird headers come from firebird-dev.
+    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools firebird-dev nsis) ;;
   fuzz)
     # libFuzzer comes with clang's runtime libraries; the fuzz targets need only Qt Core besides.
     packages=(cmake ninja-build clang libclang-rt-14-dev qt6-base-dev) ;;

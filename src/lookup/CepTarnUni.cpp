@@ -167,7 +167,7 @@ QString loadLabel(const QString& uf)
 
 } // namespace
 
-TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent)
+TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent, StartCheck check)
     : QWidget(parent), m_webAddress(settings.webAddress)
 {
     ConecCep = std::make_unique<addressdb::Connection>(settings.connection);
@@ -184,8 +184,10 @@ TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent
     bindEvents();
 
     // The database is not held while idle: at start it must answer once, within the attach time.
-    FDPhysFBDriverLink1 = &addressdb::Connection::clientFor(settings.connection);
-    addressdb::UfLoader::probe(settings.connection);
+    if (check == StartCheck::Database) {
+        FDPhysFBDriverLink1 = &addressdb::Connection::clientFor(settings.connection);
+        addressdb::UfLoader::probe(settings.connection);
+    }
     FormCreate();
 }
 

@@ -39,8 +39,11 @@ class TCepTarnFor : public QWidget {
     Q_OBJECT
 public:
     // Builds the controls, then checks that the address database answers (throws on failure,
-    // within the attach time of the settings), then runs FormCreate.
-    explicit TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent = nullptr);
+    // within the attach time of the settings), then runs FormCreate. Without the check (for a
+    // window looked at where there is no database), the first load is the first contact with it.
+    enum class StartCheck { Database, None };
+    explicit TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent = nullptr,
+                         StartCheck check = StartCheck::Database);
     ~TCepTarnFor() override;
 
     // Database components; the connection outlives the transaction and the query. The rows of a UF
