@@ -417,6 +417,67 @@ private Q_SLOTS:
         QCOMPARE(addressdb::loadSettings(file).forgivingSearch, true);
     }
 
+    // Which settings file the program reads: beside the executable, the user's, the system's, or
+    // none; and where the database goes when none names it.
+    void settingsSearchOrder_data()
+    {
+        QTest::addColumn<QStringList>("present"); // of "exe", "user", "system", "Dados"
+        QTest::addColumn<QString>("winner");      // the file read, or "none"
+        QTest::addColumn<QString>("database");    // where the database is looked for
+        QTest::newRow("beside the executable wins") << QStringList{"exe", "user", "system"} << "exe"
+                                                    << "exe/exe.FDB";
+        QTest::newRow("then the user's") << QStringList{"user", "system"} << "user"
+                                         << "user/user.FDB";
+        QTest::newRow("then the system's") << QStringList{"system"} << "system"
+                                           << "system/system.FDB";
+        QTest::newRow("none, installed: the user's data folder") << QStringList{} << "none"
+                                                                 << "data/CepTarnCon/CEPTARN.FDB";
+        QTest::newRow("none, Dados beside the executable: portable") << QStringList{"Dados"} << "none"
+                                                                     << "exe/Dados/CEPTARN.FDB";
+    }
+    void settingsSearchOrder()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, winner);
+        QFETCH(QString, database);
+        QTemporaryDir dir;
+        const QString root = dir.path() + QLatin1Char('/');
+        const QMap<QString, QString> folders = {{"exe", root + "exe"},
+                                                {"user", root + "config/CepTarnCon"},
+                                                {"system", root + "etc/xdg/CepTarnCon"}};
+        QDir().mkpath(root + "exe");
+        for (const QString& which : present) {
+            if (which == QLatin1String("Dados")) {
+                QDir().mkpath(root + "exe/Dados");
+                continue;
+            }
+            QDir().mkpath(folders[which]);
+            // Each names a database after itself, relative to its own folder.
+            QVERIFY(testsupport::writeFile(folders[which] + "/CepTarnCon.ini",
+                                           ("[Database]\nDatabase=" + which + ".FDB\n").toUtf8()));
+        }
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "config"));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(root + "etc/xdg"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + "data"));
+        const addressdb::SettingsPlace place = addressdb::findSettings(root + "exe");
+        const addressdb::AppSettings settings = addressdb::loadSettings(place);
+        QCoreApplication::setApplicationName(name);
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME"})
+            qunsetenv(variable);
+
+        QCOMPARE(place.searched,
+                 (QStringList{root + "exe/CepTarnCon.ini", root + "config/CepTarnCon/CepTarnCon.ini",
+                              root + "etc/xdg/CepTarnCon/CepTarnCon.ini"}));
+        QCOMPARE(place.file,
+                 winner == QLatin1String("none") ? QString() : folders[winner] + "/CepTarnCon.ini");
+        const QString expected =
+            winner == QLatin1String("none") ? root + database : folders[winner] + "/" + winner + ".FDB";
+        QCOMPARE(settings.connection.database, expected);
+        QCOMPARE(settings.databaseNamed, winner != QLatin1String("none"));
+    }
+
     void badSettingsAreNamed()
     {
         QFETCH(QByteArray, ini);

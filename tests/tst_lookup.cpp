@@ -368,6 +368,45 @@ private Q_SLOTS:
             QVERIFY(!qobject_cast<TCepTarnFor*>(top));
     }
 
+    // A first run: no database where the settings (or the defaults) say. The error says which file,
+    // where its name came from, and how to make one.
+    void firstRunSaysHowToMakeTheDatabase_data()
+    {
+        QTest::addColumn<bool>("settingsFile");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("named by a settings file")
+            << true
+            << QStringList{"There is no address database at \"%1/elsewhere/CEPTARN.FDB\"",
+                           "It is named by Database in [Database] of the settings file \"%1/CepTarnCon.ini\"",
+                           "ceptarn-mkdb --demo \"%1/elsewhere/CEPTARN.FDB\""};
+        QTest::newRow("no settings file: the default place")
+            << false
+            << QStringList{"There is no address database at \"%1/data/CEPTARN.FDB\"",
+                           "It looked for a settings file at:\n  %1/CepTarnCon.ini\n  %1/user/CepTarnCon.ini",
+                           "ceptarn-mkdb eDNE_Basico.zip \"%1/data/CEPTARN.FDB\"",
+                           "ceptarn-mkdb cepaberto-folder \"%1/data/CEPTARN.FDB\""};
+    }
+    void firstRunSaysHowToMakeTheDatabase()
+    {
+        QFETCH(bool, settingsFile);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        addressdb::SettingsPlace place;
+        place.searched = QStringList{dir.filePath(QStringLiteral("CepTarnCon.ini")),
+                                     dir.filePath(QStringLiteral("user/CepTarnCon.ini"))};
+        place.dataFolder = dir.filePath(QStringLiteral("data"));
+        if (settingsFile) {
+            place.file = place.searched[0];
+            QVERIFY(testsupport::writeFile(place.file, "[Database]\nDatabase=elsewhere/CEPTARN.FDB\n"));
+        }
+        QCOMPARE(lookup::runCepTarnCon(place), 1);
+        QCOMPARE(m_errors.size(), 1u);
+        QCOMPARE(m_errors[0].title, QStringLiteral("Application Error"));
+        for (const QString& line : expected)
+            QVERIFY2(m_errors[0].text.contains(line.arg(dir.path())), qPrintable(m_errors[0].text));
+        QVERIFY(!QFileInfo::exists(place.dataFolder)); // nothing made behind the user's back
+    }
+
     void terminationSignalClosesTheWindow()
     {
         const QString ini = m_db->writeIni(m_sample);

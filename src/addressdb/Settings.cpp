@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace addressdb {
 
@@ -15,9 +16,10 @@ namespace {
 const QString kDefaultDatabase = QStringLiteral("C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
 const QString kDefaultVendorLib = QStringLiteral("C:\\CepTarnCon\\Dados\\fbclient.dll");
 #else
-const QString kDefaultDatabase = QStringLiteral("Dados/CEPTARN.FDB");
+const QString kDefaultDatabase; // CEPTARN.FDB in the place's data folder
 const QString kDefaultVendorLib = QStringLiteral("libfbclient.so.2");
 #endif
+const QString kSettingsFileName = QStringLiteral("CepTarnCon.ini");
 const QString kDefaultWebAddress = QStringLiteral("www.sistemastarn.com.br");
 
 // A relative local path is taken from `base`; server paths (host:path) and bare library names
@@ -53,9 +55,48 @@ bool isServerPath(const QString& database)
     return database.indexOf(QLatin1Char(':')) > 1;
 }
 
+SettingsPlace findSettings(const QString& programFolder)
+{
+    SettingsPlace place;
+    const QString beside = QDir(programFolder).absoluteFilePath(kSettingsFileName);
+    place.searched << beside;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::AppConfigLocation)) {
+        const QString file = QDir(folder).absoluteFilePath(kSettingsFileName);
+        if (!place.searched.contains(file)) place.searched << file;
+    }
+    for (const QString& file : place.searched) {
+        if (QFileInfo(file).isFile()) {
+            place.file = file;
+            break;
+        }
+    }
+    const QString dados = QDir(programFolder).absoluteFilePath(QStringLiteral("Dados"));
+    if (place.file == beside || QFileInfo(dados).isDir())
+        place.dataFolder = dados;
+    else
+        place.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return place;
+}
+
+SettingsPlace settingsAt(const QString& iniPath)
+{
+    SettingsPlace place;
+    place.file = iniPath;
+    place.searched << iniPath;
+    place.dataFolder = QFileInfo(iniPath).absoluteDir().absoluteFilePath(QStringLiteral("Dados"));
+    return place;
+}
+
 AppSettings loadSettings(const QString& iniPath)
 {
-    const IniFile ini = IniFile::read(iniPath);
+    return loadSettings(settingsAt(iniPath));
+}
+
+AppSettings loadSettings(const SettingsPlace& place)
+{
+    // Without a file the keys take their defaults; a message about one names the first place.
+    const QString iniPath = place.file.isEmpty() ? place.searched.value(0) : place.file;
+    const IniFile ini = place.file.isEmpty() ? IniFile() : IniFile::read(place.file);
     auto value = [&](const char* group, const char* key, const QString& fallback) {
         return ini.value(QLatin1String(group), QLatin1String(key)).value_or(fallback);
     };
@@ -72,8 +113,14 @@ AppSettings loadSettings(const QString& iniPath)
 
     const QDir base = QFileInfo(iniPath).absoluteDir();
     AppSettings s;
+    s.place = place;
     ConnectionParams& c = s.connection;
-    c.database = resolvePath(value("Database", "Database", kDefaultDatabase), base, false);
+    const auto named = ini.value(QStringLiteral("Database"), QStringLiteral("Database"));
+    s.databaseNamed = named.has_value();
+    const QString defaultDatabase =
+        kDefaultDatabase.isEmpty() ? QDir(place.dataFolder).absoluteFilePath(QStringLiteral("CEPTARN.FDB"))
+                                   : kDefaultDatabase;
+    c.database = resolvePath(named.value_or(defaultDatabase), base, false);
     c.userName = value("Database", "User_Name", QStringLiteral("SYSDBA"));
     c.password = value("Database", "Password", QString());
     c.characterSet = value("Database", "CharacterSet", QString());

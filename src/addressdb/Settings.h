@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -18,7 +19,27 @@ struct ConnectionParams {
     std::chrono::milliseconds stallTimeout{5000};
 };
 
+// Where the settings come from, and where the database goes when they do not say.
+struct SettingsPlace {
+    QString file;         // the settings file to read; empty when there is none
+    QStringList searched; // the files looked for, in order (the first that exists is `file`)
+    QString dataFolder;   // the default database's folder (Dados beside the program, or the user's)
+};
+
+// The settings of the program in `programFolder`, looked for in this order: CepTarnCon.ini beside
+// the executable (a portable install), the user's settings folder, the system's (Qt's
+// AppConfigLocation list: ~/.config/CepTarnCon, then /etc/xdg/CepTarnCon on Linux). The default
+// database is Dados/CEPTARN.FDB beside the executable when the settings file is there or a Dados
+// folder is; otherwise (an installed program) CEPTARN.FDB in the user's data folder
+// (~/.local/share/CepTarnCon). On Windows the default stays C:\CepTarnCon\Dados.
+SettingsPlace findSettings(const QString& programFolder);
+
+// The settings file `iniPath` taken as the only place, with Dados/ beside it.
+SettingsPlace settingsAt(const QString& iniPath);
+
 struct AppSettings {
+    SettingsPlace place;
+    bool databaseNamed = false; // the settings file names the database (else it is the default)
     ConnectionParams connection;
     QString webAddress;           // the vendor's site, a bare host name
     bool forgivingSearch = false; // [Search] Forgiving: accents, case and abbreviations aside
@@ -33,6 +54,7 @@ bool isServerPath(const QString& database);
 // [Search] Forgiving (yes or no). A key that
 // is absent takes its default; relative file paths are taken from the folder of the installation
 // file. Nothing else is read. Throws DatabaseError naming the key, its group and the file.
+AppSettings loadSettings(const SettingsPlace& place);
 AppSettings loadSettings(const QString& iniPath);
 
 } // namespace addressdb

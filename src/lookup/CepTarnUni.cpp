@@ -9,6 +9,7 @@
 #include "HandOff.h"
 #include "LikeFilter.h"
 #include "MaskEdit.h"
+#include "Program.h"
 #include "Query.h"
 #include "UfLoader.h"
 #include "UpperCaseValidator.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -31,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <stdexcept>
 
 TCepTarnFor* CepTarnFor = nullptr;
 
@@ -186,6 +190,10 @@ TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent
     // The database is not held while idle: at start it must answer once, within the attach time.
     if (check == StartCheck::Database) {
         FDPhysFBDriverLink1 = &addressdb::Connection::clientFor(settings.connection);
+        // A first run, or a database moved away: what to do, rather than the engine's I/O error.
+        const QString& database = settings.connection.database;
+        if (!addressdb::isServerPath(database) && !QFileInfo::exists(database))
+            throw std::runtime_error(lookup::missingDatabaseMessage(settings).toStdString());
         addressdb::UfLoader::probe(settings.connection);
     }
     FormCreate();

@@ -6,16 +6,54 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
 namespace lookup {
 
+QString missingDatabaseMessage(const addressdb::AppSettings& settings)
+{
+    const QString database = QDir::toNativeSeparators(settings.connection.database);
+    const addressdb::SettingsPlace& place = settings.place;
+    QString text = QStringLiteral("There is no address database at \"%1\".\n\n").arg(database);
+    if (settings.databaseNamed) {
+        text += QStringLiteral("It is named by Database in [Database] of the settings file \"%1\".\n\n")
+                    .arg(QDir::toNativeSeparators(place.file));
+    } else if (!place.file.isEmpty() && QFileInfo(place.file).isFile()) {
+        text += QStringLiteral("The settings file \"%1\" names no database (Database in [Database]), so the "
+                               "program looks in its default place.\n\n")
+                    .arg(QDir::toNativeSeparators(place.file));
+    } else {
+        QStringList searched;
+        for (const QString& file : place.searched)
+            searched << QStringLiteral("  ") + QDir::toNativeSeparators(file);
+        text += QStringLiteral("No settings file names one, so the program looks in its default place. "
+                               "It looked for a settings file at:\n%1\n\n")
+                    .arg(searched.join(QLatin1Char('\n')));
+    }
+    const QString quoted = QLatin1Char('"') + database + QLatin1Char('"');
+    text += QStringLiteral("Make one with ceptarn-mkdb, from the postal service's address directory (its zip "
+                           "or folder), from the open CEP dump (its folder of CSV files), or from the demo "
+                           "addresses:\n"
+                           "  ceptarn-mkdb eDNE_Basico.zip %1\n"
+                           "  ceptarn-mkdb cepaberto-folder %1\n"
+                           "  ceptarn-mkdb --demo %1")
+                .arg(quoted);
+    return text;
+}
+
 int runCepTarnCon(const QString& iniPath)
+{
+    return runCepTarnCon(addressdb::settingsAt(iniPath));
+}
+
+int runCepTarnCon(const addressdb::SettingsPlace& place)
 {
     std::unique_ptr<TCepTarnFor> window;
     try {
-        window = std::make_unique<TCepTarnFor>(addressdb::loadSettings(iniPath));
+        window = std::make_unique<TCepTarnFor>(addressdb::loadSettings(place));
     } catch (const addressdb::DatabaseError& e) {
         quitOnTerminationSignals(); // the engine took them over while attaching
         showErrorBox(nullptr, QStringLiteral("Application Error"),

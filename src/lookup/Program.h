@@ -1,12 +1,20 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QString>
 
 namespace lookup {
 
-// The program: reads the installation file `iniPath`, creates the lookup window (which connects
-// to the address database) and runs the event loop until the window closes. When the window
-// cannot be created, shows the "Application Error" box and returns 1.
+// The program: reads its settings (found as findSettings says, or the file `iniPath`), creates
+// the lookup window (which connects to the address database) and runs the event loop until the
+// window closes. When the window cannot be created, shows the "Application Error" box and
+// returns 1.
+int runCepTarnCon(const addressdb::SettingsPlace& place);
 int runCepTarnCon(const QString& iniPath);
+
+// What the start-up error says when the database is a local file that is not there: the file,
+// where its name came from, and the commands that make one.
+QString missingDatabaseMessage(const addressdb::AppSettings& settings);
 
 } // namespace lookup
