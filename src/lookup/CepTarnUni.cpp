@@ -2,6 +2,7 @@
 
 #include "AddressGrid.h"
 #include "AddressGridModel.h"
+#include "AppIcon.h"
 #include "CepText.h"
 #include "Connection.h"
 #include "DatabaseError.h"
@@ -126,18 +127,10 @@ QLineEdit* makeInputBox(QWidget* parent, const char* name, QRect geometry)
 
 QIcon makeWindowIcon()
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(kNavy);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    painter.setPen(QPen(QColor(255, 255, 140), 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRectF(6, 6, 14, 14));
-    painter.drawLine(QPointF(18, 18), QPointF(26, 26));
-    return QIcon(pixmap);
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(lookup::drawAppIcon(size)));
+    return icon;
 }
 
 // A multi-line box's text as the hand-off needs it: lines joined by CR LF (Qt keeps only LF).
