@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh run     build + fonts (+ Xvfb when there is no display)
 #   scripts/install-deps.sh test    build + what the tests use (Xvfb, MinGW-w64, Wine)
 #   scripts/install-deps.sh windows MinGW-w64, Qt's host tools, NSIS for scripts/windows.sh
+#   scripts/install-deps.sh package build + what scripts/package.sh uses (dpkg-dev, lintian)
+#   scripts/install-deps.sh fresh-root  debootstrap, for the package test in a fresh Debian root
 #   scripts/install-deps.sh fuzz    clang and libFuzzer for scripts/fuzz.sh
 set -euo pipefail
 
@@ -17,9 +19,15 @@ case "${1:-build}" in
   test)
     # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64, NSIS
     # and Wine for the Windows tests; the Firebird server and isql-fb for the office-server test
-    # (it runs a private server of its own; the system's is not used).
+    # (it runs a private server of its own; the system's is not used); the validators of the
+    # install tree, and what makes the package and a fresh Debian root for it.
     packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64
-      nsis firebird3.0-server firebird3.0-utils) ;;
+      nsis firebird3.0-server firebird3.0-utils
+      desktop-file-utils appstream file man-db bsdextrautils dpkg-dev fakeroot lintian debootstrap) ;;
+  fresh-root)
+    packages=(debootstrap) ;;
+  package)
+    packages+=(dpkg-dev fakeroot file lintian) ;;
   windows)
     # The program cross-built for Windows: the Firebird headers come from firebird-dev.
     packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools firebird-dev nsis) ;;
