@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "TextCodec.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,12 +14,41 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#if defined(Q_OS_LINUX)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace addressdb {
 
 namespace {
 using GetMasterInterface = Firebird::IMaster* (*)();
+
+// At the process's end the client library unloads the embedded engine and its character-set
+// library while exit handlers that call into them are still to run: under load the program
+// crashed on its way out, in the character-set library's code after it was unmapped. Run as the
+// application ends, this keeps both mapped until the process is gone.
+void keepEngineMapped()
+{
+#if defined(Q_OS_LINUX)
+    std::vector<std::string> loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/plugins/libEngine") != std::string_view::npos ||
+                name.find("/intl/libfbintl") != std::string_view::npos)
+                static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+            return 0;
+        },
+        &loaded);
+    for (const std::string& path : loaded)
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // never closed
+#endif
 }
+} // namespace
 
 ClientLibrary::ClientLibrary(Firebird::IMaster* master)
     : m_master(master), m_provider(master->getDispatcher()), m_util(master->getUtilInterface())
@@ -57,6 +87,7 @@ ClientLibrary& ClientLibrary::load(const QString& path, const std::function<QStr
     Firebird::IMaster* master = getMaster();
     if (!master)
         throw DatabaseError("The Firebird client library \"" + path.toStdString() + "\" did not start");
+    if (loaded.empty()) qAddPostRoutine(keepEngineMapped);
     auto& entry = loaded[path];
     entry.reset(new ClientLibrary(master));
     return *entry;
