@@ -29,16 +29,8 @@ cp "$exe" "$work/app/CepTarnCon"
 settings() { printf '[Database]\nDatabase=%s\nUser_Name=SYSDBA\n[Vendor]\nWebAddress=example.invalid\n' "$1" \
   > "$work/app/CepTarnCon.ini"; }
 
-# The first visible window titled exactly $1 (waits up to 15 s).
-window() {
-  local w
-  for _ in $(seq 150); do
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+# window TITLE [SECONDS]
+. "$(dirname "$0")/../support/xwindow.sh"
 # Waits up to 20 s for process $1 to end; its exit status goes to $status.
 ended() {
   for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || { wait "$1"; status=$?; return 0; }; sleep 0.1; done

@@ -76,16 +76,9 @@ echo $! > /tmp/xvfb.pid
 export DISPLAY=:77 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=/tmp/runtime-user
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 sleep 2
-window() {
-  for i in $(seq 200); do
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+. /tmp/xwindow.sh
 CepTarnCon & pid=$!
-if box=$(window "Application Error"); then
+if box=$(window "Application Error" 20); then
   xdotool key --window "$box" Return; wait $pid; status=$?
   [ $status -eq 1 ] && echo "ok   no database yet: the \"Application Error\" box, exit status 1" \
     || echo "FAIL no database yet: exit status $status"
@@ -98,7 +91,7 @@ else
   echo "FAIL ceptarn-mkdb --demo: $(cat /tmp/mkdb.txt)"
 fi
 CepTarnCon & pid=$!
-if win=$(window "CONSULTA CEP"); then
+if win=$(window "CONSULTA CEP" 20); then
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool type --delay 50 SP; xdotool key Return; xdotool type --delay 50 01310
   sleep 2
@@ -114,7 +107,8 @@ else
 fi
 kill $(cat /tmp/xvfb.pid)
 SESSION
-chmod 755 "$root/tmp/session.sh"
+cp "$repo/tests/support/xwindow.sh" "$root/tmp/"
+chmod 755 "$root/tmp/session.sh" "$root/tmp/xwindow.sh"
 t=$(date +%s)
 out=$(timeout 300 chroot --userspec=user:user "$root" env -i HOME=/home/user PATH=/usr/bin:/bin LANG=C.UTF-8 /tmp/session.sh 2>&1)
 echo "$out" | grep -E '^(ok|FAIL)'

@@ -66,16 +66,8 @@ done
 if [ -z "$missing" ]; then ok "silent install into C:\\CepTarnCon with Dados and the Start menu entry"
 else fail "silent install: missing$missing"; fi
 
-# The first visible window titled exactly $1, within 30 s.
-window() {
-  local w
-  for _ in $(seq 300); do
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+# window TITLE [SECONDS]
+. "$repo/tests/support/xwindow.sh"
 
 # startupError NAME EXPECTED-PATH: starts the installed program, reads its error box through the
 # clipboard (Ctrl+C in a message box copies its text), closes it and checks the exit status.
@@ -84,7 +76,7 @@ startupError() {
   (cd "$app" && exec timeout 120 wine CepTarnCon.exe >/dev/null 2>&1) &
   local pid=$!
   local box
-  if ! box=$(window "Application Error"); then
+  if ! box=$(window "Application Error" 30); then
     fail "$name: no \"Application Error\" box"; kill $pid 2>/dev/null; wait $pid 2>/dev/null; return
   fi
   sleep 0.5
@@ -115,7 +107,7 @@ for _ in $(seq 300); do [ -e ready ] && break; sleep 0.1; done
 [ -e ready ] || fail "the receiving window did not come up"
 timeout 90 wine window_check.exe report.txt >/dev/null 2>&1 &
 checker=$!
-if win=$(window "CONSULTA CEP"); then
+if win=$(window "CONSULTA CEP" 30); then
   sleep 1
   geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
   shown=$(head -1 report.txt)
