@@ -31,12 +31,12 @@ struct RunningCount {
 // lock once they are in (the signal that tells of them carries nothing).
 class LoadState {
 public:
-    bool cancelled() const { return m_stateled.load(); }
-    const std::atomic<bool>* flag() const { return &m_stateled; }
+    bool cancelled() const { return m_cancelled.load(); }
+    const std::atomic<bool>* flag() const { return &m_cancelled; }
 
     void cancel()
     {
-        m_stateled = true;
+        m_cancelled = true;
         std::lock_guard lock(m_mutex);
         if (!m_attachment) return;
         FbStatus st(*m_client);
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    std::atomic<bool> m_stateled{false};
+    std::atomic<bool> m_cancelled{false};
     std::mutex m_mutex;
     ClientLibrary* m_client = nullptr;
     Firebird::IAttachment* m_attachment = nullptr;
@@ -106,16 +106,8 @@ public:
         // A link lost on the way (a server restarted, a network that dropped) is attached again once.
         for (int attempt = 1;; ++attempt) {
             try {
-                Q_EMIT attaching(m_id);
-                Connection connection(m_params);
-                connection.open();
-                AttachmentShown shown(*m_state, connection);
-                Q_EMIT attached(m_id);
-                Transaction transaction(connection);
-                FetchControl control;
-                control.cancelled = m_state->flag();
-                control.progress = [this](int) { Q_EMIT progress(m_id); };
-                RowStore rows = fetchRows(connection, transaction, m_sql, std::move(m_spare), control);
+                RowStore rows = fetchAttached();
+                // Made once the database is let go of: nothing is held open while they are written.
                 if (const int street = rows.columnIndex("LOGRADOURO"); m_streetForms && street >= 0)
                     addStreetSearchForms(rows, street);
                 m_state->deliver(std::move(rows));
@@ -143,6 +135,21 @@ Q_SIGNALS:
     void failed(quint64 id, const QString& message, bool cancelled);
 
 private:
+    // Attaches, fetches the rows and detaches.
+    RowStore fetchAttached()
+    {
+        Q_EMIT attaching(m_id);
+        Connection connection(m_params);
+        connection.open();
+        AttachmentShown shown(*m_state, connection);
+        Q_EMIT attached(m_id);
+        Transaction transaction(connection);
+        FetchControl control;
+        control.cancelled = m_state->flag();
+        control.progress = [this](int) { Q_EMIT progress(m_id); };
+        return fetchRows(connection, transaction, m_sql, std::move(m_spare), control);
+    }
+
     quint64 m_id;
     ConnectionParams m_params;
     QByteArray m_sql;
