@@ -1,6 +1,7 @@
 #include "StreetWords.h"
 
 #include "RowStore.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -184,18 +185,14 @@ std::string foldForSearch(std::string_view utf8)
             out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c));
             continue;
         }
-        int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-        if (end - p < length) length = static_cast<int>(end - p);
-        char32_t cp = c & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-        for (int i = 1; i < length; ++i)
-            cp = (cp << 6) | (p[i] & 0x3F);
+        const unsigned char* start = p;
+        const char32_t cp = nextCodePoint(p, end);
         if (const char base = baseLetter(cp))
             out.push_back(base);
         else if (cp == 0xA0)
             (out.empty() || out.back() != ' ') ? out.push_back(' ') : void();
         else
-            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
-        p += length;
+            out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
     }
     return out;
 }

@@ -78,17 +78,10 @@ std::size_t windows1252ToUtf8(std::string_view bytes, char* out)
     char* p = out;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        const char32_t cp = c < 0x80 ? c : c < 0xA0 ? kHigh1252[c - 0x80] : c;
-        if (cp < 0x80) {
-            *p++ = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (cp >> 6));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xE0 | (cp >> 12));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        if (c < 0x80)
+            *p++ = static_cast<char>(c);
+        else
+            p += encodeUtf8(c < 0xA0 ? kHigh1252[c - 0x80] : c, p);
     }
     return static_cast<std::size_t>(p - out);
 }
@@ -119,24 +112,7 @@ bool utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t* bad)
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
     while (p < end) {
-        char32_t cp;
-        unsigned char c = *p;
-        if (c < 0x80) {
-            cp = c;
-            p += 1;
-        } else if ((c & 0xE0) == 0xC0 && end - p >= 2) {
-            cp = ((c & 0x1F) << 6) | (p[1] & 0x3F);
-            p += 2;
-        } else if ((c & 0xF0) == 0xE0 && end - p >= 3) {
-            cp = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-            p += 3;
-        } else if (end - p >= 4) {
-            cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-            p += 4;
-        } else {
-            if (bad) *bad = c;
-            return false;
-        }
+        const char32_t cp = nextCodePoint(p, end);
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out.push_back(static_cast<char>(cp));
             continue;
@@ -163,6 +139,52 @@ std::size_t codePointCount(std::string_view utf8)
     for (unsigned char c : utf8)
         n += (c & 0xC0) != 0x80;
     return n;
+}
+
+char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char c = *p;
+    if (c < 0x80) {
+        ++p;
+        return c;
+    }
+    int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    if (end - p < length) length = static_cast<int>(end - p);
+    char32_t cp = c & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    for (int i = 1; i < length; ++i)
+        cp = (cp << 6) | (p[i] & 0x3F);
+    p += length;
+    return cp;
+}
+
+std::size_t encodeUtf8(char32_t cp, char* out)
+{
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    char bytes[4];
+    out.append(bytes, encodeUtf8(cp, bytes));
 }
 
 } // namespace addressdb

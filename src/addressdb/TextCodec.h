@@ -25,4 +25,12 @@ bool utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t* bad = 
 // Number of code points in valid UTF-8.
 std::size_t codePointCount(std::string_view utf8);
 
+// The code point that starts at `p` in valid UTF-8 ending at `end`; `p` moves past it. A sequence
+// cut short by `end` gives what its bytes hold and stops at `end`.
+char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end);
+// `cp` as UTF-8, appended to `out`.
+void appendUtf8(std::string& out, char32_t cp);
+// `cp` as UTF-8 into `out`, which has room for 4 bytes; returns the bytes written.
+std::size_t encodeUtf8(char32_t cp, char* out);
+
 } // namespace addressdb

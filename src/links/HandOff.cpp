@@ -15,6 +15,8 @@ void sendHandOff(HandOffPort& port, std::u16string_view text)
     if (parameter != 0) port.deleteAtom(parameter);
 }
 
+// Written here rather than taken from the data layer's codec: the hand-off builds on its own, with
+// no Qt and no other library of the program (the Windows sender under Wine is compiled from it alone).
 std::string toUtf8(std::u16string_view text)
 {
     std::string out;

@@ -6,49 +6,9 @@
 
 namespace dbbuild {
 
+using addressdb::appendUtf8;
+
 namespace {
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// One code point of valid UTF-8 at `p`; `p` moves past it.
-char32_t nextCodePoint(const unsigned char*& p)
-{
-    const unsigned char c = *p;
-    if (c < 0x80) {
-        ++p;
-        return c;
-    }
-    if ((c & 0xE0) == 0xC0) {
-        const char32_t cp = ((c & 0x1F) << 6) | (p[1] & 0x3F);
-        p += 2;
-        return cp;
-    }
-    if ((c & 0xF0) == 0xE0) {
-        const char32_t cp = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-        p += 3;
-        return cp;
-    }
-    const char32_t cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-    p += 4;
-    return cp;
-}
 
 bool isBlank(char32_t cp)
 {
@@ -73,7 +33,7 @@ std::string normalizeText(std::string_view utf8, bool upperCase)
     const auto* end = p + utf8.size();
     bool pendingBlank = false;
     while (p < end) {
-        char32_t cp = nextCodePoint(p);
+        char32_t cp = addressdb::nextCodePoint(p, end);
         if (isBlank(cp)) {
             pendingBlank = !out.empty();
             continue;
@@ -135,7 +95,7 @@ bool replaceOutsideWindows1252(std::string& utf8)
     const auto* end = p + utf8.size();
     while (p < end) {
         const auto* start = p;
-        nextCodePoint(p);
+        addressdb::nextCodePoint(p, end);
         const std::string_view one(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
         scratch.clear();
         if (addressdb::utf8ToWindows1252(one, scratch))
