@@ -1,0 +1,168 @@
+#include "OfficeServer.h"
+
+#include "DatabaseError.h"
+#include "TestDatabase.h"
+#include "UfLoader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUuid>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+// A port nobody listens on now, as the system hands one out.
+quint16 freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    quint16 port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+} // namespace
+
+bool copyCharacterSets(const QString& folder)
+{
+    QString intl;
+    for (const QString& arch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo::exists(QStringLiteral("/usr/lib/%1/firebird/3.0/intl/libfbintl.so").arg(arch)))
+            intl = QStringLiteral("/usr/lib/%1/firebird/3.0/intl/").arg(arch);
+    if (intl.isEmpty() || !QDir(folder).mkpath(QStringLiteral("intl"))) return false;
+    for (const char* name : {"libfbintl.so", "fbintl.conf"})
+        if (!QFile::copy(intl + QLatin1String(name), folder + QStringLiteral("/intl/") + QLatin1String(name)))
+            return false;
+    return true;
+}
+
+OfficeServer::OfficeServer() : password(QUuid::createUuid().toString(QUuid::Id128).left(20)) {}
+
+OfficeServer::~OfficeServer()
+{
+    resume();
+    stop();
+}
+
+void OfficeServer::stop()
+{
+    if (m_server.state() == QProcess::NotRunning) return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(10000)) m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
+bool OfficeServer::restart()
+{
+    stop();
+    return run();
+}
+
+void OfficeServer::pause()
+{
+    ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP);
+}
+
+void OfficeServer::resume()
+{
+    if (m_server.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
+}
+
+bool OfficeServer::execute(const QString& file, const QByteArray& script)
+{
+    return isql({},
+                {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
+                 QStringLiteral("SYSDBA"), QStringLiteral("-password"), password, remotePath(file)},
+                script);
+}
+
+QString OfficeServer::start()
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/sbin/firebird")) ||
+        QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        return QStringLiteral("the Firebird server or isql-fb is not installed (./test.sh installs them)");
+    port = freeLoopbackPort();
+    if (port == 0) return QStringLiteral("no free port on loopback");
+    const QString folder = m_dir.path();
+    const QString security = folder + QStringLiteral("/security3.fdb");
+    const QString conf =
+        QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n")
+            .arg(port)
+            .arg(security);
+    if (!writeFile(folder + QStringLiteral("/firebird.conf"), conf.toUtf8()))
+        return QStringLiteral("cannot write firebird.conf");
+    if (!copyCharacterSets(folder)) return QStringLiteral("the engine's character-set module is not installed");
+
+    // The security database, then SYSDBA's password in it (with FIREBIRD set, or the system's own
+    // SYSDBA would be changed).
+    if (!isql({}, {QStringLiteral("-q")}, "create database '" + security.toUtf8() + "' user SYSDBA;\n"))
+        return QStringLiteral("cannot create the security database");
+    if (!isql(folder, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
+              "create or alter user SYSDBA password '" + password.toUtf8() + "' using plugin Srp;\ncommit;\n"))
+        return QStringLiteral("cannot set SYSDBA's password");
+
+    return run() ? QString() : QStringLiteral("the server did not start");
+}
+
+QString OfficeServer::remotePath(const QString& file) const
+{
+    return QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(file);
+}
+
+bool OfficeServer::run()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), m_dir.path());
+    m_server.setProcessEnvironment(env);
+    m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_server.start(QStringLiteral("/usr/sbin/firebird"), {});
+    return m_server.waitForStarted(10000);
+}
+
+bool OfficeServer::isql(const QString& firebird, const QStringList& args, const QByteArray& script)
+{
+    QProcess isqlProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!firebird.isEmpty()) env.insert(QStringLiteral("FIREBIRD"), firebird);
+    isqlProcess.setProcessEnvironment(env);
+    isqlProcess.start(QStandardPaths::findExecutable(QStringLiteral("isql-fb")), args);
+    if (!isqlProcess.waitForStarted(10000)) return false;
+    isqlProcess.write(script);
+    isqlProcess.closeWriteChannel();
+    return isqlProcess.waitForFinished(30000) && isqlProcess.exitCode() == 0 &&
+           !isqlProcess.readAllStandardError().contains("Statement failed");
+}
+
+bool waitUntilReady(const addressdb::ConnectionParams& params)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        try {
+            addressdb::UfLoader::probe(params);
+            return true;
+        } catch (const addressdb::DatabaseError&) {
+            QTest::qWait(200);
+        }
+    }
+    return false;
+}
+
+} // namespace testsupport

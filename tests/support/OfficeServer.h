@@ -1,0 +1,52 @@
+#pragma once
+
+// A Firebird server of a test's own on loopback, for the tests of a shared office database.
+
+#include "Settings.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Copies the engine's character-set module into `folder`/intl, where an engine started from a
+// folder of its own looks for it (for WIN1252 columns); it must be a real file, not a link.
+bool copyCharacterSets(const QString& folder);
+
+// A private folder with the server's settings and its security database, SYSDBA's password set by
+// the test, stopped (and resumed first, if paused) with the object.
+class OfficeServer {
+public:
+    OfficeServer();
+    ~OfficeServer();
+
+    // Returns an empty string when it runs, else what went wrong.
+    QString start();
+    void stop();
+    // The same server started again, as after a restart of the office's machine.
+    bool restart();
+    // A server that has stopped answering (but whose port still takes connections).
+    void pause();
+    void resume();
+
+    // Runs SQL on a database through the server, as SYSDBA.
+    bool execute(const QString& file, const QByteArray& script);
+    QString remotePath(const QString& file) const;
+
+    QString password;
+    quint16 port = 0;
+
+private:
+    bool run();
+    bool isql(const QString& firebird, const QStringList& args, const QByteArray& script);
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+};
+
+// Waits until a real login succeeds (at most 20 s); false if it never does.
+bool waitUntilReady(const addressdb::ConnectionParams& params);
+
+} // namespace testsupport
