@@ -122,12 +122,11 @@ void BM_LoaderAlone(benchmark::State& state)
 {
     app();
     BenchDatabase& db = BenchDatabase::instance();
-    const QString sql = QStringLiteral("select * from CEPTARN \n") + db.ufLiteral;
     for (auto _ : state) {
         addressdb::UfLoader loader(db.connection->params());
         QElapsedTimer waited;
         waited.start();
-        loader.load(sql, QStringLiteral("x"));
+        loader.load(benchUf());
         while (loader.isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         state.SetIterationTime(waited.nsecsElapsed() / 1e9);

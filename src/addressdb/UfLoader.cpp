@@ -4,14 +4,15 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "FbStatus.h"
+#include "LikeFilter.h"
 #include "RowFetch.h"
 #include "StreetWords.h"
-
-#include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -19,21 +20,76 @@ namespace addressdb {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::atomic<int> s_running{0};
 
-struct RunningCount {
-    RunningCount() { ++s_running; }
-    ~RunningCount() { --s_running; }
-};
+// What did not answer in time: the attach (attach time) or, once attached, the rows (stall time).
+QString silenceMessage(const ConnectionParams& params, bool attached, const QString& label)
+{
+    const auto limit = attached ? params.stallTimeout : params.attachTimeout;
+    const QString what = attached                        ? QStringLiteral("sending %1").arg(label)
+                         : isServerPath(params.database) ? QStringLiteral("connecting")
+                                                         : QStringLiteral("opening it");
+    return QStringLiteral("%1 did not answer within %2 s (%3).")
+        .arg(UfLoader::describe(params))
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
+        .arg(what);
+}
 
-// What a load shares with the thread that runs it: whether it is cancelled, the attachment the
-// client library's cancel call is given while one is open, and the rows, handed over under the
-// lock once they are in (the signal that tells of them carries nothing).
-class LoadState {
+QString ufLabel(const QString& uf)
+{
+    return QStringLiteral("the addresses of %1").arg(uf);
+}
+
+} // namespace
+
+// One piece of work on the database on a thread of its own: attach, run the statement (if any),
+// detach. The thread shares nothing else with whoever started it, who may wait for its end until
+// a deadline, ask until when it may stay silent, cancel it, or leave it behind; its end is told
+// through `notify`, called on its thread.
+class AttachedRun : public std::enable_shared_from_this<AttachedRun> {
 public:
-    bool cancelled() const { return m_cancelled.load(); }
-    const std::atomic<bool>* flag() const { return &m_cancelled; }
+    struct Work {
+        QByteArray statement; // none: attach and detach only
+        RowStore spare;       // buffers for the rows
+        bool streetForms = false;
+    };
+    struct Outcome {
+        std::optional<RowStore> rows;
+        std::optional<DatabaseError> error;
+    };
+    struct Watch {
+        bool ended;
+        bool attached;
+        Clock::time_point silentAfter; // no sign of life by then: the database does not answer
+    };
+    using Notify = std::function<void(std::weak_ptr<AttachedRun>)>;
 
+    AttachedRun(ConnectionParams params, Work work, Notify notify)
+        : m_params(std::move(params)), m_work(std::move(work)), m_notify(std::move(notify)),
+          m_silentAfter(Clock::now() + m_params.attachTimeout)
+    {
+    }
+
+    static std::shared_ptr<AttachedRun> start(ConnectionParams params, Work work, Notify notify = {})
+    {
+        auto run = std::make_shared<AttachedRun>(std::move(params), std::move(work), std::move(notify));
+        ++s_running;
+        try {
+            std::thread([run]() mutable {
+                run->body();
+                run.reset(); // what it fetched goes before the count says it has ended
+                --s_running;
+            }).detach();
+        } catch (const std::system_error& e) {
+            --s_running;
+            run->end({std::nullopt, DatabaseError(e.what())});
+        }
+        return run;
+    }
+
+    // Stops the fetch at its next rows; a call the client library is in is cancelled there.
     void cancel()
     {
         m_cancelled = true;
@@ -46,142 +102,134 @@ public:
             // Nothing running to cancel, or the link is gone: the flag stops the fetch.
         }
     }
-    void attached(Connection& connection)
+    // No `notify` from now on (its receiver may be going).
+    void forget()
     {
         std::lock_guard lock(m_mutex);
-        m_client = &connection.client();
-        m_attachment = connection.attachment();
+        m_notify = nullptr;
     }
-    void detaching()
+    // True when it has ended by `until`.
+    bool waitEnd(Clock::time_point until)
     {
-        std::lock_guard lock(m_mutex);
-        m_attachment = nullptr;
+        std::unique_lock lock(m_mutex);
+        return m_ended.wait_until(lock, until, [this] { return m_outcome.has_value(); });
     }
-    void deliver(RowStore rows)
+    Watch watch() const
     {
         std::lock_guard lock(m_mutex);
-        m_rows.emplace(std::move(rows));
+        return {m_outcome.has_value(), m_attached, m_silentAfter};
     }
-    std::optional<RowStore> collect()
+    Outcome takeOutcome()
     {
         std::lock_guard lock(m_mutex);
-        std::optional<RowStore> rows = std::move(m_rows);
-        m_rows.reset();
-        return rows;
+        Outcome outcome = std::move(m_outcome).value_or(Outcome{});
+        m_outcome.reset();
+        return outcome;
     }
 
 private:
-    std::atomic<bool> m_cancelled{false};
-    std::mutex m_mutex;
-    ClientLibrary* m_client = nullptr;
-    Firebird::IAttachment* m_attachment = nullptr;
-    std::optional<RowStore> m_rows;
-};
-
-// Forgets the attachment before the connection closes, however the load ends.
-struct AttachmentShown {
-    LoadState& state;
-    AttachmentShown(LoadState& s, Connection& c) : state(s) { state.attached(c); }
-    ~AttachmentShown() { state.detaching(); }
-};
-
-} // namespace
-
-// One load, run on a thread of its own. It owns what it fetches until it hands the rows over
-// (LoadState::deliver, then `done`); everything it tells goes out as signals, queued to the
-// loader's thread.
-class LoadWorker : public QObject {
-    Q_OBJECT
-public:
-    LoadWorker(quint64 id, ConnectionParams params, QByteArray sql, RowStore spare, bool streetForms,
-               std::shared_ptr<LoadState> state)
-        : m_id(id), m_params(std::move(params)), m_sql(std::move(sql)), m_spare(std::move(spare)),
-          m_streetForms(streetForms), m_state(std::move(state))
+    void body()
     {
-    }
-
-    void run()
-    {
-        RunningCount counted;
-        // A link lost on the way (a server restarted, a network that dropped) is attached again once.
+        // A link lost on the way of a load (a server restarted, a network that dropped) is attached
+        // again once.
+        const int attempts = m_work.statement.isEmpty() ? 1 : 2;
+        Outcome outcome;
         for (int attempt = 1;; ++attempt) {
             try {
-                RowStore rows = fetchAttached();
+                std::optional<RowStore> rows = fetchAttached();
                 // Made once the database is let go of: nothing is held open while they are written.
-                if (const int street = rows.columnIndex("LOGRADOURO"); m_streetForms && street >= 0)
-                    addStreetSearchForms(rows, street);
-                m_state->deliver(std::move(rows));
-                Q_EMIT done(m_id);
-                break;
+                if (const int street = rows ? rows->columnIndex("LOGRADOURO") : -1;
+                    m_work.streetForms && street >= 0)
+                    addStreetSearchForms(*rows, street);
+                outcome.rows = std::move(rows);
             } catch (const DatabaseError& e) {
-                if (e.kind() == DatabaseError::Kind::LostLink && attempt == 1 && !m_state->cancelled())
+                if (e.kind() == DatabaseError::Kind::LostLink && attempt < attempts && !m_cancelled)
                     continue;
-                Q_EMIT failed(m_id, QString::fromUtf8(e.what()),
-                              m_state->cancelled() || e.kind() == DatabaseError::Kind::Cancelled);
-                break;
+                outcome.error = e;
             } catch (const std::exception& e) {
-                Q_EMIT failed(m_id, QString::fromUtf8(e.what()), m_state->cancelled());
-                break;
+                outcome.error = DatabaseError(e.what());
             }
+            break;
         }
-        QThread::currentThread()->quit();
+        end(std::move(outcome));
     }
 
-Q_SIGNALS:
-    void attaching(quint64 id);
-    void attached(quint64 id);
-    void progress(quint64 id);
-    void done(quint64 id);
-    void failed(quint64 id, const QString& message, bool cancelled);
-
-private:
-    // Attaches, fetches the rows and detaches.
-    RowStore fetchAttached()
+    std::optional<RowStore> fetchAttached()
     {
-        Q_EMIT attaching(m_id);
+        heard(false);
         Connection connection(m_params);
         connection.open();
-        AttachmentShown shown(*m_state, connection);
-        Q_EMIT attached(m_id);
+        Attached shown(*this, connection);
+        if (m_work.statement.isEmpty()) return std::nullopt;
+        // Given up while it attached (a server that answered late): nothing is fetched for nobody.
+        if (m_cancelled) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
         Transaction transaction(connection);
         FetchControl control;
-        control.cancelled = m_state->flag();
-        control.progress = [this](int) { Q_EMIT progress(m_id); };
-        return fetchRows(connection, transaction, m_sql, std::move(m_spare), control);
+        control.cancelled = &m_cancelled;
+        control.progress = [this](int) { heard(true); };
+        return fetchRows(connection, transaction, m_work.statement, std::move(m_work.spare), control);
     }
 
-    quint64 m_id;
-    ConnectionParams m_params;
-    QByteArray m_sql;
-    RowStore m_spare;
-    bool m_streetForms;
-    std::shared_ptr<LoadState> m_state;
-};
+    // A sign of life: the attach begins (false), or it is done or rows came (true).
+    void heard(bool attached)
+    {
+        std::lock_guard lock(m_mutex);
+        m_attached = attached;
+        m_silentAfter = Clock::now() + (attached ? m_params.stallTimeout : m_params.attachTimeout);
+    }
 
-struct UfLoader::Job {
-    quint64 id;
-    QString sql;
-    QString label;
-    std::shared_ptr<LoadState> state;
-    QThread* thread;
-    bool attached = false;
-    QElapsedTimer sinceNews; // since the attach began, or the last rows came
+    void end(Outcome outcome)
+    {
+        std::lock_guard lock(m_mutex);
+        m_outcome.emplace(std::move(outcome));
+        m_ended.notify_all();
+        if (m_notify) m_notify(weak_from_this());
+    }
+
+    // While the connection is attached, cancel() reaches it through the client library.
+    struct Attached {
+        AttachedRun& run;
+        Attached(AttachedRun& r, Connection& c) : run(r)
+        {
+            run.heard(true);
+            std::lock_guard lock(run.m_mutex);
+            run.m_client = &c.client();
+            run.m_attachment = c.attachment();
+        }
+        ~Attached()
+        {
+            std::lock_guard lock(run.m_mutex);
+            run.m_attachment = nullptr;
+        }
+    };
+
+    const ConnectionParams m_params;
+    Work m_work; // the run's thread's own
+    std::atomic<bool> m_cancelled{false};
+
+    mutable std::mutex m_mutex; // guards what follows
+    std::condition_variable m_ended;
+    Notify m_notify;
+    bool m_attached = false;
+    Clock::time_point m_silentAfter;
+    ClientLibrary* m_client = nullptr;
+    Firebird::IAttachment* m_attachment = nullptr;
+    std::optional<Outcome> m_outcome;
 };
 
 UfLoader::UfLoader(ConnectionParams params, QObject* parent) : QObject(parent), m_params(std::move(params))
 {
-    m_watchdog.setInterval(100);
-    connect(&m_watchdog, &QTimer::timeout, this, &UfLoader::watch);
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, &UfLoader::checkSilence);
 }
 
 UfLoader::~UfLoader()
 {
-    if (!m_job) return;
-    QThread* thread = m_job->thread;
-    m_job->state->cancel();
-    m_job.reset();
+    if (!m_run) return;
+    const std::shared_ptr<AttachedRun> run = m_run;
+    cancel();
     // A load that answers its cancel ends at once; one stuck on a silent server is left behind.
-    thread->wait(QDeadlineTimer(2000));
+    run->waitEnd(Clock::now() + std::chrono::seconds(2));
 }
 
 QString UfLoader::describe(const ConnectionParams& params)
@@ -193,159 +241,122 @@ QString UfLoader::describe(const ConnectionParams& params)
     return QStringLiteral("The address database \"%1\"").arg(params.database);
 }
 
+QString UfLoader::ufStatement(const QString& uf)
+{
+    return QStringLiteral("select * from CEPTARN \n WHERE (UF = ") +
+           QString::fromStdString(quotedSql(uf.toStdString())) + QStringLiteral(")");
+}
+
 int UfLoader::running()
 {
     return s_running.load();
 }
 
-void UfLoader::load(const QString& sql, const QString& label, RowStore spare)
+void UfLoader::exitNowIfStuck(int status)
 {
-    if ((m_ready && m_ready->first == sql) || isLoading(sql)) return;
+    if (s_running.load() > 0) std::_Exit(status);
+}
+
+void UfLoader::load(const QString& uf)
+{
+    if ((m_ready && m_ready->first == uf) || isLoading(uf)) return;
     cancel();
-    m_ready.reset();
+    if (m_ready) {
+        recycle(std::move(m_ready->second)); // another UF's rows, never taken
+        m_ready.reset();
+    }
 
-    auto job = std::make_unique<Job>();
-    job->id = m_nextId++;
-    job->sql = sql;
-    job->label = label;
-    job->state = std::make_shared<LoadState>();
-    job->thread = new QThread;
-    auto* worker =
-        new LoadWorker(job->id, m_params, sql.toUtf8(), std::move(spare), m_streetForms, job->state);
-    worker->moveToThread(job->thread);
-    connect(job->thread, &QThread::started, worker, &LoadWorker::run, Qt::DirectConnection);
-    // Both go on this thread once the load's thread has ended, whether or not the loader is still
-    // there: nothing of the load is freed on its own thread while this one may still use it.
-    QThread* thread = job->thread;
-    connect(thread, &QThread::finished, thread, [worker, thread] {
-        delete worker;
-        thread->deleteLater();
+    AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), m_streetForms};
+    // Posted to this thread while the loader still knows the run (see dropRun); a run it has let
+    // go of meanwhile is no longer m_run.
+    m_run = AttachedRun::start(m_params, std::move(work), [this](std::weak_ptr<AttachedRun> ended) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, ended] {
+                if (m_run && ended.lock() == m_run) runEnded();
+            },
+            Qt::QueuedConnection);
     });
-
-    connect(worker, &LoadWorker::attaching, this, [this](quint64 from) {
-        if (!m_job || m_job->id != from) return;
-        m_job->attached = false;
-        m_job->sinceNews.start();
-    });
-    connect(worker, &LoadWorker::attached, this, [this](quint64 from) {
-        if (!m_job || m_job->id != from) return;
-        m_job->attached = true;
-        m_job->sinceNews.start();
-    });
-    connect(worker, &LoadWorker::progress, this, [this](quint64 from) {
-        if (m_job && m_job->id == from) m_job->sinceNews.start();
-    });
-    connect(worker, &LoadWorker::done, this, [this](quint64 from) {
-        if (m_job && m_job->id == from) finish(m_job->sql, m_job->state->collect(), {});
-    });
-    connect(worker, &LoadWorker::failed, this, [this](quint64 from, const QString& message, bool cancelled) {
-        if (!m_job || m_job->id != from) return;
-        if (cancelled) {
-            m_job.reset();
-            m_watchdog.stop();
-            return;
-        }
-        finish(m_job->sql, std::nullopt, message);
-    });
-
-    job->sinceNews.start();
-    m_job = std::move(job);
-    m_job->thread->start();
-    m_watchdog.start();
+    m_loadingUf = uf;
+    m_silence.start(m_params.attachTimeout);
 }
 
-bool UfLoader::isLoading(const QString& sql) const
+bool UfLoader::isLoading(const QString& uf) const
 {
-    return m_job && m_job->sql == sql;
+    return m_run && m_loadingUf == uf;
 }
 
-std::optional<RowStore> UfLoader::take(const QString& sql)
+std::optional<RowStore> UfLoader::take(const QString& uf)
 {
-    if (!m_ready || m_ready->first != sql) return std::nullopt;
+    if (!m_ready || m_ready->first != uf) return std::nullopt;
     std::optional<RowStore> rows(std::move(m_ready->second));
     m_ready.reset();
     return rows;
 }
 
+void UfLoader::recycle(RowStore done)
+{
+    // One set of buffers is kept, the larger: at most a UF's worth of memory waits here.
+    if (done.memoryBytes() >= m_spare.memoryBytes()) m_spare = std::move(done);
+}
+
 void UfLoader::cancel()
 {
-    if (!m_job) return;
-    m_job->state->cancel();
-    m_job.reset();
-    m_watchdog.stop();
+    if (!m_run) return;
+    m_run->cancel();
+    dropRun();
 }
 
-void UfLoader::finish(QString sql, std::optional<RowStore> rows, const QString& error)
+void UfLoader::dropRun()
 {
-    m_job.reset();
-    m_watchdog.stop();
-    if (rows) {
-        m_ready.emplace(sql, std::move(*rows));
-        Q_EMIT loaded(sql);
-    } else {
-        Q_EMIT failed(sql, error);
+    m_run->forget();
+    m_run.reset();
+    m_loadingUf.clear();
+    m_silence.stop();
+}
+
+void UfLoader::runEnded()
+{
+    AttachedRun::Outcome outcome = m_run->takeOutcome();
+    const QString uf = m_loadingUf;
+    dropRun();
+    if (outcome.error) {
+        // Cancelled by someone else than this loader: it ends without a signal, as a cancel does.
+        if (outcome.error->kind() != DatabaseError::Kind::Cancelled)
+            Q_EMIT failed(uf, QString::fromUtf8(outcome.error->what()));
+        return;
     }
+    m_ready.emplace(uf, std::move(outcome.rows).value_or(RowStore()));
+    Q_EMIT loaded(uf);
 }
 
-void UfLoader::watch()
+// Fires when the run is due for a sign of life; it has given one meanwhile, or it is given up.
+void UfLoader::checkSilence()
 {
-    if (!m_job) return;
-    const auto limit = m_job->attached ? m_params.stallTimeout : m_params.attachTimeout;
-    if (m_job->sinceNews.elapsed() < limit.count()) return;
-    giveUp(m_job->attached ? QStringLiteral("sending %1").arg(m_job->label)
-                           : (isServerPath(m_params.database) ? QStringLiteral("connecting")
-                                                              : QStringLiteral("opening it")));
-}
-
-// The thread goes on waiting where it is: told to cancel, it stops when the server answers.
-void UfLoader::giveUp(const QString& what)
-{
-    const auto limit = m_job->attached ? m_params.stallTimeout : m_params.attachTimeout;
-    const QString message = QStringLiteral("%1 did not answer within %2 s (%3).")
-                                .arg(describe(m_params))
-                                .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
-                                .arg(what);
-    const QString sql = m_job->sql;
-    m_job->state->cancel();
-    finish(sql, std::nullopt, message);
+    if (!m_run) return;
+    const AttachedRun::Watch watch = m_run->watch();
+    if (watch.ended) {
+        runEnded();
+        return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(watch.silentAfter - Clock::now());
+    if (left.count() > 0) {
+        m_silence.start(left);
+        return;
+    }
+    const QString uf = m_loadingUf;
+    const QString message = silenceMessage(m_params, watch.attached, ufLabel(uf));
+    // The thread goes on waiting where it is: told to cancel, it stops when the server answers.
+    cancel();
+    Q_EMIT failed(uf, message);
 }
 
 void UfLoader::probe(const ConnectionParams& params)
 {
-    struct Outcome {
-        std::mutex mutex;
-        std::condition_variable doneChanged;
-        bool done = false;
-        std::optional<DatabaseError> error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    std::thread([params, outcome] {
-        RunningCount counted;
-        std::optional<DatabaseError> error;
-        try {
-            Connection connection(params);
-            connection.open();
-        } catch (const DatabaseError& e) {
-            error = e;
-        }
-        std::lock_guard lock(outcome->mutex);
-        outcome->done = true;
-        outcome->error = std::move(error);
-        outcome->doneChanged.notify_all();
-    }).detach();
-
-    std::unique_lock lock(outcome->mutex);
-    if (!outcome->doneChanged.wait_for(lock, params.attachTimeout, [&] { return outcome->done; }))
-        throw DatabaseError(
-            QStringLiteral("%1 did not answer within %2 s (%3).")
-                .arg(describe(params))
-                .arg(std::chrono::duration_cast<std::chrono::seconds>(params.attachTimeout).count())
-                .arg(isServerPath(params.database) ? QStringLiteral("connecting")
-                                                   : QStringLiteral("opening it"))
-                .toStdString());
-    if (outcome->error) throw *outcome->error;
+    const Clock::time_point until = Clock::now() + params.attachTimeout;
+    const std::shared_ptr<AttachedRun> run = AttachedRun::start(params, {});
+    if (!run->waitEnd(until)) throw DatabaseError(silenceMessage(params, false, {}).toStdString());
+    if (std::optional<DatabaseError> error = run->takeOutcome().error) throw *error;
 }
 
 } // namespace addressdb
-
-#include "UfLoader.moc"

@@ -3,7 +3,6 @@
 #include "RowStore.h"
 #include "Settings.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -11,12 +10,12 @@
 #include <memory>
 #include <optional>
 
-class QThread;
-
 namespace addressdb {
 
-// Loads the rows of one statement on a thread of its own, so that whoever waits for them (the
-// lookup window) goes on answering, and hands them over whole when they are in.
+class AttachedRun;
+
+// Loads the rows of one UF on a thread of its own, so that whoever waits for them (the lookup
+// window) goes on answering, and hands them over whole when they are in.
 //
 // Each load attaches, fetches and detaches: the database is not held between loads, so a
 // database rebuilt and moved into place, or a server restarted, is what the next load reads. A
@@ -24,7 +23,7 @@ namespace addressdb {
 // Waits are bounded by the connection's settings: an attach that takes longer than the attach
 // time, or a load that gets no further rows for the stall time, fails with an error naming the
 // server and what did not answer; the thread left waiting on a silent server is abandoned and
-// ends by itself when the server answers or the process ends.
+// ends by itself when the server answers or the process ends (see exitNowIfStuck).
 class UfLoader : public QObject {
     Q_OBJECT
 public:
@@ -32,14 +31,15 @@ public:
     // Cancels the load that runs (the client library's cancel) and waits a moment for it.
     ~UfLoader() override;
 
-    // Starts loading `sql` unless it is loading already or loaded and not yet taken; a load of
-    // anything else is cancelled. `label` names the rows in messages ("the addresses of SP");
-    // `spare` lends its buffers to the new rows.
-    void load(const QString& sql, const QString& label, RowStore spare = {});
-    bool isLoading(const QString& sql) const;
-    bool isLoading() const { return m_job != nullptr; }
-    // The rows of `sql` once they are in, handed over (once).
-    std::optional<RowStore> take(const QString& sql);
+    // Starts loading the rows of `uf` unless they are loading already or loaded and not yet
+    // taken; a load of another UF is cancelled.
+    void load(const QString& uf);
+    bool isLoading(const QString& uf) const;
+    bool isLoading() const { return m_run != nullptr; }
+    // The rows of `uf` once they are in, handed over (once).
+    std::optional<RowStore> take(const QString& uf);
+    // Rows no longer shown: their buffers are filled by the next load instead of fresh memory.
+    void recycle(RowStore done);
     // Stops the load that runs; it ends without a signal.
     void cancel();
     // Loads to come also make the rows' street search forms (for the forgiving search), on the
@@ -49,28 +49,38 @@ public:
     // Attaches and detaches once, waiting at most the attach time. Throws DatabaseError.
     static void probe(const ConnectionParams& params);
 
-    // Loads (and probes) still running on their threads, abandoned ones included: a process that
-    // ends should not wait for them.
-    static int running();
-
     // "The database server "host/port"" or "The address database "file"".
     static QString describe(const ConnectionParams& params);
 
+    // The statement that loads a UF: its two lines joined by a line break, the UF an SQL string
+    // literal (whatever it holds, it is only ever compared with the UF column).
+    static QString ufStatement(const QString& uf);
+
+    // Loads (and probes) still running on their threads, abandoned ones included.
+    static int running();
+
+    // Ends the process at once with `status` when a load or probe is still running, and returns
+    // otherwise. A thread waiting inside the client library on a silent server cannot be stopped
+    // or joined, and the ordinary way out (static destructors, the library's own clean-up at exit)
+    // would wait for it, so a program closed by its user would hang until the server answers.
+    // The program only reads the database: ending this way (std::_Exit) loses nothing of the user's.
+    static void exitNowIfStuck(int status);
+
 Q_SIGNALS:
-    void loaded(const QString& sql);
-    void failed(const QString& sql, const QString& message);
+    void loaded(const QString& uf);
+    void failed(const QString& uf, const QString& message);
 
 private:
-    struct Job;
-    void watch();
-    void finish(QString sql, std::optional<RowStore> rows, const QString& error);
-    void giveUp(const QString& what);
+    void runEnded();
+    void checkSilence();
+    void dropRun();
 
     ConnectionParams m_params;
-    std::unique_ptr<Job> m_job;
+    std::shared_ptr<AttachedRun> m_run;
+    QString m_loadingUf;
     std::optional<std::pair<QString, RowStore>> m_ready;
-    QTimer m_watchdog;
-    quint64 m_nextId = 1;
+    RowStore m_spare;           // the buffers the next load fills
+    QTimer m_silence;           // fires when the running load is due for a sign of life
     bool m_streetForms = false;
 };
 

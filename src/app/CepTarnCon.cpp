@@ -5,15 +5,13 @@
 
 #include <QApplication>
 
-#include <cstdlib>
-
 int main(int argc, char** argv)
 {
     // The program takes no command-line arguments: Qt sees only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     const int status = lookup::runCepTarnCon(addressdb::findSettings(QCoreApplication::applicationDirPath()));
-    // A load still waiting on a silent server would hold the process's end: leave it behind.
-    if (addressdb::UfLoader::running() > 0) std::_Exit(status);
+    // A load still waiting on a silent server must not hold the process's end (see UfLoader).
+    addressdb::UfLoader::exitNowIfStuck(status);
     return status;
 }

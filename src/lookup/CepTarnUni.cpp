@@ -144,24 +144,6 @@ QString quoted(const QString& text)
     return QString::fromStdString(addressdb::quotedSql(text.toStdString()));
 }
 
-// The two lines of the statement that loads a UF.
-QStringList ufStatement(const QString& uf)
-{
-    return {QStringLiteral("select * from CEPTARN "),
-            QStringLiteral(" WHERE (UF = ") + quoted(uf) + QStringLiteral(")")};
-}
-
-// The statement as the loader runs it: its lines joined by line breaks.
-QString statementText(const QStringList& lines)
-{
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString loadLabel(const QString& uf)
-{
-    return QStringLiteral("the addresses of %1").arg(uf);
-}
-
 } // namespace
 
 TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent, StartCheck check)
@@ -703,13 +685,13 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
     }
     if (JaFezCepTarn == 0) {
         QCEP->close();
+        m_loader->recycle(QCEP->takeSpare());
         QCEP->clearSql();
-        for (const QString& line : ufStatement(UfFil))
+        for (const QString& line : addressdb::UfLoader::ufStatement(UfFil).split(QLatin1Char('\n')))
             QCEP->addSql(line);
-        const QString sql = statementText(QCEP->sql());
-        std::optional<addressdb::RowStore> rows = m_loader->take(sql);
+        std::optional<addressdb::RowStore> rows = m_loader->take(UfFil);
         if (!rows) {
-            if (!m_loader->isLoading(sql)) m_loader->load(sql, loadLabel(UfFil), QCEP->takeSpare());
+            m_loader->load(UfFil);
             return false;
         }
         QCEP->openWith(std::move(*rows));
@@ -728,7 +710,7 @@ void TCepTarnFor::prefetch(const QString& uf)
 {
     if (UFTarn->findText(uf, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) return;
     if (JaFezCepTarn == 1 && UfFil == uf) return;
-    m_loader->load(statementText(ufStatement(uf)), loadLabel(uf), QCEP->takeSpare());
+    m_loader->load(uf);
 }
 
 // Until the rows are in, the grid is empty and says what it waits for, and the copy boxes hold
