@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and its tests with ThreadSanitizer into build-tsan/ and runs the tests that
-# load UFs on the loader's threads (the window's loads, faults, two copies, the office server).
-#   scripts/tsan.sh [CTEST-REGEX]     (default: tst_loading|tst_faults|tst_lookup|tst_sharing)
+# load UFs on the loader's threads (the loader alone, the window's loads, faults, two copies, the
+# office server).
+#   scripts/tsan.sh [CTEST-REGEX]     (default: tst_ufloader|tst_loading|tst_faults|tst_lookup|tst_sharing)
 # Reports go to standard error; the run fails on any. scripts/tsan.supp lists what is suppressed
 # inside the libraries that are not built with ThreadSanitizer, and why.
 set -euo pipefail
@@ -16,4 +17,4 @@ cmake --build build-tsan
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp detect_deadlocks=0 die_after_fork=0 exitcode=66 ${TSAN_OPTIONS:-}"
 # A smaller demo set and no timing checks: everything runs several times slower here.
 export CEPTARN_TEST_DEMO_SCALE=0.2 CEPTARN_TEST_NO_TIMING=1
-ctest --test-dir build-tsan --timeout 1200 --output-on-failure -R "${1:-tst_loading|tst_faults|tst_lookup|tst_sharing}"
+ctest --test-dir build-tsan --timeout 1200 --output-on-failure -R "${1:-tst_ufloader|tst_loading|tst_faults|tst_lookup|tst_sharing}"

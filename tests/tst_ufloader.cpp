@@ -1,0 +1,282 @@
+// The loader on its own: the rows of one UF loaded on a thread of their own and handed over once,
+// a cancel, a UF changed mid-load, the waits on a server that stops answering (a private server on
+// loopback, paused with SIGSTOP), and the buffers of rows no longer shown filled again.
+
+#include "DatabaseError.h"
+#include "OfficeServer.h"
+#include "TestDatabase.h"
+#include "UfLoader.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using addressdb::ConnectionParams;
+using addressdb::RowStore;
+using addressdb::UfLoader;
+
+namespace {
+
+// One column of the rows, NULL as "<null>".
+QStringList column(const RowStore& rows, const char* name)
+{
+    const int c = rows.columnIndex(name);
+    QStringList values;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        values << (rows.isNull(r, c) ? QStringLiteral("<null>") : QString::fromUtf8(rows.text(r, c)));
+    return values;
+}
+
+// The CEPs of `uf` in the sample rows, in the order they were stored.
+QStringList sampleCeps(const QString& uf)
+{
+    QStringList ceps;
+    for (const testsupport::Row& row : testsupport::sampleRows())
+        if (row[4] && QString::fromStdString(*row[4]) == uf)
+            ceps << (row[0] ? QString::fromStdString(*row[0]) : QStringLiteral("<null>"));
+    return ceps;
+}
+
+// Every thread the loaders started here has ended (an abandoned one once its server answers).
+bool allThreadsEnded(int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (UfLoader::running() > 0 && t.elapsed() < ms)
+        QTest::qWait(50);
+    return UfLoader::running() == 0;
+}
+
+} // namespace
+
+class TestUfLoader : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { m_file = m_db.build(testsupport::sampleRows()); }
+    void cleanup() { QVERIFY(allThreadsEnded()); }
+
+    void theStatementOfAUf_data()
+    {
+        QTest::addColumn<QString>("uf");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("UF") << "SP" << "select * from CEPTARN \n WHERE (UF = 'SP')";
+        QTest::newRow("quote doubled") << "S'P" << "select * from CEPTARN \n WHERE (UF = 'S''P')";
+    }
+    void theStatementOfAUf()
+    {
+        QFETCH(QString, uf);
+        QFETCH(QString, statement);
+        QCOMPARE(UfLoader::ufStatement(uf), statement);
+    }
+
+    // Whatever the UF text holds, it is compared with the UF column and nothing else.
+    void theRowsOfOneUf_data()
+    {
+        QTest::addColumn<QString>("uf");
+        QTest::newRow("SP") << "SP";
+        QTest::newRow("RJ") << "RJ";
+        QTest::newRow("none such") << "XX";
+        QTest::newRow("quote") << "S'";
+        QTest::newRow("SQL text") << "') OR ('1'='1";
+    }
+    void theRowsOfOneUf()
+    {
+        QFETCH(QString, uf);
+        UfLoader loader(testsupport::embeddedParams(m_file));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        loader.load(uf);
+        QVERIFY(loader.isLoading(uf));
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(loaded.at(0).at(0).toString(), uf);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(!loader.isLoading());
+
+        std::optional<RowStore> rows = loader.take(uf);
+        QVERIFY(rows);
+        QCOMPARE(column(*rows, "CEP"), sampleCeps(uf));
+        QVERIFY(!loader.take(uf)); // handed over once
+
+        // Nothing was changed or broken: the next load reads the other UF as ever.
+        loader.load(QStringLiteral("RJ"));
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(column(*loader.take(QStringLiteral("RJ")), "CEP"), sampleCeps(QStringLiteral("RJ")));
+        QCOMPARE(failed.size(), 0);
+    }
+
+    void aCancelledLoadSaysNothing()
+    {
+        UfLoader loader(testsupport::embeddedParams(m_file));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        loader.load(QStringLiteral("SP"));
+        loader.cancel();
+        QVERIFY(!loader.isLoading());
+        QVERIFY(allThreadsEnded());
+        QTest::qWait(100); // anything posted from the load's thread has arrived by now
+        QCOMPARE(loaded.size(), 0);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(!loader.take(QStringLiteral("SP")));
+    }
+
+    // Only the UF asked for last is loaded; asking again for it starts nothing new.
+    void aUfChangedMidLoad()
+    {
+        UfLoader loader(testsupport::embeddedParams(m_file));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        loader.load(QStringLiteral("SP"));
+        loader.load(QStringLiteral("RJ"));
+        loader.load(QStringLiteral("RJ"));
+        QVERIFY(!loader.isLoading(QStringLiteral("SP")));
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(allThreadsEnded());
+        QTest::qWait(100);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.at(0).at(0).toString(), QStringLiteral("RJ"));
+
+        loader.load(QStringLiteral("RJ")); // loaded and not taken: nothing to do
+        QVERIFY(!loader.isLoading());
+        QVERIFY(!loader.take(QStringLiteral("SP")));
+        std::optional<RowStore> rows = loader.take(QStringLiteral("RJ"));
+        QVERIFY(rows);
+        QCOMPARE(column(*rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
+        QCOMPARE(failed.size(), 0);
+    }
+
+    // Rows no longer shown lend their buffers to the next load, which gives the same rows.
+    void recycledBuffersAreFilledAgain()
+    {
+        std::vector<testsupport::Row> many;
+        for (int i = 0; i < 30000; ++i)
+            many.push_back({QStringLiteral("3%1").arg(i, 7, 10, QLatin1Char('0')).toStdString(),
+                            QStringLiteral("RUA %1 DE UM NOME BEM COMPRIDO PARA OCUPAR ESPAÇO").arg(i).toStdString(),
+                            "CENTRO", "BELO HORIZONTE", "MG"});
+        const QString file = m_db.build(many, dbbuild::Charset::Win1252, QStringLiteral("many.FDB"));
+        UfLoader loader(testsupport::embeddedParams(file));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        const QString mg = QStringLiteral("MG");
+
+        loader.load(mg);
+        QVERIFY(loaded.wait(20000));
+        RowStore first = *loader.take(mg);
+        const int street = first.columnIndex("LOGRADOURO");
+        const QStringList streets = column(first, "LOGRADOURO");
+        const char* buffer = first.columnBytes(street).data();
+        QCOMPARE(streets.size(), 30000);
+
+        loader.recycle(std::move(first));
+        loader.load(mg);
+        QVERIFY(loaded.wait(20000));
+        const RowStore second = *loader.take(mg);
+        QCOMPARE(static_cast<const void*>(second.columnBytes(street).data()), static_cast<const void*>(buffer));
+        QCOMPARE(column(second, "LOGRADOURO"), streets);
+        QCOMPARE(column(second, "CEP").first(), QStringLiteral("30000000"));
+    }
+
+    // A server that stops answering, while attaching or once the rows are on their way: the load
+    // fails when the wait is over, naming the server and what did not answer; its thread, told to
+    // cancel, ends once the server answers again, and nothing more is said.
+    void aSilentServer_data()
+    {
+        QTest::addColumn<bool>("attached");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("attaching") << false << "connecting";
+        QTest::newRow("sending rows") << true << "sending the addresses of SP";
+    }
+    void aSilentServer()
+    {
+        QFETCH(bool, attached);
+        QFETCH(QString, what);
+        startServer();
+        // Its first row comes after 20 s: time enough to pause the server once attached.
+        ConnectionParams params = serverParams(attached ? slowFile() : m_file);
+        UfLoader loader(params);
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QElapsedTimer waited;
+        waited.start();
+        if (!attached) m_server->pause();
+        loader.load(QStringLiteral("SP"));
+        if (attached) {
+            QTest::qWait(1000);
+            m_server->pause();
+        }
+        QVERIFY(failed.wait(15000));
+        m_server->resume();
+        QVERIFY2(waited.elapsed() >= 2000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("SP"));
+        QCOMPARE(failed.at(0).at(1).toString(),
+                 QStringLiteral("The database server \"127.0.0.1/%1\" did not answer within 2 s (%2).")
+                     .arg(m_server->port)
+                     .arg(what));
+        QVERIFY(!loader.isLoading());
+        QVERIFY(allThreadsEnded());
+        QTest::qWait(100);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(loaded.size(), 0);
+    }
+
+    void theStartUpCheckOnASilentServer()
+    {
+        startServer();
+        m_server->pause();
+        QElapsedTimer waited;
+        waited.start();
+        QString message;
+        try {
+            UfLoader::probe(serverParams(m_file));
+        } catch (const addressdb::DatabaseError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        const qint64 ms = waited.elapsed();
+        m_server->resume();
+        QVERIFY2(ms >= 1900 && ms < 10000, qPrintable(QString::number(ms)));
+        QCOMPARE(message, QStringLiteral("The database server \"127.0.0.1/%1\" did not answer within 2 s "
+                                         "(connecting).")
+                              .arg(m_server->port));
+        UfLoader::probe(serverParams(m_file)); // answering again
+    }
+
+private:
+    void startServer()
+    {
+        if (m_server) return;
+        m_server = std::make_unique<testsupport::OfficeServer>();
+        const QString problem = m_server->start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(testsupport::waitUntilReady(serverParams(m_file)));
+    }
+
+    ConnectionParams serverParams(const QString& file) const
+    {
+        ConnectionParams params = testsupport::embeddedParams(m_server->remotePath(file));
+        params.password = m_server->password;
+        params.attachTimeout = std::chrono::seconds(2);
+        params.stallTimeout = std::chrono::seconds(2);
+        return params;
+    }
+
+    // A database whose CEPTARN keeps the server busy for 20 s before its first row.
+    QString slowFile()
+    {
+        const QString file = m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252,
+                                        QStringLiteral("slow.FDB"));
+        m_db.execute(file, {"drop table CEPTARN",
+                            "create procedure SLOW_ROWS returns (UF char(2)) as "
+                            "declare started timestamp; declare turns bigint = 0; "
+                            "begin started = cast('NOW' as timestamp); "
+                            "while (datediff(millisecond from started to cast('NOW' as timestamp)) < 20000) do "
+                            "turns = turns + 1; "
+                            "UF = 'SP'; suspend; end",
+                            "create view CEPTARN as select UF from SLOW_ROWS"});
+        return file;
+    }
+
+    testsupport::TestDatabase m_db;
+    QString m_file;
+    std::unique_ptr<testsupport::OfficeServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(TestUfLoader)
+#include "tst_ufloader.moc"
