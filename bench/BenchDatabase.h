@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "DatabaseWriter.h"
 #include "DemoData.h"
+#include "RowFetch.h"
 
 #include <QTemporaryDir>
 
@@ -33,6 +34,13 @@ struct BenchDatabase {
         connection = std::make_unique<addressdb::Connection>(p);
         connection->open();
         transaction = std::make_unique<addressdb::Transaction>(*connection);
+    }
+
+    // The rows of the UF, as a load fetches them, into `spare`'s buffers.
+    addressdb::RowStore fetchUf(addressdb::RowStore spare = {})
+    {
+        const QByteArray sql = (QStringLiteral("select * from CEPTARN \n") + ufLiteral).toUtf8();
+        return addressdb::fetchRows(*connection, *transaction, sql, std::move(spare));
     }
 
     static BenchDatabase& instance()

@@ -1,5 +1,5 @@
 // One keystroke in the search boxes of the window, on the loaded rows of one UF (SP by default):
-//   BM_StreetFilter    the query's filter alone, one more letter of a word typed in the street box
+//   BM_StreetFilter    the filter alone, one more letter of a word typed in the street box
 //   BM_StreetKeystroke the same + the grid model's reset + the grid painting its visible rows
 //   BM_ForgivingKeystroke the same with the forgiving search on ([Search] Forgiving=yes)
 //   BM_StreetClear     emptying the street box after six letters, with the grid painting
@@ -11,8 +11,8 @@
 #include "AddressGrid.h"
 #include "AddressGridModel.h"
 #include "BenchDatabase.h"
+#include "FilteredRows.h"
 #include "LikeFilter.h"
-#include "Query.h"
 #include "RatioReporter.h"
 
 #include <QApplication>
@@ -96,16 +96,12 @@ void styleGrid(QTableView& view)
 
 struct Keystrokes {
     Keystrokes()
-        : app(argc, argv), filterOnly(*db().connection, *db().transaction),
-          shown(*db().connection, *db().transaction), model(shown),
-          forgiving(*db().connection, *db().transaction), forgivingModel(forgiving),
+        : app(argc, argv), model(shown), forgivingModel(forgiving),
           canvas(785, 188, QImage::Format_ARGB32_Premultiplied)
     {
         forgiving.setForgiving(true);
-        for (addressdb::Query* q : {&filterOnly, &shown, &forgiving}) {
-            q->addSql(QStringLiteral("select * from CEPTARN "));
-            q->addSql(db().ufLiteral);
-            q->open();
+        for (addressdb::FilteredRows* q : {&filterOnly, &shown, &forgiving}) {
+            q->setRows(db().fetchUf());
             q->setFiltered(true);
         }
         grid.setModel(&model);
@@ -131,22 +127,15 @@ struct Keystrokes {
     static BenchDatabase& db() { return BenchDatabase::instance(); }
     void paint(QWidget& view) { view.render(&canvas); }
 
-    static QString filter(const char* column, const QString& text)
-    {
-        return QStringLiteral("(%1 like %2)")
-            .arg(QLatin1String(column),
-                 QString::fromStdString(addressdb::quotedSql(("%" + text + "%").toStdString())));
-    }
-
     static inline int argc = 1;
     static inline char arg0[] = "bench_keystroke";
     static inline char* argv[] = {arg0, nullptr};
     QApplication app;
-    addressdb::Query filterOnly;
-    addressdb::Query shown;
+    addressdb::FilteredRows filterOnly;
+    addressdb::FilteredRows shown;
     lookup::AddressGridModel model;
     lookup::AddressGrid grid;
-    addressdb::Query forgiving; // [Search] Forgiving=yes
+    addressdb::FilteredRows forgiving; // [Search] Forgiving=yes
     lookup::AddressGridModel forgivingModel;
     lookup::AddressGrid forgivingGrid;
     std::unique_ptr<StoreModel> source;
@@ -180,12 +169,12 @@ void timeChange(benchmark::State& state, const QString& from, const QString& to,
     state.SetLabel(("\"" + to + "\" " + QString::number(rows()) + " rows").toStdString());
 }
 
-// A search text applied as the window applies it: the query's filter on `column`, then, with a
+// A search text applied as the window applies it: the filter on `column`, then, with a
 // view, the grid painting its visible rows.
-auto ours(Keystrokes& k, addressdb::Query& query, const char* column, QWidget* view)
+auto ours(Keystrokes& k, addressdb::FilteredRows& rows, const char* column, QWidget* view)
 {
-    return [&k, &query, column, view](const QString& text) {
-        query.setFilter(Keystrokes::filter(column, text));
+    return [&k, &rows, column, view](const QString& text) {
+        rows.setFilter(QLatin1String(column), QStringLiteral("%") + text + QStringLiteral("%"));
         if (view) k.paint(*view);
     };
 }

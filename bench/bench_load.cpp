@@ -1,4 +1,4 @@
-// Loading one UF: the query's open (fetch + row store) beside the client library's bare fetch
+// Loading one UF: the fetch into the window's rows (row store) beside the client library's bare fetch
 // loop over the same statement, which is the floor.
 //
 
@@ -6,7 +6,7 @@
 #include "ClientLibrary.h"
 #include "Connection.h"
 #include "FbStatus.h"
-#include "Query.h"
+#include "FilteredRows.h"
 #include "RatioReporter.h"
 #include "RowFetch.h"
 
@@ -50,19 +50,17 @@ void BM_BareFetchLoop(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// The window's query is one object, closed and opened again for each new UF.
-void BM_QueryOpen(benchmark::State& state)
+// The window's rows are one object, given new rows for each new UF: the fetch fills the buffers
+// of the rows they replace.
+void BM_RowsOpen(benchmark::State& state)
 {
     Fixture& f = fixture();
-    static addressdb::Query q(*f.connection, *f.transaction);
+    static addressdb::FilteredRows q;
     std::size_t bytes = 0;
     int rows = 0;
     for (auto _ : state) {
-        q.close();
-        q.clearSql();
-        q.addSql(QStringLiteral("select * from CEPTARN "));
-        q.addSql(f.ufLiteral);
-        q.open();
+        addressdb::RowStore spare = q.close();
+        q.setRows(f.fetchUf(std::move(spare)));
         rows = q.recordCount();
         bytes = q.store().memoryBytes();
     }
@@ -70,15 +68,13 @@ void BM_QueryOpen(benchmark::State& state)
     state.counters["store_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// The first load of a run: a new query, whose rows go into fresh memory.
-void BM_QueryOpenFirst(benchmark::State& state)
+// The first load of a run: rows into fresh memory.
+void BM_RowsOpenFirst(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        addressdb::Query q(*f.connection, *f.transaction);
-        q.addSql(QStringLiteral("select * from CEPTARN "));
-        q.addSql(f.ufLiteral);
-        q.open();
+        addressdb::FilteredRows q;
+        q.setRows(f.fetchUf());
         benchmark::DoNotOptimize(q.recordCount());
     }
 }
@@ -153,16 +149,16 @@ BENCHMARK(BM_BareFetchLoop)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Iterations(1);
-BENCHMARK(BM_QueryOpen)
+BENCHMARK(BM_RowsOpen)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Iterations(1);
-BENCHMARK(BM_QueryOpenFirst)
+BENCHMARK(BM_RowsOpenFirst)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Iterations(1);
 
-RATIO_BENCHMARK_MAIN({"BM_QueryOpen/", "BM_BareFetchLoop/"}, {"BM_QueryOpenFirst/", "BM_BareFetchLoop/"},
-                     {"BM_AttachLoadDetach/", "BM_QueryOpenFirst/"})
+RATIO_BENCHMARK_MAIN({"BM_RowsOpen/", "BM_BareFetchLoop/"}, {"BM_RowsOpenFirst/", "BM_BareFetchLoop/"},
+                     {"BM_AttachLoadDetach/", "BM_RowsOpenFirst/"})

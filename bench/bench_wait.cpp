@@ -9,8 +9,8 @@
 #include "AddressGridModel.h"
 #include "BenchDatabase.h"
 #include "CepTarnUni.h"
+#include "FilteredRows.h"
 #include "MaskEdit.h"
-#include "Query.h"
 #include "RatioReporter.h"
 #include "UfLoader.h"
 
@@ -94,7 +94,7 @@ void BM_WholeLoad(benchmark::State& state)
 {
     App& a = app();
     BenchDatabase& db = BenchDatabase::instance();
-    addressdb::Query query(*db.connection, *db.transaction);
+    addressdb::FilteredRows query;
     lookup::AddressGridModel model(query);
     lookup::AddressGrid grid;
     grid.resize(785, 188);
@@ -103,12 +103,9 @@ void BM_WholeLoad(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer waited;
         waited.start();
-        query.close();
-        query.clearSql();
-        query.addSql(QStringLiteral("select * from CEPTARN "));
-        query.addSql(db.ufLiteral);
-        query.open();
-        query.setFilter(QStringLiteral("(CEP like '%0%')"));
+        addressdb::RowStore spare = query.close();
+        query.setRows(db.fetchUf(std::move(spare)));
+        query.setFilter(QStringLiteral("CEP"), QStringLiteral("%0%"));
         query.setFiltered(true);
         grid.render(&a.canvas);
         state.SetIterationTime(waited.nsecsElapsed() / 1e9);

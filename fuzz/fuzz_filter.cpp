@@ -1,13 +1,13 @@
-// Fuzzes the filter's text form and the LIKE rules.
+// Fuzzes the LIKE rules and the SQL literal form of a pattern.
 //
-// Input: "expression\npattern\nwider-length\ncell\ncell...". The expression goes to the parser
-// (which may refuse it, never crash). The cells (decoded as the database layer decodes text;
+// Input: "text\npattern\nwider-length\ncell\ncell...". The first line, as an SQL literal, must
+// read back as itself (quotes doubled, wrapped once). The cells (decoded as the database layer decodes text;
 // "\N" is NULL) form one column of a row store; the pattern's matches, by value and by the row
 // search over the whole column, must equal a plain reference matcher's, and so must the search
 // from the rows of a wider pattern whenever the pattern only narrows it.
 
-#include "DatabaseError.h"
 #include "LikeFilter.h"
+#include "LikeOracle.h"
 #include "RowStore.h"
 #include "TextCodec.h"
 
@@ -18,39 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::u32string codePoints(std::string_view utf8) // valid UTF-8 only
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < length; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out += cp;
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
-}
-
-// Wildcard matching by dynamic programming: "%" any run, "_" one code point.
-bool referenceLike(std::u32string_view text, std::u32string_view pattern)
-{
-    std::vector<char> row(text.size() + 1, 0), next(text.size() + 1, 0);
-    row[0] = 1;
-    for (char32_t p : pattern) {
-        std::fill(next.begin(), next.end(), 0);
-        for (std::size_t t = 0; t <= text.size(); ++t) {
-            if (p == U'%')
-                next[t] = row[t] || (t > 0 && next[t - 1]);
-            else if (t > 0)
-                next[t] = row[t - 1] && (p == U'_' || p == text[t - 1]);
-        }
-        row.swap(next);
-    }
-    return row[text.size()] != 0;
-}
 
 [[noreturn]] void mismatch(const char* what)
 {
@@ -71,16 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         start = end + 1;
     }
 
-    try {
-        const addressdb::FilterExpression parsed = addressdb::parseFilterExpression(lines[0]);
-        if (parsed.column.empty()) mismatch("parsed a filter without a column");
-    } catch (const addressdb::DatabaseError&) {
+    {
+        const std::string quoted = addressdb::quotedSql(lines[0]);
+        std::string unquoted;
+        for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+            if (quoted[i] == '\'' && quoted[++i] != '\'') mismatch("a lone quote inside the literal");
+            unquoted += quoted[i];
+        }
+        if (quoted.front() != '\'' || quoted.back() != '\'' || unquoted != lines[0]) mismatch("quotedSql");
     }
     if (lines.size() < 3) return 0;
 
     const std::string pattern = addressdb::toUtf8(lines[1]);
     if (pattern.size() > 64) return 0;
-    const std::u32string patternPoints = codePoints(pattern);
+    const std::u32string patternPoints = testsupport::codePoints(pattern);
     addressdb::RowStore store(std::vector<std::string>{"C"});
     std::vector<bool> expected;
     for (std::size_t i = 3; i < lines.size() && i < 3 + 200; ++i) {
@@ -90,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         } else {
             const std::string text = addressdb::toUtf8(lines[i]);
             store.appendCell(0, text);
-            expected.push_back(referenceLike(codePoints(text), patternPoints));
+            expected.push_back(testsupport::plainLike(testsupport::codePoints(text), patternPoints));
         }
         store.endRow();
     }

@@ -1,11 +1,10 @@
-// The data layer against real databases: LIKE filter rules, character sets, failures.
+// The data layer against real databases: what a fetch reads (other column types, character sets,
+// bytes of no declared set), its failures, and the settings.
 
 #include "Connection.h"
 #include "DatabaseError.h"
-#include "DatabaseWriter.h"
-#include "DemoData.h"
 #include "OpenQuery.h"
-#include "Query.h"
+#include "RowFetch.h"
 #include "Settings.h"
 #include "TestDatabase.h"
 
@@ -14,202 +13,14 @@
 using addressdb::Connection;
 using addressdb::ConnectionParams;
 using addressdb::DatabaseError;
-using addressdb::Query;
 using addressdb::Transaction;
 using testsupport::OpenQuery;
 using testsupport::TestDatabase;
 
-namespace {
-
-// The LIKE rules as plainly as they can be written: code points, "%" tries every split.
-bool plainLike(std::u32string_view text, std::u32string_view pattern)
-{
-    if (pattern.empty()) return text.empty();
-    if (pattern.front() == U'%') {
-        for (std::size_t i = 0; i <= text.size(); ++i)
-            if (plainLike(text.substr(i), pattern.substr(1))) return true;
-        return false;
-    }
-    if (text.empty()) return false;
-    if (pattern.front() != U'_' && pattern.front() != text.front()) return false;
-    return plainLike(text.substr(1), pattern.substr(1));
-}
-
-} // namespace
-
 class TestAddressDb : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_db = std::make_unique<TestDatabase>();
-        m_sample = m_db->build(testsupport::sampleRows());
-    }
-
-    void likeRules_data()
-    {
-        QTest::addColumn<QString>("filter");
-        QTest::addColumn<QStringList>("ceps");
-        const QString nul = QStringLiteral("NULL");
-        QTest::newRow("substring of CEP")
-            << "(CEP like '%0131%')" << QStringList{"01310100", "01310200", "01311000"};
-        QTest::newRow("NULL never passes, not even %%")
-            << "(CEP like '%%')" << QStringList{"01001000", "01310100", "01310200", "01311000", "02010000",
-                                                "13010000", "13010100", "13010200", "20040020", "22070011"};
-        QTest::newRow("NULL street never passes %%")
-            << "(LOGRADOURO like '%%')"
-            << QStringList{"01001000", "01310100", "01310200", "01311000", nul,
-                           "02010000", "13010100", "13010200", "20040020", "22070011"};
-        QTest::newRow("empty pattern matches only empty text")
-            << "(LOGRADOURO like '')" << QStringList{"13010100"};
-        QTest::newRow("underscore is one accented character")
-            << "(LOGRADOURO like 'RUA S_O JO_O')" << QStringList{nul};
-        QTest::newRow("underscore is not two characters")
-            << "(LOGRADOURO like 'RUA S__O JO_O')" << QStringList{};
-        QTest::newRow("case-sensitive upper")
-            << "(LOGRADOURO like '%RUA%')" << QStringList{"01311000", nul, "20040020"};
-        QTest::newRow("case-sensitive lower") << "(LOGRADOURO like '%rua%')" << QStringList{"02010000"};
-        QTest::newRow("doubled quote is one quote")
-            << "(LOGRADOURO like '%D''AVILA%')" << QStringList{"01311000"};
-        QTest::newRow("whole value must match") << "(LOGRADOURO like 'AVENIDA')" << QStringList{};
-        QTest::newRow("leading text then any run")
-            << "(LOGRADOURO like 'AVENIDA P%')" << QStringList{"01310100", "01310200"};
-        QTest::newRow("percent between texts")
-            << "(LOGRADOURO like 'PRA%SÉ%ÍMPAR')" << QStringList{"01001000"};
-        QTest::newRow("backslash is no escape character") << "(LOGRADOURO like '%100\\%%')" << QStringList{};
-        QTest::newRow("wildcards against a percent in the data")
-            << "(LOGRADOURO like '%100%SANT''ANA')" << QStringList{"13010200"};
-        QTest::newRow("no match across neighbouring cells") << "(BAIRRO like '%ÉBELA%')" << QStringList{};
-        QTest::newRow("column name in any case") << "(cep like '2%')" << QStringList{"20040020", "22070011"};
-    }
-
-    void likeRules()
-    {
-        QFETCH(QString, filter);
-        QFETCH(QStringList, ceps);
-        OpenQuery q(m_sample);
-        q.query.setFilter(filter);
-        q.query.setFiltered(true);
-        QCOMPARE(q.column(QStringLiteral("CEP")), ceps);
-    }
-
-    void typingGivesWhatThePlainRulesGive()
-    {
-        // Filters applied one after another, as typing and deleting apply them (narrowing from the
-        // last result, dense and sparse, then widening again), must each pass exactly the rows the
-        // LIKE rules pass when written out plainly over every row.
-        TestDatabase db;
-        dbbuild::DemoData demo(0.05);
-        const QString file = db.path(QStringLiteral("DEMO.FDB"));
-        dbbuild::buildDatabase(file.toStdString(), {},
-                               [&](dbbuild::AddressRow& row) { return demo.next(row); });
-        const QStringList steps = {"(LOGRADOURO like '%R%')",
-                                   "(LOGRADOURO like '%RU%')",
-                                   "(LOGRADOURO like '%RUA%')",
-                                   "(LOGRADOURO like '%RUA %')",
-                                   "(LOGRADOURO like '%RUA D%')",
-                                   "(LOGRADOURO like '%RUA DA%')",
-                                   "(LOGRADOURO like '%RUA DA S%')",
-                                   "(LOGRADOURO like '%RUA DA%')",
-                                   "(LOGRADOURO like '%RU%')",
-                                   "(LOGRADOURO like '%%')",
-                                   "(LOGRADOURO like '%Ã%')",
-                                   "(LOGRADOURO like '%SÃO%')",
-                                   "(LOGRADOURO like '%S_O%')",
-                                   "(LOGRADOURO like '%SÃO J%')",
-                                   "(LOGRADOURO like '%D''AVILA%')",
-                                   "(LOGRADOURO like 'AVENIDA%PAULISTA%')",
-                                   "(LOGRADOURO like '%A%E%I%')",
-                                   "(LOGRADOURO like '')",
-                                   "(BAIRRO like '%A%')",
-                                   "(BAIRRO like '%AJ%')",
-                                   "(BAIRRO like '%OJ%')",
-                                   "(CIDADE like '%OS%')",
-                                   "(CEP like '%0%')",
-                                   "(CEP like '%01%')",
-                                   "(CEP like '%013%')",
-                                   "(CEP like '%0131%')",
-                                   "(CEP like '%01%')",
-                                   "(LOGRADOURO like '%013%')",
-                                   "(CEP like '%0%1%')",
-                                   "(CEP like '_1%')",
-                                   "(CEP like '')"};
-        OpenQuery typed(file, QStringLiteral("select * from CEPTARN where UF = 'SP'"));
-        typed.query.setFiltered(true);
-        const addressdb::RowStore& store = typed.query.store();
-        for (const QString& filter : steps) {
-            typed.query.setFilter(filter);
-            const addressdb::FilterExpression parsed = addressdb::parseFilterExpression(filter.toStdString());
-            const std::u32string pattern = QString::fromStdString(parsed.pattern).toStdU32String();
-            const int column = store.columnIndex(parsed.column);
-            std::vector<int> expected;
-            for (int row = 0; row < store.rowCount(); ++row) {
-                if (store.isNull(row, column)) continue;
-                const std::string_view text = store.text(row, column);
-                if (plainLike(
-                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU32String(),
-                        pattern))
-                    expected.push_back(row);
-            }
-            std::vector<int> passed;
-            for (int i = 0; i < typed.query.recordCount(); ++i)
-                passed.push_back(typed.query.storeRow(i));
-            QVERIFY2(passed == expected, qPrintable(QStringLiteral("%1: %2 rows, expected %3")
-                                                        .arg(filter)
-                                                        .arg(passed.size())
-                                                        .arg(expected.size())));
-        }
-    }
-
-    void filterOffShowsAllRowsInDatabaseOrder()
-    {
-        OpenQuery q(m_sample);
-        q.query.setFilter(QStringLiteral("(CEP like '%0131%')"));
-        QCOMPARE(q.query.recordCount(), 11); // set, but not switched on
-        q.query.setFiltered(true);
-        QCOMPARE(q.query.recordCount(), 3);
-        q.query.setFiltered(false);
-        QCOMPARE(q.column(QStringLiteral("UF")).size(), 11);
-        QCOMPARE(q.column(QStringLiteral("CEP")).first(), QStringLiteral("01001000"));
-    }
-
-    void malformedFilterIsRefusedAndKeepsTheOldOne_data()
-    {
-        QTest::addColumn<QString>("filter");
-        QTest::newRow("pattern not quoted") << "(CEP like 0131)";
-        QTest::newRow("no parentheses") << "CEP like '%0131%'";
-        QTest::newRow("unclosed literal") << "(CEP like '%0131%)";
-        QTest::newRow("not like") << "(CEP = '01310100')";
-        QTest::newRow("trailing text") << "(CEP like '%1%') or 1=1";
-        QTest::newRow("unknown column") << "(NOPE like '%1%')";
-    }
-
-    void malformedFilterIsRefusedAndKeepsTheOldOne()
-    {
-        QFETCH(QString, filter);
-        OpenQuery q(m_sample);
-        q.query.setFilter(QStringLiteral("(CEP like '%0131%')"));
-        q.query.setFiltered(true);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.query.setFilter(filter));
-        QCOMPARE(q.query.filter(), QStringLiteral("(CEP like '%0131%')"));
-        QCOMPARE(q.query.recordCount(), 3);
-    }
-
-    void nullsAndMissingColumns()
-    {
-        OpenQuery q(m_sample);
-        q.query.setCurrentRow(6); // CAMPINAS, no street and no district
-        QCOMPARE(q.query.fieldValue(QStringLiteral("LOGRADOURO")), std::nullopt);
-        QCOMPARE(q.query.fieldValue(QStringLiteral("CIDADE")),
-                 std::optional<QString>(QStringLiteral("CAMPINAS")));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.query.fieldValue(QStringLiteral("NUMERO")));
-        q.query.setFilter(QStringLiteral("(CEP like '%99999%')"));
-        q.query.setFiltered(true);
-        QCOMPARE(q.query.currentRow(), -1);
-        QCOMPARE(q.query.fieldValue(QStringLiteral("CEP")), std::nullopt); // no row: empty, no error
-        q.query.close();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.query.fieldValue(QStringLiteral("CEP")));
-    }
+    void initTestCase() { m_db = std::make_unique<TestDatabase>(); }
 
     void extraColumnsOfOtherTypesAreFetched()
     {
@@ -247,7 +58,7 @@ private Q_SLOTS:
                  std::optional(QString::fromStdString(street)));
         QCOMPARE(q.query.fieldValue(QStringLiteral("BAIRRO")),
                  std::optional(QString::fromStdString(district)));
-        q.query.setFilter(QStringLiteral("(LOGRADOURO like '%D''ÁVILA AÇÃO%')"));
+        q.query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%D'ÁVILA AÇÃO%"));
         q.query.setFiltered(true);
         QCOMPARE(q.query.recordCount(), 1);
     }
@@ -265,12 +76,12 @@ private Q_SLOTS:
         QCOMPARE(q.query.fieldValue(QStringLiteral("BAIRRO")),
                  std::optional(QStringLiteral("é"))); // valid UTF-8
         QCOMPARE(q.query.fieldValue(QStringLiteral("CIDADE")), std::optional(QStringLiteral("ÿ\u0000þ")));
-        q.query.setFilter(QStringLiteral("(LOGRADOURO like '%SÃO%')"));
+        q.query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%SÃO%"));
         q.query.setFiltered(true);
         QCOMPARE(q.query.recordCount(), 1);
     }
 
-    void queryErrorsLeaveItClosed()
+    void fetchErrorsAreNamed()
     {
         TestDatabase db;
         const QString file = db.build(testsupport::sampleRows());
@@ -278,20 +89,17 @@ private Q_SLOTS:
         Connection connection(testsupport::embeddedParams(file));
         connection.open();
         Transaction transaction(connection);
-        Query query(connection, transaction);
-        query.addSql(QStringLiteral("select * from CEPTARN"));
         try {
-            query.open();
-            QFAIL("opening a query on a missing table succeeded");
+            addressdb::fetchRows(connection, transaction, "select * from CEPTARN", {});
+            QFAIL("fetching from a missing table succeeded");
         } catch (const DatabaseError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("CEPTARN")), e.what());
         }
-        QVERIFY(!query.isOpen());
         QVERIFY(!transaction.isActive());
-        QCOMPARE(query.recordCount(), 0);
 
         connection.close();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open()); // not connected: an error, not a crash
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 addressdb::fetchRows(connection, transaction, "select * from CEPTARN", {}));
     }
 
     void connectionFailures_data()
@@ -495,7 +303,6 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TestDatabase> m_db;
-    QString m_sample;
 };
 
 QTEST_GUILESS_MAIN(TestAddressDb)

@@ -2,11 +2,12 @@
 // on from what is already open, the window stays usable, and the data is never changed.
 
 #include "CepTarnUni.h"
+#include "FilteredRows.h"
 #include "MaskEdit.h"
 #include "OpenQuery.h"
 #include "Program.h"
-#include "Query.h"
 #include "TestDatabase.h"
+#include "UfLoader.h"
 #include "WindowDriver.h"
 
 #include <QApplication>
@@ -258,7 +259,8 @@ private Q_SLOTS:
         typeIn(w, w.EditLogradouro, QStringLiteral("A"));
         QCOMPARE(recorder.errors.size(), 0u);
         QCOMPARE(w.DSCEP->rowCount(), 0); // the UF is a literal: no rows, whatever it says
-        QVERIFY(w.QCEP->sql().value(1).startsWith(QStringLiteral(" WHERE (UF = '")));
+        QVERIFY(addressdb::UfLoader::ufStatement(w.UfFil).startsWith(
+            QStringLiteral("select * from CEPTARN \n WHERE (UF = '")));
     }
 
     void aSessionChangesNoData()

@@ -2,17 +2,13 @@
 // abbreviations aside), what it must not take, and that it only ever adds rows to the exact search,
 // in database order, however the text is typed.
 
-#include "Connection.h"
-#include "DatabaseWriter.h"
+#include "AddressRows.h"
 #include "DemoData.h"
-#include "OpenQuery.h"
-#include "Query.h"
+#include "FilteredRows.h"
 #include "StreetWords.h"
-#include "TestDatabase.h"
 
 #include <QtTest>
 
-using addressdb::Query;
 using addressdb::RowStore;
 
 namespace {
@@ -20,8 +16,6 @@ namespace {
 // A query over rows made here, as the window's query holds a loaded UF: a street per row.
 struct StreetQuery {
     explicit StreetQuery(const std::vector<std::string>& streets, bool forgiving)
-        : connection(testsupport::embeddedParams(QStringLiteral("unused.FDB"))), transaction(connection),
-          query(connection, transaction)
     {
         RowStore store({"CEP", "LOGRADOURO"});
         for (std::size_t i = 0; i < streets.size(); ++i) {
@@ -34,20 +28,18 @@ struct StreetQuery {
         }
         query.setForgiving(forgiving);
         query.setFiltered(true);
-        query.openWith(std::move(store));
+        query.setRows(std::move(store));
     }
     // The rows (store row numbers) that pass `typed` in the street box.
     std::vector<int> search(const QString& typed)
     {
-        query.setFilter(QStringLiteral("(LOGRADOURO like '%") + QString(typed).replace("'", "''") + "%')");
+        query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%") + typed + QStringLiteral("%"));
         std::vector<int> rows;
         for (int i = 0; i < query.recordCount(); ++i)
             rows.push_back(query.storeRow(i));
         return rows;
     }
-    addressdb::Connection connection;
-    addressdb::Transaction transaction;
-    Query query;
+    addressdb::FilteredRows query;
 };
 
 } // namespace
@@ -166,26 +158,24 @@ private Q_SLOTS:
     // same rows as a search made afresh (the narrowing from the last step loses nothing).
     void onlyAddsRowsAsTyped()
     {
-        testsupport::TestDatabase db;
         dbbuild::DemoData demo(0.05);
-        const QString file = db.path(QStringLiteral("DEMO.FDB"));
-        dbbuild::buildDatabase(file.toStdString(), {},
-                               [&](dbbuild::AddressRow& row) { return demo.next(row); });
-        testsupport::OpenQuery loaded(file, QStringLiteral("select * from CEPTARN where UF = 'SP'"));
-        const RowStore& store = loaded.query.store();
-        const int street = store.columnIndex("LOGRADOURO");
         std::vector<std::string> streets;
-        for (int row = 0; row < store.rowCount(); ++row) {
-            if (store.isNull(row, street)) {
+        int row = 0;
+        for (dbbuild::AddressRow address; demo.next(address);) {
+            if (address.fields[dbbuild::kUf] != "SP") continue;
+            const auto& stored = address.fields[dbbuild::kStreet];
+            if (!stored) {
                 streets.push_back("NULL");
+                ++row;
                 continue;
             }
-            QString s = QString::fromUtf8(store.text(row, street).data(), store.text(row, street).size());
+            QString s = QString::fromStdString(*stored);
             if (row % 7 == 0) s.replace(QStringLiteral("AVENIDA "), QStringLiteral("AV. "));
             if (row % 5 == 0) s.replace(QStringLiteral("RUA "), QStringLiteral("R "));
             if (row % 3 == 0) s.replace(QStringLiteral("DOUTOR "), QStringLiteral("DR. "));
             if (row % 11 == 0) s = s.toLower();
             streets.push_back(s.toStdString());
+            ++row;
         }
         StreetQuery exact(streets, false);
         StreetQuery typed(streets, true);

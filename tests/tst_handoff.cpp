@@ -179,6 +179,9 @@ private Q_SLOTS:
         QTest::newRow("no target") << QStringList{"Other"} << address << QStringList{};
         QTest::newRow("256 characters: lParam 0") << QStringList{"TRepFo002"} << QString(256, QChar(u'Ã'))
                                                   << QStringList{"TRepFo002 1025 Parametro 0"};
+        QTest::newRow("255 characters still go")
+            << QStringList{"TRepFo002"} << QString(255, QChar(u'Ã'))
+            << QStringList{"TRepFo002 1025 Parametro " + QString(255, QChar(u'Ã'))};
     }
 
     void x11Port()

@@ -7,9 +7,9 @@
 #include "CepTarnUni.h"
 #include "DatabaseWriter.h"
 #include "DemoData.h"
+#include "FilteredRows.h"
 #include "MaskEdit.h"
 #include "Program.h"
-#include "Query.h"
 #include "TestDatabase.h"
 #include "UfLoader.h"
 #include "WindowDriver.h"
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         TCepTarnFor w(settingsFor(m_file));
         w.show();
-        QSignalSpy loads(w.QCEP.get(), &addressdb::Query::loaded);
+        QSignalSpy loads(w.QCEP.get(), &addressdb::FilteredRows::loaded);
         typeUf(w, QStringLiteral("SP"));
         QTest::qWait(3000);
         QCOMPARE(loads.size(), 0); // the grid waits for a search

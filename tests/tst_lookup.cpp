@@ -5,11 +5,12 @@
 #include "CepTarnUni.h"
 #include "CepText.h"
 #include "ErrorBox.h"
+#include "FilteredRows.h"
 #include "MaskEdit.h"
 #include "Program.h"
-#include "Query.h"
 #include "RecordingPort.h"
 #include "TestDatabase.h"
+#include "UfLoader.h"
 #include "WindowDriver.h"
 
 #include <QAbstractItemView>
@@ -238,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(w.DSCEP->rowCount(), 0); // choosing the UF alone loads nothing
 
         typeIn(w, w.EditCep, QStringLiteral("0"));
-        QCOMPARE(w.QCEP->sql(), (QStringList{"select * from CEPTARN ", " WHERE (UF = 'SP')"}));
+        QCOMPARE(addressdb::UfLoader::ufStatement(w.UfFil),
+                 QStringLiteral("select * from CEPTARN \n WHERE (UF = 'SP')"));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0%')"));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01001000", "01310100", "01310200", "01311000", "02010000",
                                                 "13010000", "13010100", "13010200"}));
@@ -277,7 +279,7 @@ private Q_SLOTS:
     {
         TCepTarnFor w(settingsFor(m_sample));
         w.show();
-        QSignalSpy loads(w.QCEP.get(), &addressdb::Query::loaded);
+        QSignalSpy loads(w.QCEP.get(), &addressdb::FilteredRows::loaded);
         typeUf(w, QStringLiteral("SP"));
         typeIn(w, w.EditCep, QStringLiteral("013"));
         QCOMPARE(loads.size(), 1);
@@ -298,13 +300,15 @@ private Q_SLOTS:
         typeIn(w, w.EditLogradouro, QStringLiteral("E"));
         typeIn(w, w.EditLogradouro, QStringLiteral("N"));
         QCOMPARE(loads.size(), 4);
-        QCOMPARE(w.QCEP->sql().value(1), QStringLiteral(" WHERE (UF = '')"));
+        QCOMPARE(addressdb::UfLoader::ufStatement(w.UfFil),
+                 QStringLiteral("select * from CEPTARN \n WHERE (UF = '')"));
         QCOMPARE(w.DSCEP->rowCount(), 0);
 
         // A UF outside the list is used as typed, quoted as an SQL literal.
         typeUf(w, QStringLiteral("S'P"));
         typeIn(w, w.EditCep, QStringLiteral("1"));
-        QCOMPARE(w.QCEP->sql().value(1), QStringLiteral(" WHERE (UF = 'S''P')"));
+        QCOMPARE(addressdb::UfLoader::ufStatement(w.UfFil),
+                 QStringLiteral("select * from CEPTARN \n WHERE (UF = 'S''P')"));
         QCOMPARE(w.DSCEP->rowCount(), 0);
         QCOMPARE(m_errors.size(), 0u);
     }
@@ -668,7 +672,7 @@ private Q_SLOTS:
     {
         {
             TCepTarnFor w(settingsFor(m_sample));
-            w.AtualizaCopia(); // the query is not open yet
+            w.AtualizaCopia(); // no rows yet
             QCOMPARE(copyBoxes(w), (QStringList{" ", " ", " ", " ", " "}));
         }
         // A table without BAIRRO: the grid shows the column empty, the boxes a space each.
@@ -771,7 +775,7 @@ private Q_SLOTS:
         port.text = memo.toStdU16String();
         w.setHandOffPort(std::move(recording));
         if (cep.isEmpty()) {
-            w.AtualizaCopia(); // the query is not open: a space in each box
+            w.AtualizaCopia(); // no rows: a space in each box
         } else {
             typeUf(w, QStringLiteral("SP"));
             typeIn(w, w.EditCep, cep);

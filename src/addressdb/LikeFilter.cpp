@@ -15,20 +15,8 @@ namespace addressdb {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-bool isIdentStart(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool isIdentChar(char c)
-{
-    return isIdentStart(c) || (c >= '0' && c <= '9') || c == '$';
-}
-
-std::size_t nextCodePoint(std::string_view s, std::size_t i)
+// Where the code point after the one at `i` starts.
+std::size_t skipCodePoint(std::string_view s, std::size_t i)
 {
     ++i;
     while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
@@ -36,61 +24,7 @@ std::size_t nextCodePoint(std::string_view s, std::size_t i)
     return i;
 }
 
-[[noreturn]] void invalidFilter(std::string_view text)
-{
-    throw DatabaseError("Invalid filter expression: " + std::string(text));
-}
-
 } // namespace
-
-FilterExpression parseFilterExpression(std::string_view text)
-{
-    std::size_t i = 0;
-    auto skipSpace = [&] {
-        while (i < text.size() && isSpace(text[i]))
-            ++i;
-    };
-    skipSpace();
-    if (i >= text.size() || text[i] != '(') invalidFilter(text);
-    ++i;
-    skipSpace();
-    if (i >= text.size() || !isIdentStart(text[i])) invalidFilter(text);
-    const std::size_t nameStart = i;
-    while (i < text.size() && isIdentChar(text[i]))
-        ++i;
-    FilterExpression result;
-    result.column.assign(text.substr(nameStart, i - nameStart));
-
-    const std::size_t beforeLike = i;
-    skipSpace();
-    if (i == beforeLike || text.size() - i < 4) invalidFilter(text);
-    for (int k = 0; k < 4; ++k)
-        if ((text[i + k] | 0x20) != "like"[k]) invalidFilter(text);
-    i += 4;
-    const std::size_t afterLike = i;
-    skipSpace();
-    if (i == afterLike || i >= text.size() || text[i] != '\'') invalidFilter(text);
-    ++i;
-    for (;;) {
-        if (i >= text.size()) invalidFilter(text);
-        if (text[i] == '\'') {
-            if (i + 1 < text.size() && text[i + 1] == '\'') {
-                result.pattern.push_back('\'');
-                i += 2;
-                continue;
-            }
-            ++i;
-            break;
-        }
-        result.pattern.push_back(text[i++]);
-    }
-    skipSpace();
-    if (i >= text.size() || text[i] != ')') invalidFilter(text);
-    ++i;
-    skipSpace();
-    if (i != text.size()) invalidFilter(text);
-    return result;
-}
 
 std::string quotedSql(std::string_view text)
 {
@@ -134,14 +68,14 @@ bool LikePattern::matchGeneral(std::string_view t) const
             starT = ti;
         } else if (pi < p.size() && p[pi] == '_') {
             ++pi;
-            ti = nextCodePoint(t, ti);
+            ti = skipCodePoint(t, ti);
         } else if (pi < p.size() && p[pi] == t[ti]) {
             ++pi;
             ++ti;
         } else if (starP != std::string_view::npos) {
             // Let the last "%" take one more character and try again from there.
             pi = starP + 1;
-            starT = nextCodePoint(t, starT);
+            starT = skipCodePoint(t, starT);
             ti = starT;
         } else {
             return false;

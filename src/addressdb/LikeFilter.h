@@ -9,16 +9,6 @@ namespace addressdb {
 
 class RowStore;
 
-// A row filter in its text form, "(COLUMN like 'pattern')", with the pattern as an SQL string
-// literal (inner quotes doubled). Text is UTF-8.
-struct FilterExpression {
-    std::string column;
-    std::string pattern;
-};
-
-// Throws DatabaseError when `text` is not of that form.
-FilterExpression parseFilterExpression(std::string_view text);
-
 // "pattern" as an SQL string literal: wrapped in single quotes, inner single quotes doubled.
 std::string quotedSql(std::string_view text);
 

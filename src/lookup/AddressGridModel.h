@@ -6,13 +6,13 @@
 #include <array>
 
 namespace addressdb {
-class Query;
+class FilteredRows;
 }
 
 namespace lookup {
 
-// The grid's data source: the rows of a query that pass its filter, shown as the five address
-// columns whatever else the query returns. Cells are read from the query's row store when the
+// The grid's data source: the rows that pass the search, shown as the five address
+// columns whatever else was fetched. Cells are read from the row store when the
 // view asks for them; a new filter is one model reset.
 //
 // The view is given the passing rows as it scrolls to them (Qt's fetch-more): the first few hundred
@@ -25,7 +25,7 @@ public:
     static constexpr int kColumnCount = 5;
     static const std::array<const char*, kColumnCount> kColumns; // CEP, LOGRADOURO, BAIRRO, CIDADE, UF
 
-    explicit AddressGridModel(addressdb::Query& query, QObject* parent = nullptr);
+    explicit AddressGridModel(addressdb::FilteredRows& rows, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,8 +43,8 @@ public:
 private:
     void resolveColumns();
 
-    addressdb::Query& m_query;
-    std::array<int, kColumnCount> m_storeColumns{}; // -1 where the query lacks the column
+    addressdb::FilteredRows& m_rows;
+    std::array<int, kColumnCount> m_storeColumns{}; // -1 where the rows lack the column
     bool m_empty = false;                           // between the two resets of a new row set
     int m_given = 0;                                // the passing rows the view has been told of
 };

@@ -12,16 +12,11 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QTimer;
 class QToolButton;
 
 namespace addressdb {
-class ClientLibrary;
-class Connection;
-class Query;
-class Transaction;
-class UfLoader;
-} // namespace addressdb
+class FilteredRows;
+}
 
 namespace links {
 class HandOffPort;
@@ -31,6 +26,7 @@ namespace lookup {
 class AddressGrid;
 class AddressGridModel;
 class MaskEdit;
+class UfRows;
 } // namespace lookup
 
 // The lookup window: choose a UF, type part of a CEP or of a street, and the grid lists the
@@ -38,21 +34,18 @@ class MaskEdit;
 class TCepTarnFor : public QWidget {
     Q_OBJECT
 public:
-    // Builds the controls, then checks that the address database answers (throws on failure,
-    // within the attach time of the settings), then runs FormCreate. Without the check (for a
-    // window looked at where there is no database), the first load is the first contact with it.
-    enum class StartCheck { Database, None };
-    explicit TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent = nullptr,
-                         StartCheck check = StartCheck::Database);
+    // Builds the controls and runs FormCreate. The database is first reached by the first load
+    // (the program checks that it answers before it makes the window: lookup::checkDatabase).
+    explicit TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent = nullptr);
     ~TCepTarnFor() override;
 
-    // Database components; the connection outlives the transaction and the query. The rows of a UF
-    // are loaded on a thread of their own by the loader, attached for each load only.
-    std::unique_ptr<addressdb::Connection> ConecCep;
-    std::unique_ptr<addressdb::Transaction> FDTransactionCEP;
-    std::unique_ptr<addressdb::Query> QCEP;
+    // The address database as the window reaches it: the rows of a UF are loaded on a thread of
+    // their own, each load attaching, reading in a transaction of its own and detaching, through
+    // the client library named by the settings.
+    lookup::UfRows* ConecCep = nullptr;
+    // The rows of the UF UfFil, narrowed by the search; the grid shows them through DSCEP.
+    std::unique_ptr<addressdb::FilteredRows> QCEP;
     lookup::AddressGridModel* DSCEP = nullptr;
-    addressdb::ClientLibrary* FDPhysFBDriverLink1 = nullptr;
 
     QFrame* TelaCep = nullptr;
     QLabel* Label63 = nullptr;
@@ -89,8 +82,8 @@ public:
     // search waits for them (isWaitingForRows); when they are in, the search the boxes then hold
     // runs.
     void Pesquisa(const QString& campo, const QString& texto);
-    bool isWaitingForRows() const { return m_waitingField.has_value(); }
-    // Fills the copy boxes from the query's current row.
+    bool isWaitingForRows() const;
+    // Fills the copy boxes from the current row of QCEP.
     void AtualizaCopia();
 
     void FormCreate();
@@ -129,19 +122,15 @@ private:
     void bindEvents();
     bool search(const QString& campo, const QString& texto);
     void endSearch();
-    void prefetch(const QString& uf);
+    void ufBoxSettled();
     void waitForRows(const QString& campo);
-    void endWait();
-    void rowsArrived();
+    void rowsArrived(const QString& campo);
     void loadFailed(const QString& message);
     void showCurrentRow(int passingRow);
     void focusNextControl();
     void copyCurrentRow(bool wholeAddress);
 
-    addressdb::UfLoader* m_loader = nullptr;
-    QTimer* m_prefetchDelay = nullptr;     // for a UF the box only proposes
-    QLabel* m_loadingNote = nullptr;       // over the grid while a search waits for rows
-    std::optional<QString> m_waitingField; // the field of the search that waits
+    QLabel* m_loadingNote = nullptr; // over the grid while a search waits for rows
     std::unique_ptr<links::HandOffPort> m_handOffPort;
     QString m_webAddress;
     bool m_placed = false;

@@ -1,15 +1,18 @@
 #include "Program.h"
 
 #include "CepTarnUni.h"
+#include "Connection.h"
 #include "DatabaseError.h"
 #include "ErrorBox.h"
 #include "TerminationSignals.h"
+#include "UfLoader.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <memory>
+#include <stdexcept>
 
 namespace lookup {
 
@@ -44,6 +47,18 @@ QString missingDatabaseMessage(const addressdb::AppSettings& settings)
     return text;
 }
 
+void checkDatabase(const addressdb::AppSettings& settings)
+{
+    // The client library first: a Windows install without it names the library, not the database.
+    addressdb::Connection::clientFor(settings.connection);
+    // A first run, or a database moved away: what to do, rather than the engine's I/O error.
+    const QString& database = settings.connection.database;
+    if (!addressdb::isServerPath(database) && !QFileInfo::exists(database))
+        throw std::runtime_error(missingDatabaseMessage(settings).toStdString());
+    // The database is not held while idle: at start it must answer once, within the attach time.
+    addressdb::UfLoader::probe(settings.connection);
+}
+
 int runCepTarnCon(const QString& iniPath)
 {
     return runCepTarnCon(addressdb::settingsAt(iniPath));
@@ -53,7 +68,9 @@ int runCepTarnCon(const addressdb::SettingsPlace& place)
 {
     std::unique_ptr<TCepTarnFor> window;
     try {
-        window = std::make_unique<TCepTarnFor>(addressdb::loadSettings(place));
+        const addressdb::AppSettings settings = addressdb::loadSettings(place);
+        checkDatabase(settings);
+        window = std::make_unique<TCepTarnFor>(settings);
     } catch (const addressdb::DatabaseError& e) {
         quitOnTerminationSignals(); // the engine took them over while attaching
         showErrorBox(nullptr, QStringLiteral("Application Error"),

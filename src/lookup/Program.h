@@ -13,6 +13,10 @@ namespace lookup {
 int runCepTarnCon(const addressdb::SettingsPlace& place);
 int runCepTarnCon(const QString& iniPath);
 
+// Before the window is made: the client library loads, a local database file is there, and the
+// database answers within the attach time. Throws with what is wrong.
+void checkDatabase(const addressdb::AppSettings& settings);
+
 // What the start-up error says when the database is a local file that is not there: the file,
 // where its name came from, and the commands that make one.
 QString missingDatabaseMessage(const addressdb::AppSettings& settings);

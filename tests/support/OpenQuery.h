@@ -1,35 +1,39 @@
 #pragma once
 
 #include "Connection.h"
-#include "Query.h"
+#include "FilteredRows.h"
+#include "RowFetch.h"
 #include "TestDatabase.h"
 
 #include <QStringList>
 
 namespace testsupport {
 
-// An open embedded connection with a query over a database file, every row fetched.
+// The rows of a statement over a database file, fetched through an embedded connection and shown
+// as the lookup shows them.
 struct OpenQuery {
     explicit OpenQuery(const QString& database, const QString& sql = QStringLiteral("select * from CEPTARN"))
-        : connection(embeddedParams(database)), transaction(connection), query(connection, transaction)
+        : connection(embeddedParams(database)), transaction(connection)
     {
         connection.open();
-        query.addSql(sql);
-        query.open();
+        query.setRows(addressdb::fetchRows(connection, transaction, sql.toUtf8(), {}));
     }
     // The named column of every passing row, "NULL" for NULL.
-    QStringList column(const QString& name)
+    QStringList column(const QString& name) { return columnOf(query, name); }
+
+    static QStringList columnOf(addressdb::FilteredRows& rows, const QString& name)
     {
         QStringList values;
-        for (int i = 0; i < query.recordCount(); ++i) {
-            query.setCurrentRow(i);
-            values << query.fieldValue(name).value_or(QStringLiteral("NULL"));
+        for (int i = 0; i < rows.recordCount(); ++i) {
+            rows.setCurrentRow(i);
+            values << rows.fieldValue(name).value_or(QStringLiteral("NULL"));
         }
         return values;
     }
+
     addressdb::Connection connection;
     addressdb::Transaction transaction;
-    addressdb::Query query;
+    addressdb::FilteredRows query;
 };
 
 } // namespace testsupport

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
 
     const addressdb::AppSettings settings =
         addressdb::loadSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/CepTarnCon.ini"));
-    TCepTarnFor window(settings, nullptr, TCepTarnFor::StartCheck::None);
+    TCepTarnFor window(settings);
 
     QString focused;
     QObject::connect(&app, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {

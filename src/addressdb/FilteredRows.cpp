@@ -1,19 +1,15 @@
-#include "Query.h"
+#include "FilteredRows.h"
 
 #include "DatabaseError.h"
-#include "RowFetch.h"
 #include "StreetWords.h"
 
 #include <algorithm>
 
 namespace addressdb {
 
-Query::Query(Connection& connection, Transaction& transaction, QObject* parent)
-    : QObject(parent), m_connection(connection), m_transaction(transaction)
-{
-}
+FilteredRows::FilteredRows(QObject* parent) : QObject(parent) {}
 
-Query::~Query() = default;
+FilteredRows::~FilteredRows() = default;
 
 void unionOfRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out)
 {
@@ -21,69 +17,59 @@ void unionOfRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
     out.erase(std::set_union(a.begin(), a.end(), b.begin(), b.end(), out.begin()), out.end());
 }
 
-void Query::clearSql()
-{
-    m_sql.clear();
-}
-
-void Query::addSql(const QString& line)
-{
-    m_sql.append(line);
-}
-
-int Query::recordCount() const
+int FilteredRows::recordCount() const
 {
     if (!m_open) return 0;
     return m_allPass ? m_store.rowCount() : static_cast<int>(m_passing.size());
 }
 
-void Query::open()
+RowStore FilteredRows::setRows(RowStore rows)
 {
-    if (m_open) return;
-    fetch();
-    m_open = true;
-    m_lastPattern.reset();
-    refilter();
-    Q_EMIT loaded();
-}
-
-void Query::openWith(RowStore rows)
-{
-    close();
+    RowStore previous = close();
     m_store = std::move(rows);
     if (m_forgiving) addFormsIfMissing(); // normally made already, off this thread
     m_open = true;
     m_lastPattern.reset();
     refilter();
     Q_EMIT loaded();
+    return previous;
 }
 
-void Query::close()
+RowStore FilteredRows::close()
 {
-    if (!m_open) return;
+    if (!m_open) return {};
     Q_EMIT rowsAboutToChange();
     m_open = false;
-    m_spare = std::move(m_store); // the next fetch fills its memory
+    RowStore previous = std::move(m_store);
     m_store = RowStore();
     showAllRows();
     Q_EMIT rowsChanged();
     resetCurrentRow();
+    return previous;
 }
 
-void Query::setFilter(const QString& expression)
+void FilteredRows::setFilter(const QString& column, const QString& pattern)
 {
-    std::optional<FilterExpression> parsed;
-    if (!expression.trimmed().isEmpty()) {
-        parsed = parseFilterExpression(expression.toUtf8().toStdString());
-        if (m_open && m_store.columnIndex(parsed->column) < 0)
-            throw DatabaseError("Field '" + parsed->column + "' not found");
-    }
-    m_filter = expression;
-    m_parsedFilter = std::move(parsed);
+    Filter filter{column.toStdString(), pattern.toStdString()};
+    if (m_open && m_store.columnIndex(filter.column) < 0)
+        throw DatabaseError("Field '" + filter.column + "' not found");
+    m_filter = std::move(filter);
     if (m_open && m_filtered) refilter();
 }
 
-void Query::setFiltered(bool on)
+void FilteredRows::clearFilter()
+{
+    m_filter.reset();
+    if (m_open && m_filtered) refilter();
+}
+
+QString FilteredRows::filter() const
+{
+    if (!m_filter) return {};
+    return QString::fromStdString("(" + m_filter->column + " like " + quotedSql(m_filter->pattern) + ")");
+}
+
+void FilteredRows::setFiltered(bool on)
 {
     if (on == m_filtered) return;
     m_filtered = on;
@@ -96,12 +82,12 @@ void Query::setFiltered(bool on)
     }
 }
 
-void Query::refilter()
+void FilteredRows::refilter()
 {
     Q_EMIT rowsAboutToChange();
     try {
-        if (m_filtered && m_parsedFilter)
-            applyFilter(*m_parsedFilter);
+        if (m_filtered && m_filter)
+            applyFilter(*m_filter);
         else
             showAllRows();
     } catch (...) {
@@ -114,11 +100,11 @@ void Query::refilter()
     resetCurrentRow();
 }
 
-void Query::applyFilter(const FilterExpression& expression)
+void FilteredRows::applyFilter(const Filter& filter)
 {
-    const int column = m_store.columnIndex(expression.column);
-    if (column < 0) throw DatabaseError("Field '" + expression.column + "' not found");
-    LikePattern pattern(expression.pattern);
+    const int column = m_store.columnIndex(filter.column);
+    if (column < 0) throw DatabaseError("Field '" + filter.column + "' not found");
+    LikePattern pattern(filter.pattern);
     const RowStore::SearchForms& forms = m_store.searchForms();
     const std::string& p = pattern.pattern();
     std::vector<LikePattern> variants;
@@ -159,7 +145,7 @@ void Query::applyFilter(const FilterExpression& expression)
     m_lastVariants = std::move(variants);
 }
 
-void Query::setForgiving(bool on)
+void FilteredRows::setForgiving(bool on)
 {
     if (on == m_forgiving) return;
     m_forgiving = on;
@@ -168,13 +154,13 @@ void Query::setForgiving(bool on)
     if (m_open && m_filtered) refilter();
 }
 
-void Query::addFormsIfMissing()
+void FilteredRows::addFormsIfMissing()
 {
     const int street = m_store.columnIndex("LOGRADOURO");
     if (street >= 0 && m_store.searchForms().column < 0) addStreetSearchForms(m_store, street);
 }
 
-void Query::showAllRows()
+void FilteredRows::showAllRows()
 {
     m_allPass = true;
     m_passing.clear(); // its memory is kept for the next filter
@@ -182,22 +168,22 @@ void Query::showAllRows()
     m_lastVariants.clear();
 }
 
-void Query::resetCurrentRow()
+void FilteredRows::resetCurrentRow()
 {
     m_current = recordCount() > 0 ? 0 : -1;
     Q_EMIT currentRowChanged(m_current);
 }
 
-void Query::setCurrentRow(int passingRow)
+void FilteredRows::setCurrentRow(int passingRow)
 {
     if (passingRow < 0 || passingRow >= recordCount() || passingRow == m_current) return;
     m_current = passingRow;
     Q_EMIT currentRowChanged(m_current);
 }
 
-std::optional<QString> Query::fieldValue(const QString& column) const
+std::optional<QString> FilteredRows::fieldValue(const QString& column) const
 {
-    if (!m_open) throw DatabaseError("The query is not open");
+    if (!m_open) throw DatabaseError("There are no rows to read");
     const int index = m_store.columnIndex(column.toStdString());
     if (index < 0) throw DatabaseError("Field '" + column.toStdString() + "' not found");
     if (m_current < 0) return std::nullopt;
@@ -205,13 +191,6 @@ std::optional<QString> Query::fieldValue(const QString& column) const
     if (m_store.isNull(row, index)) return std::nullopt;
     const std::string_view text = m_store.text(row, index);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void Query::fetch()
-{
-    m_store =
-        fetchRows(m_connection, m_transaction, m_sql.join(QLatin1Char('\n')).toUtf8(), std::move(m_spare));
-    if (m_forgiving) addFormsIfMissing();
 }
 
 } // namespace addressdb

@@ -5,44 +5,35 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <vector>
 
 namespace addressdb {
 
-class Connection;
-class Transaction;
-
-// A read query: SQL text made of lines, opened once to fetch every row of the result into a
-// RowStore, then narrowed in memory by a LIKE filter. The rows that pass keep the database's
-// order; one of them is the current row.
-class Query : public QObject {
+// The rows of one UF as the lookup shows them: the fetched rows, narrowed in memory by a LIKE
+// filter on one column. The rows that pass keep the database's order; one of them is current.
+// Knows nothing of where the rows came from.
+class FilteredRows : public QObject {
     Q_OBJECT
 public:
-    Query(Connection& connection, Transaction& transaction, QObject* parent = nullptr);
-    ~Query() override;
+    explicit FilteredRows(QObject* parent = nullptr);
+    ~FilteredRows() override;
 
-    const QStringList& sql() const { return m_sql; }
-    void clearSql();
-    void addSql(const QString& line); // the lines are sent as one statement, joined by line breaks
-
-    // Executes the statement and fetches its rows; the first passing row becomes current. Does
-    // nothing when already open. On failure throws DatabaseError and stays closed.
-    void open();
-    // Opens with rows fetched elsewhere (by a loader on another thread) for the SQL text.
-    void openWith(RowStore rows);
-    void close();
+    // Shows `rows` (the first passing row becomes current) and gives back the rows shown before,
+    // whose buffers may serve another fetch.
+    RowStore setRows(RowStore rows);
+    // No rows; gives back the rows shown before.
+    RowStore close();
     bool isOpen() const { return m_open; }
-    // The buffers of the last close, for a fetch elsewhere to fill.
-    RowStore takeSpare() { return std::move(m_spare); }
 
-    // "(COLUMN like 'pattern')"; applied at once while filtering is on. An empty filter passes
-    // every row. Throws DatabaseError for a malformed expression or an unknown column, and then
-    // keeps the filter it had.
-    void setFilter(const QString& expression);
-    const QString& filter() const { return m_filter; }
+    // Keeps the rows whose `column` matches `pattern` by the LIKE rules (LikePattern), applied at
+    // once while filtering is on; the column is named as in SQL, in any case. Throws DatabaseError
+    // for a column the rows lack, and then keeps the filter it had.
+    void setFilter(const QString& column, const QString& pattern);
+    void clearFilter();
+    // The filter as SQL writes it, "(CEP like '%0131%')"; empty without one.
+    QString filter() const;
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
 
@@ -65,33 +56,32 @@ public:
     void setCurrentRow(int passingRow);
 
     // The named column of the current row; nullopt for NULL or when no row passes. Throws
-    // DatabaseError when the query is closed or has no such column.
+    // DatabaseError when there are no rows or no such column.
     std::optional<QString> fieldValue(const QString& column) const;
 
 Q_SIGNALS:
     void rowsAboutToChange();
     void rowsChanged();
     void currentRowChanged(int passingRow);
-    void loaded(); // after every successful fetch from the database
+    void loaded(); // after every setRows
 
 private:
-    void fetch();
+    struct Filter {
+        std::string column;
+        std::string pattern;
+    };
+
     void refilter(); // applies the filter, or shows every row when filtering is off
-    void applyFilter(const FilterExpression& expression);
+    void applyFilter(const Filter& filter);
     void addFormsIfMissing();
     void showAllRows();
     void resetCurrentRow();
 
-    Connection& m_connection;
-    Transaction& m_transaction;
-    QStringList m_sql;
-    QString m_filter;
-    std::optional<FilterExpression> m_parsedFilter;
+    std::optional<Filter> m_filter;
     bool m_filtered = false;
     bool m_open = false;
 
     RowStore m_store;
-    RowStore m_spare; // the rows of the last close, emptied by the next fetch
     bool m_allPass = true;
     std::vector<uint32_t> m_passing;
     int m_current = -1;

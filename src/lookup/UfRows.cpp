@@ -1,0 +1,81 @@
+#include "UfRows.h"
+
+#include "UfLoader.h"
+
+namespace lookup {
+
+UfRows::UfRows(const addressdb::ConnectionParams& params, bool streetSearchForms, QObject* parent)
+    : QObject(parent), m_loader(new addressdb::UfLoader(params, this))
+{
+    m_loader->setStreetForms(streetSearchForms);
+    m_proposal.setSingleShot(true);
+    m_proposal.setInterval(kProposalMs);
+    connect(&m_proposal, &QTimer::timeout, this, [this] { m_loader->load(m_proposedUf); });
+    connect(m_loader, &addressdb::UfLoader::loaded, this, &UfRows::loaded);
+    connect(m_loader, &addressdb::UfLoader::failed, this,
+            [this](const QString&, const QString& message) { loadFailed(message); });
+}
+
+UfRows::~UfRows()
+{
+    // A load still running is cancelled now, before anything it reports to is gone.
+    delete m_loader;
+    m_loader = nullptr;
+    endWait();
+}
+
+void UfRows::ufNamed(const QString& uf, bool proposed)
+{
+    m_proposal.stop();
+    if (uf.isEmpty()) return;
+    if (proposed) {
+        m_proposedUf = uf;
+        m_proposal.start();
+        return;
+    }
+    m_loader->load(uf);
+}
+
+std::optional<addressdb::RowStore> UfRows::take(const QString& uf)
+{
+    std::optional<addressdb::RowStore> rows = m_loader->take(uf);
+    if (!rows) m_loader->load(uf); // nothing when it is under way already
+    return rows;
+}
+
+void UfRows::recycle(addressdb::RowStore rows)
+{
+    m_loader->recycle(std::move(rows));
+}
+
+void UfRows::wait(const QString& field)
+{
+    const bool started = !m_waitingField;
+    m_waitingField = field;
+    if (started) Q_EMIT waitStarted();
+}
+
+void UfRows::endWait()
+{
+    if (!m_waitingField) return;
+    m_waitingField.reset();
+    Q_EMIT waitEnded();
+}
+
+// Rows loaded ahead stay with the loader until a search takes them.
+void UfRows::loaded()
+{
+    if (!m_waitingField) return;
+    const QString field = *m_waitingField;
+    endWait();
+    Q_EMIT arrived(field);
+}
+
+void UfRows::loadFailed(const QString& message)
+{
+    if (!m_waitingField) return;
+    endWait();
+    Q_EMIT failed(message);
+}
+
+} // namespace lookup

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "RowStore.h"
+#include "Settings.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+namespace addressdb {
+class UfLoader;
+}
+
+namespace lookup {
+
+// The rows of the UFs the lookup window searches, on their way from the address database: loaded
+// on a thread of their own as soon as the UF box names a UF, so that they are usually in by the
+// first keystroke, and waited for by a search that needs them before they are. Holds what the
+// window would otherwise keep between events: which search waits, and for how long a UF the box
+// only proposes must stay before it loads.
+class UfRows : public QObject {
+    Q_OBJECT
+public:
+    UfRows(const addressdb::ConnectionParams& params, bool streetSearchForms, QObject* parent = nullptr);
+    ~UfRows() override;
+
+    // The UF box names `uf`, a UF whose rows are not shown, or (empty) nothing to load. `proposed`:
+    // its inline completion only offers it (the rest of the text selected); then it loads if the box
+    // says nothing else for a moment.
+    void ufNamed(const QString& uf, bool proposed);
+
+    // The rows of `uf` once they are in, handed over once; until then nullopt, and their load is
+    // started if it is not under way.
+    std::optional<addressdb::RowStore> take(const QString& uf);
+    // Rows no longer shown: their buffers are lent to the next load.
+    void recycle(addressdb::RowStore rows);
+
+    // A search from the box `field` ("CEP" or "LOGRADOURO") waits for the rows it could not take.
+    void wait(const QString& field);
+    void endWait();
+    bool isWaiting() const { return m_waitingField.has_value(); }
+
+    // The wait for a UF a user names before it loads: how long its proposal must stay.
+    static constexpr int kProposalMs = 300;
+
+Q_SIGNALS:
+    void waitStarted();
+    void waitEnded();
+    // The rows a search waited for are in (the wait has ended): the search of `field` runs again.
+    void arrived(const QString& field);
+    // Their load failed (the wait has ended). A load ahead that fails is tried again by the search.
+    void failed(const QString& message);
+
+private:
+    void loaded();
+    void loadFailed(const QString& message);
+
+    addressdb::UfLoader* m_loader;
+    QTimer m_proposal;
+    QString m_proposedUf;
+    std::optional<QString> m_waitingField;
+};
+
+} // namespace lookup

@@ -1,0 +1,242 @@
+// The rows of a UF narrowed in memory: the LIKE rules, narrowing while typing, the current row and
+// NULLs. No database: the rows are made here as a fetch would store them.
+
+#include "DatabaseError.h"
+#include "DemoData.h"
+#include "FilteredRows.h"
+#include "LikeOracle.h"
+#include "MemoryRows.h"
+#include "OpenQuery.h"
+#include "TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using addressdb::DatabaseError;
+using addressdb::FilteredRows;
+using testsupport::OpenQuery;
+
+namespace {
+
+FilteredRows& showSample(FilteredRows& rows)
+{
+    rows.setRows(testsupport::storeOf(testsupport::sampleRows()));
+    return rows;
+}
+
+} // namespace
+
+class TestFilteredRows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void likeRules_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("ceps");
+        const QString nul = QStringLiteral("NULL");
+        QTest::newRow("substring of CEP") << "CEP"
+                                          << "%0131%" << QStringList{"01310100", "01310200", "01311000"};
+        QTest::newRow("NULL never passes, not even %%")
+            << "CEP"
+            << "%%" << QStringList{"01001000", "01310100", "01310200", "01311000", "02010000",
+                                   "13010000", "13010100", "13010200", "20040020", "22070011"};
+        QTest::newRow("NULL street never passes %%")
+            << "LOGRADOURO"
+            << "%%" << QStringList{"01001000", "01310100", "01310200", "01311000", nul,
+                                   "02010000", "13010100", "13010200", "20040020", "22070011"};
+        QTest::newRow("empty pattern matches only empty text") << "LOGRADOURO"
+                                                               << "" << QStringList{"13010100"};
+        QTest::newRow("underscore is one accented character") << "LOGRADOURO"
+                                                              << "RUA S_O JO_O" << QStringList{nul};
+        QTest::newRow("underscore is not two characters") << "LOGRADOURO"
+                                                          << "RUA S__O JO_O" << QStringList{};
+        QTest::newRow("case-sensitive upper") << "LOGRADOURO"
+                                              << "%RUA%" << QStringList{"01311000", nul, "20040020"};
+        QTest::newRow("case-sensitive lower") << "LOGRADOURO"
+                                              << "%rua%" << QStringList{"02010000"};
+        // The general matcher (any wildcard but the outer "%") keeps case too, not only the
+        // plain substring search.
+        QTest::newRow("case-sensitive through a wildcard") << "LOGRADOURO"
+                                                           << "%r_a%" << QStringList{"02010000"};
+        QTest::newRow("a quote is a quote") << "LOGRADOURO"
+                                            << "%D'AVILA%" << QStringList{"01311000"};
+        QTest::newRow("whole value must match") << "LOGRADOURO"
+                                                << "AVENIDA" << QStringList{};
+        QTest::newRow("leading text then any run") << "LOGRADOURO"
+                                                   << "AVENIDA P%" << QStringList{"01310100", "01310200"};
+        QTest::newRow("percent between texts") << "LOGRADOURO"
+                                               << "PRA%SÉ%ÍMPAR" << QStringList{"01001000"};
+        QTest::newRow("backslash is no escape character") << "LOGRADOURO"
+                                                          << "%100\\%%" << QStringList{};
+        QTest::newRow("wildcards against a percent in the data")
+            << "LOGRADOURO"
+            << "%100%SANT'ANA" << QStringList{"13010200"};
+        QTest::newRow("no match across neighbouring cells") << "BAIRRO"
+                                                            << "%ÉBELA%" << QStringList{};
+        QTest::newRow("column name in any case") << "cep"
+                                                 << "2%" << QStringList{"20040020", "22070011"};
+    }
+
+    void likeRules()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, ceps);
+        FilteredRows rows;
+        showSample(rows).setFilter(column, pattern);
+        rows.setFiltered(true);
+        QCOMPARE(OpenQuery::columnOf(rows, QStringLiteral("CEP")), ceps);
+    }
+
+    void typingGivesWhatThePlainRulesGive()
+    {
+        // Filters applied one after another, as typing and deleting apply them (narrowing from the
+        // last result, dense and sparse, then widening again), must each pass exactly the rows the
+        // LIKE rules pass when written out plainly over every row.
+        dbbuild::DemoData demo(0.05);
+        std::vector<testsupport::Row> sp;
+        for (dbbuild::AddressRow row; demo.next(row);)
+            if (row.fields[dbbuild::kUf] == "SP") sp.push_back(row.fields);
+        const std::vector<std::pair<QString, QString>> steps = {{"LOGRADOURO", "%R%"},
+                                                                {"LOGRADOURO", "%RU%"},
+                                                                {"LOGRADOURO", "%RUA%"},
+                                                                {"LOGRADOURO", "%RUA %"},
+                                                                {"LOGRADOURO", "%RUA D%"},
+                                                                {"LOGRADOURO", "%RUA DA%"},
+                                                                {"LOGRADOURO", "%RUA DA S%"},
+                                                                {"LOGRADOURO", "%RUA DA%"},
+                                                                {"LOGRADOURO", "%RU%"},
+                                                                {"LOGRADOURO", "%%"},
+                                                                {"LOGRADOURO", "%Ã%"},
+                                                                {"LOGRADOURO", "%SÃO%"},
+                                                                {"LOGRADOURO", "%S_O%"},
+                                                                {"LOGRADOURO", "%SÃO J%"},
+                                                                {"LOGRADOURO", "%D'AVILA%"},
+                                                                {"LOGRADOURO", "AVENIDA%PAULISTA%"},
+                                                                {"LOGRADOURO", "%A%E%I%"},
+                                                                {"LOGRADOURO", ""},
+                                                                {"BAIRRO", "%A%"},
+                                                                {"BAIRRO", "%AJ%"},
+                                                                {"BAIRRO", "%OJ%"},
+                                                                {"CIDADE", "%OS%"},
+                                                                {"CEP", "%0%"},
+                                                                {"CEP", "%01%"},
+                                                                {"CEP", "%013%"},
+                                                                {"CEP", "%0131%"},
+                                                                {"CEP", "%01%"},
+                                                                {"LOGRADOURO", "%013%"},
+                                                                {"CEP", "%0%1%"},
+                                                                {"CEP", "_1%"},
+                                                                {"CEP", ""}};
+        FilteredRows typed;
+        typed.setRows(testsupport::storeOf(sp));
+        typed.setFiltered(true);
+        const addressdb::RowStore& store = typed.store();
+        QVERIFY(store.rowCount() > 1000);
+        for (const auto& [columnName, pattern] : steps) {
+            typed.setFilter(columnName, pattern);
+            const int column = store.columnIndex(columnName.toStdString());
+            const std::string utf8Pattern = pattern.toStdString();
+            std::vector<int> expected;
+            for (int row = 0; row < store.rowCount(); ++row)
+                if (!store.isNull(row, column) &&
+                    testsupport::plainLike(store.text(row, column), utf8Pattern))
+                    expected.push_back(row);
+            std::vector<int> passed;
+            for (int i = 0; i < typed.recordCount(); ++i)
+                passed.push_back(typed.storeRow(i));
+            QVERIFY2(passed == expected, qPrintable(QStringLiteral("%1: %2 rows, expected %3")
+                                                        .arg(typed.filter())
+                                                        .arg(passed.size())
+                                                        .arg(expected.size())));
+        }
+    }
+
+    void filterHasItsWrittenForm_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("CEP digits") << "CEP"
+                                    << "%01310%"
+                                    << "(CEP like '%01310%')";
+        QTest::newRow("quotes doubled") << "LOGRADOURO"
+                                        << "%D'AVILA%"
+                                        << "(LOGRADOURO like '%D''AVILA%')";
+        QTest::newRow("nothing typed") << "CEP"
+                                       << "%%"
+                                       << "(CEP like '%%')";
+    }
+
+    void filterHasItsWrittenForm()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, pattern);
+        QFETCH(QString, written);
+        FilteredRows rows;
+        QCOMPARE(rows.filter(), QString());
+        rows.setFilter(column, pattern);
+        QCOMPARE(rows.filter(), written);
+    }
+
+    void filterOffShowsAllRowsInDatabaseOrder()
+    {
+        FilteredRows rows;
+        showSample(rows).setFilter(QStringLiteral("CEP"), QStringLiteral("%0131%"));
+        QCOMPARE(rows.recordCount(), 11); // set, but not switched on
+        rows.setFiltered(true);
+        QCOMPARE(rows.recordCount(), 3);
+        rows.setFiltered(false);
+        QCOMPARE(OpenQuery::columnOf(rows, QStringLiteral("UF")).size(), 11);
+        QCOMPARE(OpenQuery::columnOf(rows, QStringLiteral("CEP")).first(), QStringLiteral("01001000"));
+    }
+
+    void unknownColumnIsRefusedAndKeepsTheOldFilter()
+    {
+        FilteredRows rows;
+        showSample(rows).setFilter(QStringLiteral("CEP"), QStringLiteral("%0131%"));
+        rows.setFiltered(true);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 rows.setFilter(QStringLiteral("NOPE"), QStringLiteral("%1%")));
+        QCOMPARE(rows.filter(), QStringLiteral("(CEP like '%0131%')"));
+        QCOMPARE(rows.recordCount(), 3);
+    }
+
+    void nullsAndMissingColumns()
+    {
+        FilteredRows rows;
+        showSample(rows).setCurrentRow(6); // CAMPINAS, no street and no district
+        QCOMPARE(rows.fieldValue(QStringLiteral("LOGRADOURO")), std::nullopt);
+        QCOMPARE(rows.fieldValue(QStringLiteral("CIDADE")),
+                 std::optional<QString>(QStringLiteral("CAMPINAS")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, rows.fieldValue(QStringLiteral("NUMERO")));
+        rows.setFilter(QStringLiteral("CEP"), QStringLiteral("%99999%"));
+        rows.setFiltered(true);
+        QCOMPARE(rows.currentRow(), -1);
+        QCOMPARE(rows.fieldValue(QStringLiteral("CEP")), std::nullopt); // no row: empty, no error
+        rows.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, rows.fieldValue(QStringLiteral("CEP")));
+    }
+
+    void newRowsGiveBackTheOldOnes()
+    {
+        // The rows shown before come back whole, so that their buffers can serve the next fetch.
+        FilteredRows rows;
+        QSignalSpy loaded(&rows, &FilteredRows::loaded);
+        QCOMPARE(showSample(rows)
+                     .setRows(testsupport::storeOf({{"20040020", "RUA X", "CENTRO", "RIO", "RJ"}}))
+                     .rowCount(),
+                 11);
+        QCOMPARE(loaded.size(), 2);
+        QCOMPARE(rows.recordCount(), 1);
+        QCOMPARE(rows.currentRow(), 0);
+        QCOMPARE(rows.close().rowCount(), 1);
+        QVERIFY(!rows.isOpen());
+        QCOMPARE(rows.recordCount(), 0);
+        QCOMPARE(rows.currentRow(), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFilteredRows)
+#include "tst_filteredrows.moc"

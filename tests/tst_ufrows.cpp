@@ -1,0 +1,89 @@
+// The rows of the UFs the window searches, on their way: loaded ahead, waited for, failures shown
+// only to a search that waits. No window: the object the window drives, on its own.
+
+#include "TestDatabase.h"
+#include "UfRows.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using lookup::UfRows;
+
+class TestUfRows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<testsupport::TestDatabase>();
+        m_file = m_db->build(testsupport::sampleRows());
+    }
+
+    void aWaitingSearchIsToldWhenItsRowsAreIn()
+    {
+        UfRows rows(testsupport::embeddedParams(m_file), false);
+        QSignalSpy started(&rows, &UfRows::waitStarted);
+        QSignalSpy ended(&rows, &UfRows::waitEnded);
+        QSignalSpy arrived(&rows, &UfRows::arrived);
+        QVERIFY(!rows.take(QStringLiteral("SP"))); // not in yet: their load starts
+        rows.wait(QStringLiteral("CEP"));
+        rows.wait(QStringLiteral("LOGRADOURO")); // the box typed in last is the one that searches again
+        QCOMPARE(started.size(), 1);
+        QVERIFY(rows.isWaiting());
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 30000);
+        QCOMPARE(arrived[0][0].toString(), QStringLiteral("LOGRADOURO"));
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!rows.isWaiting());
+        const std::optional<addressdb::RowStore> sp = rows.take(QStringLiteral("SP"));
+        QVERIFY(sp);
+        QCOMPARE(sp->rowCount(), 9);
+        QVERIFY(!rows.take(QStringLiteral("SP"))); // handed over once
+    }
+
+    void rowsLoadedAheadWaitToBeTaken()
+    {
+        UfRows rows(testsupport::embeddedParams(m_file), false);
+        QSignalSpy arrived(&rows, &UfRows::arrived);
+        rows.ufNamed(QStringLiteral("RJ"), false);
+        std::optional<addressdb::RowStore> rj;
+        QTRY_VERIFY_WITH_TIMEOUT(rj || (rj = rows.take(QStringLiteral("RJ"))).has_value(), 30000);
+        QCOMPARE(rj->rowCount(), 2);
+        QCOMPARE(arrived.size(), 0); // no search waited
+    }
+
+    void aProposedUfLoadsOnlyIfItStays()
+    {
+        UfRows rows(testsupport::embeddedParams(m_file), false);
+        QSignalSpy arrived(&rows, &UfRows::arrived);
+        rows.ufNamed(QStringLiteral("SP"), true);
+        rows.ufNamed(QStringLiteral("RJ"), true); // the user typed on before SP's moment was up
+        rows.wait(QStringLiteral("CEP"));
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 30000);
+        QVERIFY(rows.take(QStringLiteral("RJ")));
+        QVERIFY(!rows.take(QStringLiteral("SP")));
+    }
+
+    void aFailureIsShownOnlyToAWaitingSearch()
+    {
+        UfRows rows(testsupport::embeddedParams(m_db->path(QStringLiteral("missing/CEPTARN.FDB"))), false);
+        QSignalSpy failed(&rows, &UfRows::failed);
+        QSignalSpy ended(&rows, &UfRows::waitEnded);
+        QVERIFY(!rows.take(QStringLiteral("SP")));
+        rows.wait(QStringLiteral("CEP"));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
+        QVERIFY2(failed[0][0].toString().contains(QStringLiteral("CEPTARN.FDB")),
+                 qPrintable(failed[0][0].toString()));
+        QCOMPARE(ended.size(), 1);
+
+        // Loaded ahead and failed: nobody is told; the search that comes tries again.
+        rows.ufNamed(QStringLiteral("RJ"), false);
+        QTest::qWait(1000);
+        QCOMPARE(failed.size(), 1);
+    }
+
+private:
+    std::unique_ptr<testsupport::TestDatabase> m_db;
+    QString m_file;
+};
+
+QTEST_GUILESS_MAIN(TestUfRows)
+#include "tst_ufrows.moc"
