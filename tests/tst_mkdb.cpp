@@ -29,6 +29,14 @@ Run mkdb(const QStringList& args)
 
 const QByteArray kHeader = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\n";
 
+// ceptarn-mkdb on `text` written to a TSV file in `dir`, building dir/CEPTARN.FDB.
+Run mkdbTsv(const QTemporaryDir& dir, const QByteArray& text, const QStringList& options = {})
+{
+    const QString in = dir.filePath(QStringLiteral("in.tsv"));
+    if (!testsupport::writeFile(in, text)) return {-1, {}, QStringLiteral("cannot write ") + in};
+    return mkdb(options + QStringList{in, dir.filePath(QStringLiteral("CEPTARN.FDB"))});
+}
+
 // Text as the sources hold it: Windows-1252 lines ended by CR LF for the directory.
 QByteArray cp1252Lines(const QStringList& lines)
 {
@@ -284,14 +292,13 @@ private Q_SLOTS:
         QFETCH(QString, street);
         QFETCH(QStringList, rows);
         QTemporaryDir dir;
-        const QString in = dir.filePath(QStringLiteral("in.tsv"));
-        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
-        QVERIFY(testsupport::writeFile(in, kHeader + "01310-100\t" + street.toUtf8() + "\t\\N\t\tsp\r\n\n" +
-                                               "01001000\t  Praça  da Sé \tSé\tSão Paulo\tSP\n" +
-                                               "0100\tRua Curta\tSé\tSão Paulo\tSP\n"));
-        const Run r = mkdb(options + QStringList{in, out});
+        const Run r = mkdbTsv(dir,
+                              kHeader + "01310-100\t" + street.toUtf8() + "\t\\N\t\tsp\r\n\n" +
+                                  "01001000\t  Praça  da Sé \tSé\tSão Paulo\tSP\n" +
+                                  "0100\tRua Curta\tSé\tSão Paulo\tSP\n",
+                              options);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(tableRows(out), rows);
+        QCOMPARE(tableRows(dir.filePath(QStringLiteral("CEPTARN.FDB"))), rows);
         QVERIFY2(r.out.contains(QStringLiteral("1  CEP is not eight digits (line 5)")), qPrintable(r.out));
     }
 
@@ -359,15 +366,12 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QString, summary);
         QTemporaryDir dir;
-        const QString in = dir.filePath(QStringLiteral("in.tsv"));
-        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
-        QVERIFY(testsupport::writeFile(in, kHeader +
-                                               "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSÃO PAULO\tSP\n" +
-                                               lines + "01001000\tPRAÇA DA SÉ\tSÉ\tSÃO PAULO\tSP\n"));
-        const Run r = mkdb({in, out});
+        const Run r = mkdbTsv(dir, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSÃO PAULO\tSP\n" +
+                                       lines + "01001000\tPRAÇA DA SÉ\tSÉ\tSÃO PAULO\tSP\n");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(tableRows(out), QStringList{"01310100|AVENIDA PAULISTA|BELA VISTA|SÃO PAULO|SP"} + rows +
-                                     QStringList{"01001000|PRAÇA DA SÉ|SÉ|SÃO PAULO|SP"});
+        QCOMPARE(tableRows(dir.filePath(QStringLiteral("CEPTARN.FDB"))),
+                 QStringList{"01310100|AVENIDA PAULISTA|BELA VISTA|SÃO PAULO|SP"} + rows +
+                     QStringList{"01001000|PRAÇA DA SÉ|SÉ|SÃO PAULO|SP"});
         QVERIFY2(r.out.contains(summary), qPrintable(r.out));
     }
 
