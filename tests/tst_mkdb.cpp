@@ -29,6 +29,14 @@ Run mkdb(const QStringList& args)
 
 const QByteArray kHeader = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\n";
 
+// ceptarn-mkdb on `text` written to a TSV file in `dir`, building dir/CEPTARN.FDB.
+Run mkdbTsv(const QTemporaryDir& dir, const QByteArray& text, const QStringList& options = {})
+{
+    const QString in = dir.filePath(QStringLiteral("in.tsv"));
+    if (!testsupport::writeFile(in, text)) return {-1, {}, QStringLiteral("cannot write ") + in};
+    return mkdb(options + QStringList{in, dir.filePath(QStringLiteral("CEPTARN.FDB"))});
+}
+
 // Text as the sources hold it: Windows-1252 lines ended by CR LF for the directory.
 QByteArray cp1252Lines(const QStringList& lines)
 {
@@ -264,28 +272,33 @@ private Q_SLOTS:
     void tsvRowsAreStoredAsTheLookupSearches_data()
     {
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("street");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("upper case") << QStringList{}
+        QTest::newRow("upper case") << QStringList{} << "Rua " + kLongName
                                     << QStringList{"01310100|RUA " + kLongName.toUpper() + "|NULL||SP",
                                                    "01001000|PRAÇA DA SÉ|SÉ|SÃO PAULO|SP"};
-        QTest::newRow("--keep-case") << QStringList{"--keep-case"}
+        QTest::newRow("--keep-case") << QStringList{"--keep-case"} << "Rua " + kLongName
                                      << QStringList{"01310100|Rua " + kLongName + "|NULL||SP",
                                                     "01001000|Praça da Sé|Sé|São Paulo|SP"};
+        // 300 characters, 366 bytes of UTF-8 and 300 of Windows-1252: none of it may be cut.
+        const QString longer = QStringLiteral("Rua") + QStringLiteral(" São João").repeated(33);
+        QTest::newRow("a street past 255 bytes") << QStringList{} << longer
+                                                 << QStringList{"01310100|" + longer.toUpper() + "|NULL||SP",
+                                                                "01001000|PRAÇA DA SÉ|SÉ|SÃO PAULO|SP"};
     }
     void tsvRowsAreStoredAsTheLookupSearches()
     {
         QFETCH(QStringList, options);
+        QFETCH(QString, street);
         QFETCH(QStringList, rows);
         QTemporaryDir dir;
-        const QString in = dir.filePath(QStringLiteral("in.tsv"));
-        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
-        QVERIFY(testsupport::writeFile(in, kHeader + "01310-100\tRua " + kLongName.toUtf8() +
-                                               "\t\\N\t\tsp\r\n\n" +
-                                               "01001000\t  Praça  da Sé \tSé\tSão Paulo\tSP\n" +
-                                               "0100\tRua Curta\tSé\tSão Paulo\tSP\n"));
-        const Run r = mkdb(options + QStringList{in, out});
+        const Run r = mkdbTsv(dir,
+                              kHeader + "01310-100\t" + street.toUtf8() + "\t\\N\t\tsp\r\n\n" +
+                                  "01001000\t  Praça  da Sé \tSé\tSão Paulo\tSP\n" +
+                                  "0100\tRua Curta\tSé\tSão Paulo\tSP\n",
+                              options);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(tableRows(out), rows);
+        QCOMPARE(tableRows(dir.filePath(QStringLiteral("CEPTARN.FDB"))), rows);
         QVERIFY2(r.out.contains(QStringLiteral("1  CEP is not eight digits (line 5)")), qPrintable(r.out));
     }
 
@@ -298,20 +311,10 @@ private Q_SLOTS:
         QTest::newRow("wrong header")
             << QByteArray("CEP\tRUA\tBAIRRO\tCIDADE\tUF\n") + good << QStringList{} << "line 1: the header";
         QTest::newRow("empty file") << QByteArray() << QStringList{} << "the input is empty";
-        QTest::newRow("too few fields")
-            << kHeader + good + "01310200\tRUA X\tCENTRO\tSP\n"
-            << QStringList{} << "line 3: expected 5 fields separated by tabs, found 4";
-        QTest::newRow("too many fields")
-            << kHeader + "1\t2\t3\t4\t5\t6\n"
-            << QStringList{} << "line 2: expected 5 fields separated by tabs, found 6";
-        QTest::newRow("invalid UTF-8") << kHeader + good + good + "01310200\tS\xC3O JO\xC3O\tB\tC\tSP\n"
-                                       << QStringList{} << "line 4: the text is not valid UTF-8";
         QTest::newRow("past what a column holds")
             << kHeader + good + "01310200\t" + QByteArray(40000, 'A') + "\tB\tC\tSP\n"
             << QStringList{}
             << "line 3: LOGRADOURO is 40000 characters long, more than a Firebird column holds (32765)";
-        QTest::newRow("no Windows-1252 form") << kHeader + "01310100\tRUA ŁÓDŹ\tB\tC\tSP\n"
-                                              << QStringList{} << "line 2: LOGRADOURO has a character";
         QTest::newRow("unknown charset")
             << kHeader + good << QStringList{"--charset", "LATIN1"} << "unknown character set";
         QTest::newRow("unknown form")
@@ -333,6 +336,43 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("in.tsv")});
+    }
+
+    // A TSV row that cannot be taken whole is counted, as in the other sources, and the rest are built.
+    void tsvRowsThatCannotBeTakenWholeAreCounted_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("too few fields") << QByteArray("01310200\tRUA X\tCENTRO\tSP\n") << QStringList{}
+                                        << "Skipped:\n          1  a line with fewer than 5 tab-separated "
+                                           "fields (line 3)";
+        QTest::newRow("too many fields") << QByteArray("1\t2\t3\t4\t5\t6\n") << QStringList{}
+                                         << "Skipped:\n          1  a line with more than 5 tab-separated "
+                                            "fields (line 3)";
+        QTest::newRow("not UTF-8: read as Windows-1252")
+            << QByteArray("01310200\tS\xC3O JO\xC3O\tB\tC\tSP\n") << QStringList{"01310200|SÃO JOÃO|B|C|SP"}
+            << "Kept with what could be known:\n          1  text that is not valid UTF-8, read as "
+               "Windows-1252 "
+               "(line 3)";
+        QTest::newRow("no Windows-1252 form: stored as ?")
+            << QByteArray("01310200\tRUA ŁÓDŹ\tB\tC\tSP\n") << QStringList{"01310200|RUA ?ÓD?|B|C|SP"}
+            << "Kept with what could be known:\n          1  a character Windows-1252 cannot hold, stored as "
+               "\"?\" (--charset UTF8 keeps it) (line 3)";
+    }
+    void tsvRowsThatCannotBeTakenWholeAreCounted()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, summary);
+        QTemporaryDir dir;
+        const Run r = mkdbTsv(dir, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSÃO PAULO\tSP\n" +
+                                       lines + "01001000\tPRAÇA DA SÉ\tSÉ\tSÃO PAULO\tSP\n");
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(tableRows(dir.filePath(QStringLiteral("CEPTARN.FDB"))),
+                 QStringList{"01310100|AVENIDA PAULISTA|BELA VISTA|SÃO PAULO|SP"} + rows +
+                     QStringList{"01001000|PRAÇA DA SÉ|SÉ|SÃO PAULO|SP"});
+        QVERIFY2(r.out.contains(summary), qPrintable(r.out));
     }
 
     void badSources_data()

@@ -1,24 +1,22 @@
 // ceptarn-mkdb: creates the address database from the postal directory, the open CEP dump,
 // tab-separated text, or the demo data set.
 
+#include "AddressSource.h"
 #include "DatabaseWriter.h"
-#include "DemoData.h"
-#include "DirectoryReader.h"
-#include "DumpReader.h"
 #include "ImportReport.h"
 #include "Progress.h"
 #include "RowNormalizer.h"
 #include "RowSpool.h"
-#include "SourceFiles.h"
-#include "TsvReader.h"
 
+#include <QCommandLineParser>
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -58,142 +56,131 @@ int usage(const std::string& problem)
     return 2;
 }
 
-enum class Form { Unknown, Tsv, Directory, Dump };
+struct Command {
+    dbbuild::BuildOptions options;
+    bool demo = false;
+    bool keepCase = false;
+    std::string form; // as --from names it; empty: told from INPUT
+    std::string input;
+    std::string output;
+};
 
-// The form of INPUT when --from is not given.
-Form formOf(const std::filesystem::path& input)
+// The command line into `command`; an exit status when there is nothing to build (--help, or a
+// fault in the command line, told with the usage).
+std::optional<int> parseCommand(int argc, char** argv, Command& command)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(input, ec) && !dbbuild::SourceFiles::isZip(input)) return Form::Tsv;
-    auto files = dbbuild::SourceFiles::open(input);
-    if (dbbuild::DirectoryReader::recognizes(*files)) return Form::Directory;
-    if (dbbuild::DumpReader::recognizes(*files)) return Form::Dump;
-    return Form::Unknown;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption force(QStringLiteral("force"));
+    const QCommandLineOption demo(QStringLiteral("demo"));
+    const QCommandLineOption keepCase(QStringLiteral("keep-case"));
+    const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("FORM"));
+    const QCommandLineOption charset(QStringLiteral("charset"), {}, QStringLiteral("C"));
+    parser.addOptions({help, force, demo, keepCase, from, charset});
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().front();
+            return usage("unknown option \"" + std::string(name.size() == 1 ? "-" : "--") +
+                         name.toStdString() + "\"");
+        }
+        for (const QCommandLineOption* option : {&from, &charset}) {
+            const QString flag = QStringLiteral("--") + option->names().front();
+            if (arguments.back() == flag) return usage(flag.toStdString() + " needs a value");
+        }
+        return usage(parser.errorText().toStdString());
+    }
+    if (parser.isSet(help)) {
+        std::cout << kUsage;
+        return 0;
+    }
+    command.options.replaceExisting = parser.isSet(force);
+    command.demo = parser.isSet(demo);
+    command.keepCase = parser.isSet(keepCase);
+    if (parser.isSet(from)) {
+        command.form = parser.value(from).toStdString();
+        if (!dbbuild::AddressSource::isForm(command.form))
+            return usage("unknown input form \"" + command.form + "\"");
+    }
+    if (parser.isSet(charset)) {
+        const QString value = parser.value(charset);
+        if (value == QLatin1String("WIN1252"))
+            command.options.charset = dbbuild::Charset::Win1252;
+        else if (value == QLatin1String("UTF8"))
+            command.options.charset = dbbuild::Charset::Utf8;
+        else if (value == QLatin1String("NONE"))
+            command.options.charset = dbbuild::Charset::None;
+        else
+            return usage("unknown character set \"" + value.toStdString() + "\"");
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != (command.demo ? 1 : 2))
+        return usage(command.demo ? "--demo takes only OUTPUT" : "INPUT and OUTPUT are needed");
+    command.output = QFile::encodeName(files.back()).toStdString();
+    command.input = command.demo ? std::string("demo") : QFile::encodeName(files.front()).toStdString();
+    return std::nullopt;
+}
+
+void printSummary(std::size_t rows, double seconds, const Command& command,
+                  const dbbuild::ImportReport& report, const dbbuild::RowSpool& spool)
+{
+    std::cout << "ceptarn-mkdb: wrote " << dbbuild::withThousands(rows) << " addresses to " << command.output
+              << " in " << static_cast<int>(seconds * 10) / 10.0 << " s ("
+              << dbbuild::withThousands(seconds > 0 ? static_cast<std::size_t>(rows / seconds) : rows)
+              << " rows/s)\n";
+    report.print(std::cout);
+    std::cout << "Column widths (characters):";
+    for (std::size_t c = 0; c < dbbuild::kColumnCount; ++c)
+        std::cout << (c ? ", " : " ") << dbbuild::kColumnNames[c] << " "
+                  << std::max<std::size_t>(spool.widths()[c], 1);
+    std::cout << "\n";
+}
+
+// Every row of the input through the normalizer into the spool, then the database from the spool.
+int build(Command& command)
+{
+    dbbuild::checkOutput(command.output, command.options);
+    if (!command.demo && command.form.empty()) {
+        command.form = dbbuild::AddressSource::formOf(command.input);
+        if (command.form.empty())
+            return usage("cannot tell what \"" + command.input +
+                         "\" holds (neither the directory's tables nor the dump's files); give --from");
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    dbbuild::ImportReport report;
+    dbbuild::Progress progress(dbbuild::Progress::stderrIsTerminal());
+    command.options.progress = &progress;
+    dbbuild::RowSpool spool;
+    dbbuild::RowNormalizer normalizer(command.keepCase, command.options.charset, report);
+    const auto source = command.demo
+                            ? dbbuild::AddressSource::demo(report, &progress)
+                            : dbbuild::AddressSource::open(command.form, command.input, report, &progress);
+    source->read([&](dbbuild::AddressRow& row, const dbbuild::Place& place) {
+        if (!normalizer.apply(row, place)) return;
+        spool.add(row);
+        report.taken(place.kind);
+    });
+
+    const std::size_t rows = dbbuild::writeDatabase(command.output, command.options, spool);
+    progress.clear();
+    printSummary(rows, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                 command, report, spool);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    dbbuild::BuildOptions options;
-    bool demo = false;
-    bool keepCase = false;
-    Form form = Form::Unknown;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--force") {
-            options.replaceExisting = true;
-        } else if (arg == "--demo") {
-            demo = true;
-        } else if (arg == "--keep-case") {
-            keepCase = true;
-        } else if (arg == "--from") {
-            if (++i >= argc) return usage("--from needs a value");
-            const std::string value = argv[i];
-            if (value == "tsv")
-                form = Form::Tsv;
-            else if (value == "directory")
-                form = Form::Directory;
-            else if (value == "dump")
-                form = Form::Dump;
-            else
-                return usage("unknown input form \"" + value + "\"");
-        } else if (arg == "--charset") {
-            if (++i >= argc) return usage("--charset needs a value");
-            const std::string value = argv[i];
-            if (value == "WIN1252")
-                options.charset = dbbuild::Charset::Win1252;
-            else if (value == "UTF8")
-                options.charset = dbbuild::Charset::Utf8;
-            else if (value == "NONE")
-                options.charset = dbbuild::Charset::None;
-            else
-                return usage("unknown character set \"" + value + "\"");
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usage("unknown option \"" + arg + "\"");
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.size() != (demo ? 1u : 2u))
-        return usage(demo ? "--demo takes only OUTPUT" : "INPUT and OUTPUT are needed");
-    const std::string output = files.back();
-    const std::string input = demo ? std::string("demo") : files.front();
-
+    Command command;
+    if (const std::optional<int> status = parseCommand(argc, argv, command)) return *status;
     try {
-        dbbuild::checkOutput(output, options);
-        if (!demo && form == Form::Unknown) {
-            form = formOf(input);
-            if (form == Form::Unknown)
-                return usage("cannot tell what \"" + input +
-                             "\" holds (neither the directory's tables nor the dump's files); give --from");
-        }
-
-        const auto start = std::chrono::steady_clock::now();
-        dbbuild::ImportReport report;
-        dbbuild::Progress progress(dbbuild::Progress::stderrIsTerminal());
-        options.progress = &progress;
-        dbbuild::RowSpool spool;
-        dbbuild::RowNormalizer normalizer(keepCase, options.charset, report);
-        const dbbuild::RowSink sink = [&](dbbuild::AddressRow& row, const dbbuild::Place& place) {
-            if (!normalizer.apply(row, place)) return;
-            spool.add(row);
-            report.taken(place.kind);
-        };
-        // The one-file inputs tell their progress here; the others per file they read.
-        const dbbuild::RowSink counted = [&](dbbuild::AddressRow& row, const dbbuild::Place& place) {
-            sink(row, place);
-            progress.row("reading", place.line);
-        };
-
-        try {
-            if (demo) {
-                dbbuild::DemoData data;
-                dbbuild::AddressRow row;
-                for (std::size_t n = 1; data.next(row); ++n)
-                    counted(row, dbbuild::Place{"demo", n, "addresses"});
-            } else if (form == Form::Tsv) {
-                std::ifstream in(input, std::ios::binary);
-                if (!in) {
-                    std::cerr << "ceptarn-mkdb: cannot open \"" << input << "\": " << std::strerror(errno)
-                              << "\n";
-                    return 1;
-                }
-                dbbuild::TsvReader(in, options.charset).read(counted);
-            } else {
-                auto sourceFiles = dbbuild::SourceFiles::open(input);
-                if (form == Form::Directory)
-                    dbbuild::DirectoryReader(*sourceFiles, report, &progress).read(sink);
-                else
-                    dbbuild::DumpReader(*sourceFiles, report, &progress).read(sink);
-            }
-        } catch (const dbbuild::InputError& e) {
-            progress.clear();
-            std::cerr << "ceptarn-mkdb: " << input << ": " << e.what() << "\n";
-            return 1;
-        }
-
-        const std::size_t rows = dbbuild::writeDatabase(output, options, spool);
-        progress.clear();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout << "ceptarn-mkdb: wrote " << dbbuild::withThousands(rows) << " addresses to " << output
-                  << " in " << static_cast<int>(seconds * 10) / 10.0 << " s ("
-                  << dbbuild::withThousands(seconds > 0 ? static_cast<std::size_t>(rows / seconds) : rows)
-                  << " rows/s)\n";
-        report.print(std::cout);
-        std::cout << "Column widths (characters):";
-        for (std::size_t c = 0; c < dbbuild::kColumnCount; ++c)
-            std::cout << (c ? ", " : " ") << dbbuild::kColumnNames[c] << " "
-                      << std::max<std::size_t>(spool.widths()[c], 1);
-        std::cout << "\n";
-        return 0;
+        return build(command);
     } catch (const dbbuild::InputError& e) {
-        std::cerr << "ceptarn-mkdb: " << input << ": " << e.what() << "\n";
+        std::cerr << "ceptarn-mkdb: " << command.input << ": " << e.what() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "ceptarn-mkdb: " << e.what() << "\n";
     }

@@ -187,4 +187,20 @@ void appendUtf8(std::string& out, char32_t cp)
     out.append(bytes, encodeUtf8(cp, bytes));
 }
 
+bool assignAsUtf8(std::string& out, std::string_view bytes)
+{
+    out.resize(bytes.size() * 3);
+    out.resize(decodeToUtf8(bytes, out.data()));
+    // Read as Windows-1252, every byte from 0x80 up becomes two or three: the text grows.
+    return out.size() == bytes.size();
+}
+
+bool hasWindows1252Form(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return true;
+    for (const char16_t high : kHigh1252)
+        if (high == cp) return true;
+    return false;
+}
+
 } // namespace addressdb

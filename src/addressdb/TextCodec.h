@@ -33,4 +33,10 @@ void appendUtf8(std::string& out, char32_t cp);
 // `cp` as UTF-8 into `out`, which has room for 4 bytes; returns the bytes written.
 std::size_t encodeUtf8(char32_t cp, char* out);
 
+// `bytes` as toUtf8 gives them, into `out` (its buffer reused); false when they were not valid
+// UTF-8 and were read as Windows-1252, for a caller that tells the user so.
+bool assignAsUtf8(std::string& out, std::string_view bytes);
+// Whether Windows-1252 has a byte for `cp`.
+bool hasWindows1252Form(char32_t cp);
+
 } // namespace addressdb

@@ -12,10 +12,46 @@ set -uo pipefail
 
 repo=$(cd "$1" && pwd)
 if [ "$(id -u)" -ne 0 ]; then echo "SKIPPED: making a Debian root needs root"; exit 77; fi
-mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
-mirror=${mirror:-http://deb.debian.org/debian}
-if ! timeout 20 bash -c "exec 3<>/dev/tcp/$(echo "$mirror" | sed 's#^[a-z]*://##; s#/.*##')/80" 2>/dev/null; then
-  echo "SKIPPED: the Debian mirror $mirror cannot be reached"; exit 77
+# The mirror is the machine's own setting: the first enabled "deb" source for bookworm in its apt
+# configuration, one-line (sources.list, *.list) or deb822 (*.sources). Without one, skip.
+apt_mirror() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -r "$f" ] || continue
+    # deb [option=value ...] URI SUITE COMPONENT...
+    awk '$1 == "deb" { i = 2; if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+                       if ($(i + 1) == "bookworm") { print $i; exit } }' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -r "$f" ] || continue
+    # One stanza a paragraph; a line that starts with a blank continues the field above it.
+    awk 'BEGIN { RS = ""; FS = "\n" }
+         { split("", field); key = ""
+           for (n = 1; n <= NF; n++) {
+             if ($n ~ /^#/) continue
+             if ($n ~ /^[ \t]/) { if (key != "") field[key] = field[key] " " $n; continue }
+             c = index($n, ":"); if (!c) continue
+             key = tolower(substr($n, 1, c - 1)); field[key] = " " substr($n, c + 1) " "
+           }
+           if (field["enabled"] ~ /^[ \t]*no[ \t]*$/) next
+           if (field["types"] !~ /[ \t]deb[ \t]/ || field["suites"] !~ /[ \t]bookworm[ \t]/) next
+           split(field["uris"], uri, " "); if (uri[1] != "") { print uri[1]; exit } }' "$f"
+  done
+}
+mirror=$(apt_mirror | head -1)
+if [ -z "$mirror" ]; then
+  echo "SKIPPED: no apt source for bookworm in /etc/apt/sources.list or /etc/apt/sources.list.d/ (the test takes its mirror from there)"
+  exit 77
+fi
+case "$mirror" in
+  https://*) port=443 ;;
+  http://*) port=80 ;;
+  *) echo "SKIPPED: the apt source $mirror is not an http or https mirror"; exit 77 ;;
+esac
+host=$(echo "$mirror" | sed 's#^[a-z]*://##; s#/.*##; s#^.*@##')
+case "$host" in *:*) port=${host##*:}; host=${host%:*} ;; esac
+if ! timeout 20 bash -c "exec 3<>/dev/tcp/$host/$port" 2>/dev/null; then
+  echo "SKIPPED: the Debian mirror $mirror (from the apt configuration) cannot be reached"; exit 77
 fi
 
 work=$(mktemp -d /var/tmp/ceptarn-root.XXXXXX)

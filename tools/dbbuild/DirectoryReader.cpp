@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace dbbuild {
 
@@ -41,21 +42,6 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-void splitFields(std::string_view line, std::vector<std::string_view>& fields)
-{
-    fields.clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = line.find('@', start);
-        if (at == std::string_view::npos) {
-            fields.push_back(trim(line.substr(start)));
-            return;
-        }
-        fields.push_back(trim(line.substr(start, at - start)));
-        start = at + 1;
-    }
-}
-
 std::string decoded(std::string_view windows1252)
 {
     std::string out;
@@ -79,14 +65,15 @@ std::string namedAddress(std::string address, const std::string& name)
 
 } // namespace
 
-DirectoryReader::DirectoryReader(SourceFiles& files, ImportReport& report, Progress* progress)
-    : m_files(files), m_report(report), m_progress(progress)
+DirectoryReader::DirectoryReader(const std::filesystem::path& input, ImportReport& report, Progress* progress)
+    : AddressSource(report, progress), m_files(SourceFiles::open(input))
 {
 }
 
-bool DirectoryReader::recognizes(const SourceFiles& files)
+bool DirectoryReader::recognizes(const SourceFiles* files)
 {
-    for (const std::string& name : files.names()) {
+    if (!files) return false;
+    for (const std::string& name : files->names()) {
         const std::string base = upperAscii(baseName(name));
         if (base == kLocalities || base.rfind(kStreetPrefix, 0) == 0) return true;
     }
@@ -96,7 +83,7 @@ bool DirectoryReader::recognizes(const SourceFiles& files)
 std::string DirectoryReader::find(std::string_view fileName) const
 {
     std::string found;
-    for (const std::string& name : m_files.names()) {
+    for (const std::string& name : m_files->names()) {
         if (upperAscii(baseName(name)) != fileName || inFixedWidthCopy(name)) continue;
         if (found.empty() || (inDelimitedCopy(name) && !inDelimitedCopy(found))) found = name;
     }
@@ -106,7 +93,7 @@ std::string DirectoryReader::find(std::string_view fileName) const
 std::vector<std::pair<std::string, std::string>> DirectoryReader::streetFiles() const
 {
     std::map<std::string, std::string> byUf;
-    for (const std::string& name : m_files.names()) {
+    for (const std::string& name : m_files->names()) {
         const std::string base = upperAscii(baseName(name));
         if (base.size() != kStreetPrefix.size() + 6 || base.rfind(kStreetPrefix, 0) != 0 ||
             base.compare(base.size() - 4, 4, ".TXT") != 0 || inFixedWidthCopy(name))
@@ -123,21 +110,13 @@ template <typename Handle>
 void DirectoryReader::readTable(const std::string& file, std::size_t fields, std::string_view kind,
                                 Handle&& handle)
 {
-    const std::string shown(baseName(file));
-    auto stream = m_files.openFile(file);
-    LineReader lines(*stream);
-    std::string_view line;
-    while (lines.next(line)) {
-        const Place place{file, lines.lineNumber(), kind};
-        if (trim(line).empty()) continue;
-        splitFields(line, m_fields);
-        if (m_fields.size() < fields) {
-            m_report.skipped("a line with too few \"@\"-separated fields", place);
-            continue;
-        }
-        handle(place);
-        if (m_progress) m_progress->row(shown, ++m_rows);
-    }
+    const auto split = [&](std::string_view line, LineReader&) -> std::string_view {
+        splitFields(line, '@', m_fields);
+        for (std::string_view& field : m_fields)
+            field = trim(field);
+        return m_fields.size() < fields ? "a line with too few \"@\"-separated fields" : std::string_view();
+    };
+    m_records.read(*m_files, file, kind, split, std::forward<Handle>(handle));
 }
 
 void DirectoryReader::read(const RowSink& sink)
@@ -160,7 +139,7 @@ void DirectoryReader::read(const RowSink& sink)
     if (streets.empty()) missing += "\n  LOG_LOGRADOURO_XX.TXT (one per UF), for the streets";
     if (!missing.empty()) {
         bool delta = false;
-        for (const std::string& name : m_files.names())
+        for (const std::string& name : m_files->names())
             delta |= upperAscii(baseName(name)).rfind("DELTA_", 0) == 0;
         throw InputError("the directory lacks these tables:" + missing +
                          (delta ? "\nThis is a monthly update (DELTA files): build from the full edition "

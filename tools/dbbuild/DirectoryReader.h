@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AddressRows.h"
-#include "ImportReport.h"
-#include "Progress.h"
+#include "AddressSource.h"
 #include "SourceFiles.h"
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,15 +17,16 @@ namespace dbbuild {
 // the streets of every UF, the localities with a CEP of their own, large users, postal units and
 // community post boxes. Localities and districts are held in memory to name the city and district
 // of each row; the large tables are read as a stream.
-class DirectoryReader {
+class DirectoryReader : public AddressSource {
 public:
-    DirectoryReader(SourceFiles& files, ImportReport& report, Progress* progress = nullptr);
+    // `input`: the zip or the folder. Throws InputError when it is neither.
+    DirectoryReader(const std::filesystem::path& input, ImportReport& report, Progress* progress = nullptr);
 
     // True when `files` look like the directory (its locality or street tables are there).
-    static bool recognizes(const SourceFiles& files);
+    static bool recognizes(const SourceFiles* files);
 
     // Throws InputError when a table the rows need is missing.
-    void read(const RowSink& sink);
+    void read(const RowSink& sink) override;
 
 private:
     struct Locality {
@@ -55,15 +56,11 @@ private:
     std::optional<std::string> cityOf(std::string_view locality, const Place& place);
     std::optional<std::string> districtOf(std::string_view district, const Place& place);
 
-    SourceFiles& m_files;
-    ImportReport& m_report;
-    Progress* m_progress;
+    std::unique_ptr<SourceFiles> m_files;
     std::unordered_map<std::string, Locality> m_localities;
     std::vector<std::string> m_localityOrder;
     std::unordered_map<std::string, std::string> m_districts;
     std::vector<std::string_view> m_fields;
-    std::string m_scratch;
-    std::size_t m_rows = 0;
 };
 
 } // namespace dbbuild

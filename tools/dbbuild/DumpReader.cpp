@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace dbbuild {
 
@@ -33,19 +34,21 @@ std::optional<std::string> textOrNull(const std::string& text)
 
 } // namespace
 
-bool splitCsvRecord(std::string_view line, LineReader& more, std::vector<std::string>& fields)
+CsvRecord splitCsvRecord(std::string_view line, LineReader& more, std::vector<std::string>& fields)
 {
-    fields.clear();
     std::string field;
     std::size_t i = 0;
+    std::size_t count = 0;
+    bool utf8 = true;
     for (;;) {
-        field.clear();
+        std::string_view value;
         if (i < line.size() && line[i] == '"') {
+            field.clear();
             // Quoted: up to the lone closing quote, across line breaks.
             ++i;
             for (;;) {
                 if (i == line.size()) {
-                    if (!more.next(line)) return false;
+                    if (!more.next(line)) return CsvRecord::Unclosed;
                     field += '\n';
                     i = 0;
                     continue;
@@ -64,26 +67,32 @@ bool splitCsvRecord(std::string_view line, LineReader& more, std::vector<std::st
             // Anything between the closing quote and the comma belongs to the field.
             while (i < line.size() && line[i] != ',')
                 field += line[i++];
+            value = field;
         } else {
             const std::size_t comma = line.find(',', i);
             const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
-            field.assign(line.substr(i, stop - i));
+            value = line.substr(i, stop - i);
             i = stop;
         }
-        fields.push_back(addressdb::toUtf8(field));
-        if (i >= line.size()) return true;
+        // The vector's strings keep their buffers from record to record.
+        if (count == fields.size()) fields.emplace_back();
+        utf8 &= addressdb::assignAsUtf8(fields[count++], value);
+        if (i >= line.size()) break;
         ++i; // the comma
     }
+    fields.resize(count);
+    return utf8 ? CsvRecord::Utf8 : CsvRecord::Windows1252;
 }
 
-DumpReader::DumpReader(SourceFiles& files, ImportReport& report, Progress* progress)
-    : m_files(files), m_report(report), m_progress(progress)
+DumpReader::DumpReader(const std::filesystem::path& input, ImportReport& report, Progress* progress)
+    : AddressSource(report, progress), m_files(SourceFiles::open(input))
 {
 }
 
-bool DumpReader::recognizes(const SourceFiles& files)
+bool DumpReader::recognizes(const SourceFiles* files)
 {
-    for (const std::string& name : files.names()) {
+    if (!files) return false;
+    for (const std::string& name : files->names()) {
         const std::string base = upperAscii(baseName(name));
         if (base == kCities || base == kStates || !addressFileUf(name).empty()) return true;
     }
@@ -93,33 +102,20 @@ bool DumpReader::recognizes(const SourceFiles& files)
 template <typename Handle>
 void DumpReader::readCsv(const std::string& file, std::size_t fields, Handle&& handle)
 {
-    const std::string shown(baseName(file));
-    auto stream = m_files.openFile(file);
-    LineReader lines(*stream);
-    std::string_view line;
-    while (lines.next(line)) {
-        const std::size_t first = lines.lineNumber();
-        if (first == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.remove_prefix(3);
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        const Place place{file, first, "addresses"};
-        if (!splitCsvRecord(line, lines, m_fields)) {
-            m_report.skipped("a quoted field that is never closed", place);
-            return;
-        }
-        if (m_fields.size() < fields) {
-            m_report.skipped("a line with too few comma-separated fields", place);
-            continue;
-        }
-        handle(place);
-        if (m_progress) m_progress->row(shown, ++m_rows);
-    }
+    const auto split = [&](std::string_view line, LineReader& lines) -> std::string_view {
+        const CsvRecord record = splitCsvRecord(line, lines, m_fields);
+        if (record == CsvRecord::Unclosed) return "a quoted field that is never closed";
+        m_utf8 = record == CsvRecord::Utf8;
+        return m_fields.size() < fields ? "a line with too few comma-separated fields" : std::string_view();
+    };
+    m_records.read(*m_files, file, "addresses", split, std::forward<Handle>(handle));
 }
 
 void DumpReader::read(const RowSink& sink)
 {
     std::string cities, states;
     std::map<std::pair<std::string, std::string>, std::string> addressFiles; // (UF, name) -> name
-    for (const std::string& name : m_files.names()) {
+    for (const std::string& name : m_files->names()) {
         const std::string base = upperAscii(baseName(name));
         if (base == kCities && cities.empty())
             cities = name;
@@ -144,6 +140,7 @@ void DumpReader::read(const RowSink& sink)
         const std::string& fileUf = key.first;
         // CEP, street, complement, district, city id, state id
         readCsv(file, 6, [&](const Place& place) {
+            if (!m_utf8) m_report.kept(kReadAsWindows1252, place);
             row.fields[kCep] = m_fields[0];
             row.fields[kStreet] = textOrNull(joinComplement(m_fields[1], m_fields[2]));
             row.fields[kDistrict] = textOrNull(m_fields[3]);

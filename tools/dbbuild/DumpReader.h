@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AddressRows.h"
-#include "ImportReport.h"
-#include "Progress.h"
+#include "AddressSource.h"
 #include "SourceFiles.h"
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,14 +14,15 @@ namespace dbbuild {
 // The open, community-collected CEP dump: per-UF CSV files "xx.cepaberto_parte_N.csv" (CEP,
 // street, complement, district, city id, state id; UTF-8, no header) with "cities.csv" (id, name,
 // state id) and "states.csv" (id, name, UF) beside them.
-class DumpReader {
+class DumpReader : public AddressSource {
 public:
-    DumpReader(SourceFiles& files, ImportReport& report, Progress* progress = nullptr);
+    // `input`: the folder or a zip of it. Throws InputError when it is neither.
+    DumpReader(const std::filesystem::path& input, ImportReport& report, Progress* progress = nullptr);
 
-    static bool recognizes(const SourceFiles& files);
+    static bool recognizes(const SourceFiles* files);
 
     // Throws InputError when the city or state list, or every address file, is missing.
-    void read(const RowSink& sink);
+    void read(const RowSink& sink) override;
 
 private:
     struct City {
@@ -33,17 +34,17 @@ private:
     // and line breaks.
     template <typename Handle> void readCsv(const std::string& file, std::size_t fields, Handle&& handle);
 
-    SourceFiles& m_files;
-    ImportReport& m_report;
-    Progress* m_progress;
+    std::unique_ptr<SourceFiles> m_files;
     std::unordered_map<std::string, std::string> m_states; // id -> UF
     std::unordered_map<std::string, City> m_cities;
     std::vector<std::string> m_fields;
-    std::size_t m_rows = 0;
+    bool m_utf8 = true; // the last record's text was UTF-8
 };
 
-// Splits one CSV record that starts with `line`; reads further lines from `more` while a quoted
-// field is open. False when the file ends inside a quoted field.
-bool splitCsvRecord(std::string_view line, LineReader& more, std::vector<std::string>& fields);
+enum class CsvRecord { Utf8, Windows1252, Unclosed };
+// Splits one CSV record that starts with `line` into `fields` as UTF-8; reads further lines from
+// `more` while a quoted field is open. Windows1252 when a field was not UTF-8 and was read as
+// Windows-1252; Unclosed when the file ends inside a quoted field.
+CsvRecord splitCsvRecord(std::string_view line, LineReader& more, std::vector<std::string>& fields);
 
 } // namespace dbbuild

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -18,7 +19,7 @@ class FileStream : public ByteStream {
 public:
     FileStream(const fs::path& path, std::string name) : m_in(path, std::ios::binary), m_name(std::move(name))
     {
-        if (!m_in) throw InputError("cannot open \"" + m_name + "\"");
+        if (!m_in) throw InputError("cannot open \"" + m_name + "\": " + std::strerror(errno));
     }
     std::size_t read(char* buffer, std::size_t size) override
     {
@@ -116,6 +117,11 @@ bool SourceFiles::isZip(const fs::path& path)
     return in.read(magic, 4) && std::memcmp(magic, "PK\x03\x04", 4) == 0;
 }
 
+std::unique_ptr<ByteStream> SourceFiles::openPlainFile(const fs::path& path)
+{
+    return std::make_unique<FileStream>(path, path.string());
+}
+
 std::unique_ptr<SourceFiles> SourceFiles::open(const fs::path& path)
 {
     std::error_code ec;
@@ -157,6 +163,13 @@ bool LineReader::fill()
 }
 
 bool LineReader::next(std::string_view& line)
+{
+    if (!nextLine(line)) return false;
+    if (m_line == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.remove_prefix(3);
+    return true;
+}
+
+bool LineReader::nextLine(std::string_view& line)
 {
     std::size_t searched = m_begin;
     for (;;) {

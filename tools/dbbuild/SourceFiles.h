@@ -26,6 +26,8 @@ public:
     // A folder or a zip file; throws InputError when it is neither or cannot be read.
     static std::unique_ptr<SourceFiles> open(const std::filesystem::path& path);
     static bool isZip(const std::filesystem::path& path);
+    // One plain file, as the input itself; throws InputError when it cannot be opened.
+    static std::unique_ptr<ByteStream> openPlainFile(const std::filesystem::path& path);
 
     // Every file, as a path inside the input with "/" between folders.
     const std::vector<std::string>& names() const { return m_names; }
@@ -40,7 +42,8 @@ std::string_view baseName(std::string_view name);
 // ASCII text in upper case, for matching file names whatever their case.
 std::string upperAscii(std::string_view text);
 
-// The lines of a stream, without their line ends (LF or CR LF), numbered from 1.
+// The lines of a stream, without their line ends (LF or CR LF), numbered from 1; a UTF-8
+// byte-order mark before the first line is passed over.
 class LineReader {
 public:
     explicit LineReader(ByteStream& in);
@@ -50,6 +53,7 @@ public:
     std::size_t lineNumber() const { return m_line; }
 
 private:
+    bool nextLine(std::string_view& line);
     bool fill();
 
     ByteStream& m_in;

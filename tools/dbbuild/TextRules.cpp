@@ -88,18 +88,23 @@ std::string joinComplement(std::string street, std::string_view complement)
 
 bool replaceOutsideWindows1252(std::string& utf8)
 {
-    std::string scratch;
-    if (addressdb::utf8ToWindows1252(utf8, scratch)) return false;
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
+    const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = begin + utf8.size();
+    // Most values have no such character: find the first before making a copy.
+    const auto* p = begin;
     while (p < end) {
         const auto* start = p;
-        addressdb::nextCodePoint(p, end);
-        const std::string_view one(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
-        scratch.clear();
-        if (addressdb::utf8ToWindows1252(one, scratch))
-            out += one;
+        if (!addressdb::hasWindows1252Form(addressdb::nextCodePoint(p, end))) {
+            p = start;
+            break;
+        }
+    }
+    if (p == end) return false;
+    std::string out(utf8.data(), static_cast<std::size_t>(p - begin));
+    while (p < end) {
+        const auto* start = p;
+        if (addressdb::hasWindows1252Form(addressdb::nextCodePoint(p, end)))
+            out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
         else
             out += '?';
     }

@@ -2,90 +2,48 @@
 
 #include "TextCodec.h"
 
-#include <cstdio>
-#include <vector>
-
 namespace dbbuild {
 
 namespace {
-const char* const kHeader = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF";
 
-std::vector<std::string_view> splitTabs(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return fields;
-        }
-        fields.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-}
+const std::string_view kHeader = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF";
+
 } // namespace
 
-TsvReader::TsvReader(std::istream& in, Charset charset) : m_in(in), m_charset(charset) {}
+TsvReader::TsvReader(const std::filesystem::path& input, ImportReport& report, Progress* progress)
+    : AddressSource(report, progress), m_in(SourceFiles::openPlainFile(input))
+{
+}
 
 void TsvReader::read(const RowSink& sink)
 {
+    LineReader lines(*m_in);
+    std::string_view header;
+    if (!lines.next(header))
+        throw InputError("the input is empty: the first line must be the header " + std::string(kHeader));
+    if (header != kHeader)
+        throw InputError("line 1: the header must be CEP, LOGRADOURO, BAIRRO, CIDADE, UF separated by tabs");
+
     AddressRow row;
-    while (next(row))
-        sink(row, Place{{}, m_line, "addresses"});
-}
-
-void TsvReader::fail(const std::string& what) const
-{
-    throw InputError("line " + std::to_string(m_line) + ": " + what);
-}
-
-bool TsvReader::next(AddressRow& row)
-{
-    std::string line;
-    for (;;) {
-        if (!std::getline(m_in, line)) {
-            if (m_line == 0)
-                throw InputError("the input is empty: the first line must be the header " +
-                                 std::string(kHeader));
-            return false;
-        }
-        ++m_line;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (m_line == 1) {
-            if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-            if (line != kHeader)
-                fail("the header must be CEP, LOGRADOURO, BAIRRO, CIDADE, UF separated by tabs");
-            continue;
-        }
-        if (!line.empty()) break;
-    }
-
-    if (!addressdb::isValidUtf8(line)) fail("the text is not valid UTF-8");
-    const auto fields = splitTabs(line);
-    if (fields.size() != kColumnCount)
-        fail("expected " + std::to_string(kColumnCount) + " fields separated by tabs, found " +
-             std::to_string(fields.size()));
-
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        if (fields[i] == "\\N") {
-            row.fields[i].reset();
-            continue;
-        }
-        const std::string_view value = fields[i];
-        if (m_charset != Charset::Utf8) {
-            std::string unused;
-            char32_t bad = 0;
-            if (!addressdb::utf8ToWindows1252(value, unused, &bad)) {
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
-                fail(std::string(kColumnNames[i]) + " has a character that Windows-1252 cannot hold (" +
-                     code + "); use --charset UTF8");
+    const auto split = [&](std::string_view line, LineReader&) -> std::string_view {
+        splitFields(line, '\t', m_fields);
+        if (m_fields.size() < kColumnCount) return "a line with fewer than 5 tab-separated fields";
+        if (m_fields.size() > kColumnCount) return "a line with more than 5 tab-separated fields";
+        return {};
+    };
+    m_records.read(lines, {}, "addresses", split, [&](const Place& place) {
+        bool utf8 = true;
+        for (std::size_t c = 0; c < kColumnCount; ++c) {
+            if (m_fields[c] == "\\N") {
+                row.fields[c].reset();
+                continue;
             }
+            if (!row.fields[c]) row.fields[c].emplace();
+            utf8 &= addressdb::assignAsUtf8(*row.fields[c], m_fields[c]);
         }
-        row.fields[i].emplace(value);
-    }
-    return true;
+        if (!utf8) m_report.kept(kReadAsWindows1252, place);
+        sink(row, place);
+    });
 }
 
 } // namespace dbbuild

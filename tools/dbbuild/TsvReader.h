@@ -1,31 +1,31 @@
 #pragma once
 
-#include "AddressRows.h"
+#include "AddressSource.h"
+#include "SourceFiles.h"
 
-#include <istream>
-#include <string>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace dbbuild {
 
-// Reads addresses from UTF-8 tab-separated text whose first line is the header
+// Addresses as UTF-8 tab-separated text whose first line is the header
 // "CEP<TAB>LOGRADOURO<TAB>BAIRRO<TAB>CIDADE<TAB>UF"; "\N" is NULL, an empty field is empty text.
-// Every row is checked before it is handed on: field count, UTF-8, and for the Windows-1252
-// character sets that each character has a Windows-1252 form. Empty lines are skipped.
-class TsvReader {
+// A file without that header is refused; a line without five fields is counted and skipped, and
+// one that is not UTF-8 is read as Windows-1252 and counted. Blank lines are passed over.
+class TsvReader : public AddressSource {
 public:
-    TsvReader(std::istream& in, Charset charset);
+    TsvReader(const std::filesystem::path& input, ImportReport& report, Progress* progress = nullptr);
 
-    bool next(AddressRow& row); // throws InputError
-    // Every row to `sink`.
-    void read(const RowSink& sink);
-    std::size_t lineNumber() const { return m_line; }
+    // Any one plain file: TSV is what the builder reads when nothing else fits.
+    static bool recognizes(const SourceFiles* files) { return files == nullptr; }
+
+    void read(const RowSink& sink) override;
 
 private:
-    [[noreturn]] void fail(const std::string& what) const;
-
-    std::istream& m_in;
-    Charset m_charset;
-    std::size_t m_line = 0;
+    std::unique_ptr<ByteStream> m_in;
+    std::vector<std::string_view> m_fields;
 };
 
 } // namespace dbbuild

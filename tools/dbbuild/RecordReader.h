@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ImportReport.h"
+#include "Progress.h"
+#include "SourceFiles.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dbbuild {
+
+// The fields of `line` between each `separator`, into `fields`; no quoting.
+inline void splitFields(std::string_view line, char separator, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    for (std::size_t start = 0;;) {
+        const std::size_t at = line.find(separator, start);
+        fields.push_back(
+            line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) return;
+        start = at + 1;
+    }
+}
+
+// The one reading loop of the text sources: every line that is not blank is split into a record
+// by the source's own splitter; a record it refuses is counted as skipped, with its reason and
+// place, and every other is taken, with the progress line told per row.
+class RecordReader {
+public:
+    RecordReader(ImportReport& report, Progress* progress) : m_report(report), m_progress(progress) {}
+
+    // `split(line, lines)` splits the record that starts with `line` (reading on from `lines`
+    // where one spans several) and returns why it cannot be taken, or an empty reason;
+    // `take(place)` takes a record that can. `file` empty: the input is this one file.
+    template <typename Split, typename Take>
+    void read(LineReader& lines, std::string_view file, std::string_view kind, Split&& split, Take&& take)
+    {
+        const std::string shown(file.empty() ? std::string_view("reading") : baseName(file));
+        std::string_view line;
+        while (lines.next(line)) {
+            if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+            const Place place{file, lines.lineNumber(), kind};
+            if (const std::string_view skipped = split(line, lines); !skipped.empty()) {
+                m_report.skipped(skipped, place);
+                continue;
+            }
+            take(place);
+            if (m_progress) m_progress->row(shown, ++m_rows);
+        }
+    }
+
+    // The same for the file `file` of `files`.
+    template <typename Split, typename Take>
+    void read(SourceFiles& files, const std::string& file, std::string_view kind, Split&& split, Take&& take)
+    {
+        const auto stream = files.openFile(file);
+        LineReader lines(*stream);
+        read(lines, file, kind, std::forward<Split>(split), std::forward<Take>(take));
+    }
+
+private:
+    ImportReport& m_report;
+    Progress* m_progress;
+    std::size_t m_rows = 0;
+};
+
+} // namespace dbbuild
