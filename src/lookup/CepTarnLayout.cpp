@@ -40,6 +40,14 @@ void styleInputBox(QLineEdit* edit)
     edit->setValidator(new lookup::UpperCaseValidator(kTypedMax, edit));
 }
 
+// The client panel's captions: "Segoe UI Light" 15, bold, in the panel's navy.
+QLabel* panelLabel(QWidget* panel, const char* name, const char* caption, QRect geometry)
+{
+    QLabel* label = makeLabel(panel, name, QString::fromUtf8(caption), geometry);
+    label->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 15, true));
+    return label;
+}
+
 QLineEdit* makeInputBox(QWidget* parent, const char* name, QRect geometry)
 {
     auto* edit = new QLineEdit(parent);
@@ -82,6 +90,24 @@ void TCepTarnFor::buildControls()
     setPalette(windowPalette);
     resize(805, 426);
 
+    buildBanner();
+    buildSearchBoxes();
+    buildGrid();
+    buildCopyBoxes();
+
+    // Tab order: the client panel's controls, then the banner's link.
+    QWidget* order[] = {UFTarn, EditCep, EditLogradouro, DBGridCep, LougCop,   CepCop,
+                        Memo1,  BaiCop,  CidCop,         UfCop,     LinkLabel1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    for (QLabel* label : findChildren<QLabel*>())
+        fitWidth(label);
+}
+
+// The banner with the vendor's link, and the three labels the client panel hides.
+void TCepTarnFor::buildBanner()
+{
     // Hidden behind the client panel.
     Label3 = makeLabel(this, "Label3", QStringLiteral("Label3"), QRect(120, 300, 40, 20));
     Label5 = makeLabel(this, "Label5", QStringLiteral("Label5"), QRect(320, 300, 40, 20));
@@ -111,7 +137,11 @@ void TCepTarnFor::buildControls()
     QPalette linkPalette = LinkLabel1->palette();
     linkPalette.setColor(QPalette::Link, palette().color(QPalette::Highlight));
     LinkLabel1->setPalette(linkPalette);
+}
 
+// The client panel with its captions, and the three boxes the user types in.
+void TCepTarnFor::buildSearchBoxes()
+{
     TelaCep = new QFrame(this);
     TelaCep->setObjectName(QStringLiteral("TelaCep"));
     TelaCep->setFrameShape(QFrame::NoFrame);
@@ -120,20 +150,9 @@ void TCepTarnFor::buildControls()
     setColors(TelaCep, kNavy, kPanelGrey, QPalette::Window);
     TelaCep->setGeometry(3, 44, 799, 379);
 
-    const QFont labelFont = pixelFont(QStringLiteral("Segoe UI Light"), 15, true);
-    auto panelLabel = [&](const char* name, const char* caption, QRect geometry) {
-        QLabel* label = makeLabel(TelaCep, name, QString::fromUtf8(caption), geometry);
-        label->setFont(labelFont);
-        return label;
-    };
-    Label65 = panelLabel("Label65", "Escolha a U.F.", QRect(8, 14, 97, 20));
-    Label63 = panelLabel("Label63", "C.e.p.", QRect(176, 11, 40, 20));
-    Label64 = panelLabel("Label64", "Endereço", QRect(331, 14, 68, 20));
-    Label2 = panelLabel("Label2", "CEP (copiar)", QRect(8, 288, 87, 20));
-    Label1 = panelLabel("Label1", "Loug. (copiar)", QRect(114, 289, 98, 20));
-    Label4 = panelLabel("Label4", "Bair (copiar)", QRect(310, 288, 86, 20));
-    Label6 = panelLabel("Label6", "Cid. (copiar)", QRect(504, 289, 86, 20));
-    Label8 = panelLabel("Label8", "Uf (copiar)", QRect(694, 290, 75, 20));
+    Label65 = panelLabel(TelaCep, "Label65", "Escolha a U.F.", QRect(8, 14, 97, 20));
+    Label63 = panelLabel(TelaCep, "Label63", "C.e.p.", QRect(176, 11, 40, 20));
+    Label64 = panelLabel(TelaCep, "Label64", "Endereço", QRect(331, 14, 68, 20));
 
     UFTarn = new QComboBox(TelaCep);
     UFTarn->setObjectName(QStringLiteral("UFTarn"));
@@ -166,7 +185,11 @@ void TCepTarnFor::buildControls()
     // Only the program sets longer texts in the copy boxes; this box is the user's alone, so a
     // longer paste is cut at 80 as an edit box with a maximum length does.
     EditLogradouro->setMaxLength(kTypedMax);
+}
 
+// The grid, and the note it shows while a search waits for its rows.
+void TCepTarnFor::buildGrid()
+{
     DBGridCep = new lookup::AddressGrid(TelaCep);
     DBGridCep->setObjectName(QStringLiteral("DBGridCep"));
     DBGridCep->setGeometry(9, 85, 785, 188);
@@ -186,6 +209,23 @@ void TCepTarnFor::buildControls()
     for (int c = 0; c < lookup::AddressGridModel::kColumnCount; ++c)
         DBGridCep->setColumnWidth(c, widths[c]);
 
+    m_loadingNote = new QLabel(DBGridCep->viewport());
+    m_loadingNote->setObjectName(QStringLiteral("LabelCarregando"));
+    m_loadingNote->setAlignment(Qt::AlignCenter);
+    m_loadingNote->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 15, true));
+    setColors(m_loadingNote, kNavy, Qt::white, QPalette::Window);
+    m_loadingNote->hide();
+}
+
+// The copy boxes, and the hidden send command with the box it sends from.
+void TCepTarnFor::buildCopyBoxes()
+{
+    Label2 = panelLabel(TelaCep, "Label2", "CEP (copiar)", QRect(8, 288, 87, 20));
+    Label1 = panelLabel(TelaCep, "Label1", "Loug. (copiar)", QRect(114, 289, 98, 20));
+    Label4 = panelLabel(TelaCep, "Label4", "Bair (copiar)", QRect(310, 288, 86, 20));
+    Label6 = panelLabel(TelaCep, "Label6", "Cid. (copiar)", QRect(504, 289, 86, 20));
+    Label8 = panelLabel(TelaCep, "Label8", "Uf (copiar)", QRect(694, 290, 75, 20));
+
     LougCop = makeInputBox(TelaCep, "LougCop", QRect(115, 314, 174, 27));
     CepCop = makeInputBox(TelaCep, "CepCop", QRect(9, 314, 97, 27));
     BaiCop = makeInputBox(TelaCep, "BaiCop", QRect(310, 317, 174, 27));
@@ -200,25 +240,9 @@ void TCepTarnFor::buildControls()
     SpeedButton1->setCursor(Qt::PointingHandCursor);
     SpeedButton1->hide();
 
-    m_loadingNote = new QLabel(DBGridCep->viewport());
-    m_loadingNote->setObjectName(QStringLiteral("LabelCarregando"));
-    m_loadingNote->setAlignment(Qt::AlignCenter);
-    m_loadingNote->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 15, true));
-    setColors(m_loadingNote, kNavy, Qt::white, QPalette::Window);
-    m_loadingNote->hide();
-
     Memo1 = new QPlainTextEdit(TelaCep);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(757, 36, 185, 169);
     Memo1->setPlainText(QString());
     Memo1->hide();
-
-    // Tab order: the client panel's controls, then the banner's link.
-    QWidget* order[] = {UFTarn, EditCep, EditLogradouro, DBGridCep, LougCop,   CepCop,
-                        Memo1,  BaiCop,  CidCop,         UfCop,     LinkLabel1};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-
-    for (QLabel* label : findChildren<QLabel*>())
-        fitWidth(label);
 }

@@ -118,7 +118,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildControls();
+    void buildControls(); // in CepTarnLayout.cpp, with the four below
+    void buildBanner();
+    void buildSearchBoxes();
+    void buildGrid();
+    void buildCopyBoxes();
     void bindEvents();
     bool search(const QString& campo, const QString& texto);
     void endSearch();
