@@ -22,15 +22,18 @@ case "${1:-build}" in
     # (it runs a private server of its own; the system's is not used); the validators of the
     # install tree, and what makes the package and a fresh Debian root for it.
     packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64
-      nsis firebird3.0-server firebird3.0-utils
+      nsis zip firebird3.0-server firebird3.0-utils
       desktop-file-utils appstream file man-db bsdextrautils dpkg-dev fakeroot lintian debootstrap) ;;
   fresh-root)
     packages=(debootstrap) ;;
   package)
     packages+=(dpkg-dev fakeroot file lintian) ;;
   windows)
-    # The program cross-built for Windows: the Firebird headers come from firebird-dev.
-    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools firebird-dev nsis) ;;
+    # The program cross-built for Windows: the Firebird headers come from firebird-dev, the licence
+    # texts shipped with fbclient.dll and zlib1.dll from libfbclient2 and libz-mingw-w64; dpkg-dev
+    # unpacks the sources of zlib and libzip (scripts/windows-libzip.sh).
+    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools firebird-dev nsis
+      libfbclient2 libz-mingw-w64 dpkg-dev) ;;
   fuzz)
     # libFuzzer comes with clang's runtime libraries; the fuzz targets need only Qt Core besides.
     packages=(cmake ninja-build clang libclang-rt-14-dev qt6-base-dev) ;;

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Builds the program for Windows x86-64 (MinGW-w64, Qt 6 cross-built for Windows) and lays out
-# what a Windows user gets:
-#   build-windows/CepTarnCon/                   the folder: CepTarnCon.exe, the Qt and MinGW DLLs it
-#                                               needs, platforms/, styles/, an empty Dados/
+# Builds the program and the database builder for Windows x86-64 (MinGW-w64, Qt 6 cross-built for
+# Windows) and lays out what a Windows user gets:
+#   build-windows/CepTarnCon/                   the folder: CepTarnCon.exe, ceptarn-mkdb.exe, the Qt
+#                                               and MinGW DLLs they need, zlib1.dll, platforms/,
+#                                               styles/, licences/, and Dados/ with fbclient.dll
 #   build-windows/CepTarnCon-VERSION-setup.exe  its installer (NSIS): C:\CepTarnCon, Start menu
 #                                               entry "Consulta CEP", uninstaller; /S runs it silently
 #   scripts/windows.sh [--window-check]
-# --window-check also builds window_check.exe, the window without its database check, for the
-# test under Wine (tests/wine/run_windows_test.sh).
+# --window-check also builds window_check.exe, the real window driven from outside, for the test
+# under Wine (tests/wine/run_windows_test.sh).
 #
-# Qt for Windows: unpacked once per machine into the cache folder (CEPTARN_WINDOWS_QT_CACHE,
-# default ~/.cache/ceptarncon) from qt6-mingw-6.4.2.tar.gz in ../shared/windows-qt (or the folder
-# named by CEPTARN_WINDOWS_QT_SOURCE); without the archive, rebuilt there from Debian's Qt source
-# with build-qt6-mingw.sh from that folder (about 30 minutes, once).
+# What is not in Debian for MinGW is kept once per machine in the cache folder
+# (CEPTARN_WINDOWS_QT_CACHE, default ~/.cache/ceptarncon):
+# - Qt for Windows, unpacked from qt6-mingw-6.4.2.tar.gz in ../shared/windows-qt (or the folder
+#   named by CEPTARN_WINDOWS_QT_SOURCE); without the archive, rebuilt there from Debian's Qt source
+#   with build-qt6-mingw.sh from that folder (about 30 minutes, once).
+# - The Firebird client library (fbclient.dll, zlib1.dll for wire compression), taken from
+#   ../shared/windows-fbclient (or CEPTARN_WINDOWS_FBCLIENT_SOURCE); without the DLLs there,
+#   rebuilt into the cache from Debian's Firebird source with build-fbclient-mingw.sh from that
+#   folder (about 7 minutes, once).
+# - zlib and libzip for ceptarn-mkdb.exe, built from Debian's sources by windows-libzip.sh (about a
+#   minute, once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -42,6 +50,22 @@ if [ ! -x "$qt/bin/qt-cmake" ]; then
   fi
 fi
 
+fbclient_source=${CEPTARN_WINDOWS_FBCLIENT_SOURCE:-$root/../shared/windows-fbclient}
+fbclient=$fbclient_source
+if [ ! -f "$fbclient/fbclient.dll" ] || [ ! -f "$fbclient/zlib1.dll" ]; then
+  fbclient=$cache/fbclient-mingw
+  if [ ! -f "$fbclient/fbclient.dll" ] || [ ! -f "$fbclient/zlib1.dll" ]; then
+    rebuild=$fbclient_source/build-fbclient-mingw.sh
+    [ -x "$rebuild" ] || { echo "No fbclient.dll: neither in $fbclient_source nor $fbclient, and no $rebuild" >&2; exit 1; }
+    echo "Rebuilding the Firebird client library for Windows into $fbclient (about 7 minutes, once)"
+    FBWIN_BUILD_DIR="$cache/fbclient-build" "$rebuild" "$fbclient"
+    rm -rf "$cache/fbclient-build"
+  fi
+fi
+
+libzip=$cache/libzip-mingw
+[ -f "$libzip/lib/libzip.a" ] || scripts/windows-libzip.sh "$libzip"
+
 # The Firebird headers are the same for every platform; only they are taken from the system's
 # include folder, so that none of its other headers reach the Windows compiler.
 out=$root/build-windows
@@ -51,20 +75,30 @@ cp -r /usr/include/firebird "$headers/"
 cp /usr/include/ibase.h /usr/include/iberror.h "$headers/"
 
 "$qt/bin/qt-cmake" -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCEPTARN_WERROR=ON \
-  -DFIREBIRD_INCLUDE_DIR="$headers" -DCEPTARN_WINDOW_CHECK=$window_check >/dev/null
-cmake --build "$out/build"
+  -DFIREBIRD_INCLUDE_DIR="$headers" -DCEPTARN_WINDOW_CHECK=$window_check \
+  -DCEPTARN_BUILD_TOOLS=ON -DCEPTARN_LIBZIP_ROOT="$libzip" >/dev/null
+cmake --build "$out/build" -j2
 
 # The folder as a Windows user gets it.
 folder=$out/CepTarnCon
 rm -rf "$folder"
-mkdir -p "$folder/platforms" "$folder/styles" "$folder/Dados"
-cp "$out/build/bin/CepTarnCon.exe" "$folder/"
+mkdir -p "$folder/platforms" "$folder/styles" "$folder/Dados" "$folder/licences"
+cp "$out/build/bin/CepTarnCon.exe" "$out/build/bin/ceptarn-mkdb.exe" "$folder/"
+# The client library where the program's default VendorLib looks; zlib1.dll, which it loads by name
+# for wire compression, beside the programs.
+cp "$fbclient/fbclient.dll" "$folder/Dados/"
+cp "$fbclient/zlib1.dll" "$folder/"
+cp /usr/share/doc/libfbclient2/copyright "$folder/licences/fbclient-copyright.txt"
+cp /usr/share/doc/libz-mingw-w64/copyright "$folder/licences/zlib1-copyright.txt"
+cp "$libzip/licences/libzip-LICENSE.txt" "$libzip/licences/zlib-LICENSE.txt" "$folder/licences/"
 cp "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$folder/"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
 gcc_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 cp "$gcc_dlls/libstdc++-6.dll" "$gcc_dlls/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$folder/"
-find "$folder" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+# The client library and zlib1.dll are shipped as they were built.
+find "$folder" -maxdepth 2 \( -name '*.exe' -o -name '*.dll' \) ! -name fbclient.dll ! -name zlib1.dll |
+  xargs x86_64-w64-mingw32-strip --strip-unneeded
 if [ "$window_check" = ON ]; then
   cp "$out/build/bin/window_check.exe" "$out/"
   x86_64-w64-mingw32-strip --strip-unneeded "$out/window_check.exe"

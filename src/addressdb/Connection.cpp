@@ -13,6 +13,31 @@ namespace addressdb {
 using Firebird::FbException;
 using Firebird::IXpbBuilder;
 
+namespace {
+
+#ifdef Q_OS_WIN
+// The Windows client library reaches databases through a server only, it has no engine of its own:
+// a file path on this computer needs a Firebird server running here (or an engine the site
+// installs). When nothing answers for such a path, the message says so and how to name a server.
+DatabaseError withLocalPathAdvice(DatabaseError error, Firebird::IStatus* status, const QString& database)
+{
+    if (isServerPath(database)) return error;
+    bool unreachable = error.kind() == DatabaseError::Kind::LostLink;
+    for (const intptr_t* v = status->getErrors(); v && *v != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds && (v[1] == isc_unavailable || v[1] == isc_pman_cannot_load_plugin))
+            unreachable = true;
+    if (!unreachable) return error;
+    return DatabaseError(std::string(error.what()) + "\n\nThe database \"" + database.toStdString() +
+                             "\" is a file on this computer, which needs a Firebird server running here. "
+                             "To read it from the office's server, name the server in CepTarnCon.ini as "
+                             "Database=host/port:path, for example "
+                             "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB",
+                         error.kind());
+}
+#endif
+
+} // namespace
+
 Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
 
 Connection::~Connection()
@@ -60,7 +85,11 @@ void Connection::open()
         m_client = &lib;
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
+#ifdef Q_OS_WIN
+        throw withLocalPathAdvice(lib.error(e.getStatus()), e.getStatus(), m_params.database);
+#else
         throw lib.error(e.getStatus());
+#endif
     }
 }
 

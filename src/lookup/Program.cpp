@@ -44,6 +44,14 @@ QString missingDatabaseMessage(const addressdb::AppSettings& settings)
                            "  ceptarn-mkdb cepaberto-folder %1\n"
                            "  ceptarn-mkdb --demo %1")
                 .arg(quoted);
+#ifdef Q_OS_WIN
+    // The client library for Windows has no engine of its own: a file is read through a server.
+    text +=
+        QStringLiteral("\n\nA database file on this computer needs a Firebird server running here. To read "
+                       "the office's server instead, name it in CepTarnCon.ini as "
+                       "Database=host/port:path, for example "
+                       "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
+#endif
     return text;
 }
 

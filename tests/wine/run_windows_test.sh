@@ -1,28 +1,53 @@
 #!/usr/bin/env bash
-# The Windows program under Wine, installed as a user installs it:
-#   run_windows_test.sh REPO WINE-TEST-DIR   (WINE-TEST-DIR holds handoff_receiver.exe)
+# The Windows program under Wine, installed as a user installs it, reading addresses from a
+# private Linux Firebird server on 127.0.0.1 that holds the demo database:
+#   run_windows_test.sh REPO WINE-TEST-DIR LINUX-MKDB LINUX-WINDOW-CHECK
+# (WINE-TEST-DIR holds handoff_receiver.exe; the last two are the Linux builds of ceptarn-mkdb and
+# of the window driver tests/wine/window_check.cpp.)
 # Builds the Windows folder and installer (scripts/windows.sh), then in a fresh Wine prefix on an
-# X server of its own (Xvfb): runs the installer silently, starts the installed CepTarnCon.exe
-# with no fbclient.dll in Dados and with a settings file naming a DLL that is not there (the
-# "Application Error" box, read back through the clipboard with Ctrl+C, and exit status 1), and
-# starts the real window without its database check (window_check.exe): its size and title, SP
-# and Enter typed into the UF box through the X server moving the focus to the CEP box, and the
-# window's send command reaching the Win32 receiver; last, the uninstaller, silently.
-# Exits 77 (reported by CTest as skipped) when Qt for Windows is not at hand.
+# X server of its own (Xvfb):
+# - the installer, silently: the programs, fbclient.dll in Dados, zlib1.dll, the licences; run
+#   again, it keeps a site's own fbclient.dll;
+# - the settings beside the program, in the user's and in the system's settings folder;
+# - the installed CepTarnCon.exe's start-up errors ("Application Error" box read back through the
+#   clipboard): a local database file (no server here), a wrong password, a closed port;
+# - the real window (window_check.exe, through the installed fbclient.dll, CharacterSet UTF8, a
+#   password with , ; " as written in the settings): SP, CEP 01310 fills the copy boxes with the
+#   server's row; a street narrows the grid; Ctrl+C in the grid puts the CEP on the clipboard; the
+#   send command hands the row to the Win32 receiver;
+# - the server paused (SIGSTOP): the error box within the attach wait while the window goes on
+#   answering; resumed, the next key loads;
+# - wire compression through a firebird.conf beside fbclient.dll;
+# - ceptarn-mkdb.exe building a directory zip onto the server, the same rows as the Linux build;
+# - SP's load time under Wine beside the Linux window's, through the same server;
+# - the uninstaller, silently.
+# Exits 77 (reported by CTest as skipped) when Qt for Windows or the client library for Windows is
+# not at hand, or the Firebird server is not installed.
 set -uo pipefail
 
-repo=$(cd "$1" && pwd) wine_dir=$(cd "$2" && pwd)
+repo=$(cd "$1" && pwd) wine_dir=$(cd "$2" && pwd) linux_mkdb=$(realpath "$3") linux_window=$(realpath "$4")
 cache=${CEPTARN_WINDOWS_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ceptarncon}
 archive=${CEPTARN_WINDOWS_QT_SOURCE:-$repo/../shared/windows-qt}/qt6-mingw-6.4.2.tar.gz
+fbclient_source=${CEPTARN_WINDOWS_FBCLIENT_SOURCE:-$repo/../shared/windows-fbclient}
 if [ ! -x "$cache/qt6-mingw/bin/qt-cmake" ] && [ ! -f "$archive" ]; then
   echo "SKIPPED: no Qt for Windows here (neither $archive nor $cache/qt6-mingw)"
+  exit 77
+fi
+if [ ! -f "$fbclient_source/fbclient.dll" ] && [ ! -f "$cache/fbclient-mingw/fbclient.dll" ]; then
+  echo "SKIPPED: no Firebird client library for Windows here (neither $fbclient_source/fbclient.dll nor $cache/fbclient-mingw)"
+  exit 77
+fi
+if [ ! -x /usr/sbin/firebird ] || ! command -v isql-fb >/dev/null; then
+  echo "SKIPPED: the Firebird server or isql-fb is not installed (./test.sh installs them)"
   exit 77
 fi
 
 work=$(mktemp -d)
 pids=()
+. "$repo/tests/wine/firebird_server.sh"
 cleanup() {
   timeout 30 wineserver -k >/dev/null 2>&1
+  fb_stop
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
@@ -38,6 +63,17 @@ tail -2 "$work/build.log"
 echo "Windows build took $(( $(date +%s) - start )) s"
 setup=$(ls "$repo"/build-windows/CepTarnCon-*-setup.exe | head -1)
 
+# The server, with the demo database built onto it by the Linux builder. SYSDBA's password holds
+# the characters a settings file must keep as written.
+password='Cep,Tarn;"2026"'
+mkdir -p "$work/server" "$work/data"
+fb_start "$work/server" "$password" || { echo "FAIL the Firebird server"; exit 1; }
+server_db="$work/data/CEPTARN.FDB"
+remote="127.0.0.1/$fb_port:$server_db"
+ISC_PASSWORD=$password "$linux_mkdb" --demo "$remote" > "$work/demo.log" 2>&1 ||
+  { cat "$work/demo.log"; echo "FAIL the demo database on the server"; exit 1; }
+echo "Firebird server on 127.0.0.1:$fb_port with the demo database ($(head -1 "$work/demo.log"))"
+
 Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x800x24 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -48,6 +84,10 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml
 
 wine_start=$(date +%s)
 timeout 300 wine wineboot --init >/dev/null 2>&1 || { echo "FAIL wineboot"; exit 1; }
+# Wine has a zlib1.dll of its own: the programs take the one installed beside them, as on Windows.
+for exe in CepTarnCon.exe window_check.exe ceptarn-mkdb.exe; do
+  timeout 60 wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\DllOverrides" /v zlib1 /d native /f >/dev/null 2>&1
+done
 timeout 60 wineserver -w
 echo "Wine prefix ready in $(( $(date +%s) - wine_start )) s"
 
@@ -57,26 +97,55 @@ timeout 60 wineserver -w
 app="$WINEPREFIX/drive_c/CepTarnCon"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Consulta CEP.lnk"
 missing=""
-for f in CepTarnCon.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
-  libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+for f in CepTarnCon.exe ceptarn-mkdb.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
+  libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll \
+  Dados/fbclient.dll licences/fbclient-copyright.txt licences/zlib1-copyright.txt licences/libzip-LICENSE.txt; do
   [ -f "$app/$f" ] || missing+=" $f"
 done
-[ -d "$app/Dados" ] || missing+=" Dados/"
 [ -f "$menu" ] || missing+=" (Start menu entry)"
-if [ -z "$missing" ]; then ok "silent install into C:\\CepTarnCon with Dados and the Start menu entry"
+if [ -z "$missing" ]; then ok "silent install into C:\\CepTarnCon: the programs, Dados\\fbclient.dll, zlib1.dll, the licences, the Start menu entry"
 else fail "silent install: missing$missing"; fi
+# Installed again over a site's own client library: that one stays.
+cp "$app/Dados/fbclient.dll" "$work/fbclient.dll"
+printf 'the site'"'"'s own client library\n' > "$app/Dados/fbclient.dll"
+timeout 120 wine "$setup" /S >/dev/null 2>&1
+timeout 60 wineserver -w
+if grep -q "site's own" "$app/Dados/fbclient.dll"; then ok "installed again, the site's own fbclient.dll is kept"
+else fail "installed again, fbclient.dll was overwritten"; fi
+cp "$work/fbclient.dll" "$app/Dados/fbclient.dll"
 
-# window TITLE [SECONDS]
+# The settings file: beside the program first, then the user's folder, then the system's.
+user_ini="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/CepTarnCon/CepTarnCon.ini"
+system_ini="$WINEPREFIX/drive_c/ProgramData/CepTarnCon/CepTarnCon.ini"
+mkdir -p "$(dirname "$user_ini")" "$(dirname "$system_ini")"
+cp "$repo/build-windows/window_check.exe" "$wine_dir/handoff_receiver.exe" "$app/"
+settingsOf() { rm -f "$app/report.txt"; (cd "$app" && timeout 60 wine window_check.exe report.txt --settings >/dev/null 2>&1); tr -d '\r' < "$app/report.txt" | tr '\n' ' '; }
+printf '[Database]\r\nDatabase=sistema:/cep/CEPTARN.FDB\r\nAttachTimeout=7\r\n' > "$system_ini"
+printf '[Database]\r\nDatabase=usuario:/cep/CEPTARN.FDB\r\nCharacterSet=WIN1252\r\n' > "$user_ini"
+printf '[Database]\r\nDatabase=exe:/cep/CEPTARN.FDB\r\nLoadTimeout=9\r\n' > "$app/CepTarnCon.ini"
+beside=$(settingsOf); rm "$app/CepTarnCon.ini"
+user=$(settingsOf); rm "$user_ini"
+system=$(settingsOf); rm "$system_ini"
+if [[ "$beside" == *'C:\CepTarnCon\CepTarnCon.ini database exe:/cep/CEPTARN.FDB charset none attach 5 load 9'* ]] &&
+  [[ "$user" == *'\AppData\Local\CepTarnCon\CepTarnCon.ini database usuario:/cep/CEPTARN.FDB charset WIN1252 attach 5 load 5'* ]] &&
+  [[ "$system" == *'C:\ProgramData\CepTarnCon\CepTarnCon.ini database sistema:/cep/CEPTARN.FDB charset none attach 7 load 5'* ]]; then
+  ok "settings found beside the program, then in %LOCALAPPDATA%, then in C:\\ProgramData"
+else
+  fail "settings: beside [$beside] user [$user] system [$system]"
+fi
+
 . "$repo/tests/support/xwindow.sh"
 
-# startupError NAME EXPECTED-PATH: starts the installed program, reads its error box through the
-# clipboard (Ctrl+C in a message box copies its text), closes it and checks the exit status.
+# startupError NAME EXPECTED...: starts the installed program, reads its error box through the
+# clipboard (Ctrl+C in a message box copies its text), closes it and checks the exit status and
+# that the text holds each EXPECTED.
 startupError() {
-  local name=$1 path=$2
+  local name=$1
+  shift
   (cd "$app" && exec timeout 120 wine CepTarnCon.exe >/dev/null 2>&1) &
   local pid=$!
   local box
-  if ! box=$(window "Application Error" 30); then
+  if ! box=$(window "Application Error" 40); then
     fail "$name: no \"Application Error\" box"; kill $pid 2>/dev/null; wait $pid 2>/dev/null; return
   fi
   sleep 0.5
@@ -86,64 +155,200 @@ startupError() {
   text=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
   xdotool key --window "$box" Return
   wait $pid
-  local status=$?
-  if [[ "$text" == *"$path"* ]] && [ $status -eq 1 ]; then
-    ok "$name: exit status 1, \"Application Error\": $(grep -F "$path" <<<"$text" | head -1)"
+  local status=$? expected missing=""
+  for expected in "$@"; do [[ "$text" == *"$expected"* ]] || missing+=" [$expected]"; done
+  if [ -z "$missing" ] && [ $status -eq 1 ]; then
+    ok "$name: exit status 1, \"Application Error\": $(grep -F "$1" <<<"$text" | head -1)"
   else
-    fail "$name: status $status, box text: $text"
+    fail "$name: status $status, lacking$missing in the box text: $text"
   fi
 }
-startupError "no fbclient.dll in Dados" 'C:\CepTarnCon\Dados\fbclient.dll'
-printf '[Database]\r\nVendorLib=C:\\Fornecedor\\fbclient.dll\r\n' > "$app/CepTarnCon.ini"
+ini() { printf '[Database]\r\n'; printf '%s\r\n' "$@"; }
+startupError "no database file and no settings" 'There is no address database at "C:\CepTarnCon\Dados\CEPTARN.FDB"' \
+  'needs a Firebird server running here' 'Database=host/port:path'
+: > "$app/Dados/CEPTARN.FDB"
+startupError "a local database file, no server on this computer" 'Unable to complete network request' \
+  'The database "C:\CepTarnCon\Dados\CEPTARN.FDB" is a file on this computer, which needs a Firebird server running here' \
+  'Database=host/port:path'
+rm "$app/Dados/CEPTARN.FDB"
+ini "Database=$remote" "Password=not the password" > "$app/CepTarnCon.ini"
+startupError "a wrong password" 'Your user name and password are not defined'
+closed=$(fb_free_port)
+ini "Database=127.0.0.1/$closed:$server_db" "Password=$password" > "$app/CepTarnCon.ini"
+startupError "a closed port" 'Unable to complete network request to host "127.0.0.1"'
+ini "Database=127.0.0.1/$fb_port:C:\\Fornecedor\\fbclient.dll" "VendorLib=C:\\Fornecedor\\fbclient.dll" > "$app/CepTarnCon.ini"
 startupError "VendorLib naming a missing DLL" 'C:\Fornecedor\fbclient.dll'
-rm -f "$app/CepTarnCon.ini"
 
-# The window itself, with the receiving application's window there for the hand-off.
-cp "$repo/build-windows/window_check.exe" "$wine_dir/handoff_receiver.exe" "$app/"
+# report PATTERN [SECONDS]: waits for a line of the window's report matching PATTERN, prints it.
+report() {
+  local tries=$(( ${2:-30} * 10 )) line
+  while [ $tries -gt 0 ]; do
+    line=$(tr -d '\r' < "$app/report.txt" 2>/dev/null | grep -E -- "$1" | tail -1)
+    [ -n "$line" ] && { echo "$line"; return 0; }
+    sleep 0.1; tries=$((tries - 1))
+  done
+  return 1
+}
+# The server's row with the values of a copy line (CEP formatted 12345-678), counted.
+serverRows() {
+  local cep street district city uf
+  IFS='|' read -r cep street district city uf <<<"$1"
+  q() { printf "'%s'" "${1//\'/\'\'}"; }
+  printf 'set list on;\nselect count(*) as N from CEPTARN where CEP = %s and LOGRADOURO = %s and BAIRRO = %s and CIDADE = %s and UF = %s;\n' \
+    "$(q "${cep/-/}")" "$(q "$street")" "$(q "$district")" "$(q "$city")" "$(q "$uf")" |
+    fb_isql "$remote" 2>&1 | sed -n 's/^N *//p'
+}
+
+# The window through the installed client library: the password as written, UTF8 asked for.
+ini "Database=$remote" "User_Name=SYSDBA" "Password=$password" "CharacterSet=UTF8" "AttachTimeout=3" "LoadTimeout=3" \
+  > "$app/CepTarnCon.ini"
 cd "$app" || exit 1
-timeout 90 wine handoff_receiver.exe received.txt ready TRepFo002 >/dev/null 2>&1 &
+rm -f report.txt received.txt ready
+timeout 120 wine handoff_receiver.exe received.txt ready TRepFo002 >/dev/null 2>&1 &
 receiver=$!
 for _ in $(seq 300); do [ -e ready ] && break; sleep 0.1; done
 [ -e ready ] || fail "the receiving window did not come up"
-timeout 90 wine window_check.exe report.txt >/dev/null 2>&1 &
+timeout 120 wine window_check.exe report.txt >/dev/null 2>&1 &
 checker=$!
-if win=$(window "CONSULTA CEP" 30); then
+copied="" clip=""
+if win=$(window "CONSULTA CEP" 40); then
   sleep 1
-  geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
-  shown=$(head -1 report.txt)
-  if [ "$shown" = 'window 805x426 "CONSULTA CEP"' ]; then ok "the window: $shown (X window $geometry)"
-  else fail "the window: $shown (X window $geometry)"; fi
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
   sleep 0.5
-  xdotool type --delay 150 SP
-  xdotool key Return
+  xdotool type --delay 150 SP; xdotool key Return
+  if loaded=$(report '^loaded' 60); then ok "SP loaded through the installed fbclient.dll (${loaded#loaded } ms after the UF box named it)"
+  else fail "SP did not load: $(tr -d '\r' < report.txt | tr '\n' ' ')"; fi
+  xdotool type --delay 150 01310
+  if copied=$(report '^copy 01310-' 20); then
+    copied=${copied#copy }
+    if [ "$(serverRows "$copied")" = 1 ]; then ok "CEP 01310: the copy boxes hold the server's row $copied"
+    else fail "CEP 01310: the copy boxes hold $copied, not a row of the server"; fi
+  else fail "CEP 01310: the copy boxes stay empty: $(tr -d '\r' < report.txt | tail -3 | tr '\n' ' ')"; fi
+  before=$(report '^rows' 5); before=${before#rows }
+  xdotool key Return; sleep 0.5
+  xdotool type --delay 150 PAULISTA; sleep 1.5
+  after=$(report '^rows' 5); after=${after#rows }
+  if [ "${after:-0}" -gt 0 ] && [ "${after:-0}" -lt "${before:-0}" ]; then ok "the street PAULISTA narrows the grid from $before to $after rows"
+  else fail "the street search: $before rows, then $after"; fi
+  xdotool key Down; sleep 0.8
+  current=$(report '^copy' 5); current=${current#copy }
+  printf '' | xclip -selection clipboard
+  xdotool key ctrl+c; sleep 0.8
+  clip=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
+  if [ -n "$clip" ] && [ "$clip" = "${current%%|*}" ]; then ok "Ctrl+C in the grid puts $clip on the clipboard"
+  else fail "Ctrl+C in the grid: clipboard '$clip', current row $current"; fi
+  touch send
 else
-  fail "no window titled CONSULTA CEP"
+  fail "no window titled CONSULTA CEP: $(tr -d '\r' < report.txt 2>/dev/null | tr '\n' ' ')"
 fi
 wait $checker
 checker_status=$?
 wait $receiver
 receiver_status=$?
-focus=$(grep '^focus' report.txt | tr '\n' ' ')
-if [[ "$focus" == *"focus UFTarn focus EditCep"* ]]; then ok "SP and Enter in the UF box: the focus moves to the CEP box"
-else fail "focus: $focus"; fi
-expected='TRepFo002 1025 Parametro 01310-100\r\nAVENIDA PAULISTA\r\nBELA VISTA\r\nSÃO PAULO\r\nSP\r\n'
 received=$(cat received.txt 2>/dev/null)
-if [ "$received" = "$expected" ] && [ $checker_status -eq 0 ] && [ $receiver_status -eq 0 ]; then
-  ok "the window's send command reaches the Win32 receiver"
+expected="TRepFo002 1025 Parametro ${current//|/\\r\\n}\\r\\n"
+if [ -n "${current:-}" ] && [ "$received" = "$expected" ] && [ $checker_status -eq 0 ] && [ $receiver_status -eq 0 ]; then
+  ok "the send command hands the row to the Win32 receiver: $received"
 else
-  fail "hand-off: received '$received' (window status $checker_status, receiver $receiver_status)"
+  fail "hand-off: received '$received', expected '$expected' (window status $checker_status, receiver $receiver_status)"
 fi
 
-# The uninstaller, silently: the program goes, the office's database stays.
+# The server paused: the error comes within the attach wait (3 s) and the window goes on answering;
+# resumed, the next key loads.
+rm -f report.txt
+timeout 120 wine window_check.exe report.txt >/dev/null 2>&1 &
+checker=$!
+if win=$(window "CONSULTA CEP" 40); then
+  sleep 1
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  sleep 0.5
+  kill -STOP "$fb_pid"
+  xdotool type --delay 150 RJ; xdotool key Return; xdotool type 2
+  if error=$(report '^error' 20); then
+    read -r _ after_key gap text <<<"$error"
+    if [ "$after_key" -le 4500 ] && [ "$gap" -lt 1000 ] && [[ "$text" == *"did not answer within 3 s"* ]]; then
+      ok "server paused: the error box $after_key ms after the key, the event loop's longest pause $gap ms: $text"
+    else fail "server paused: $error"; fi
+  else fail "server paused: no error box: $(tr -d '\r' < report.txt | tr '\n' ' ')"; fi
+  kill -CONT "$fb_pid"
+  xdotool key 0
+  if report '^loaded' 30 >/dev/null; then ok "server resumed: the next key loads RJ"
+  else fail "server resumed: no load: $(tr -d '\r' < report.txt | tr '\n' ' ')"; fi
+  xdotool key Escape Escape Escape
+else
+  kill -CONT "$fb_pid"
+  fail "no window titled CONSULTA CEP for the paused server"
+fi
+timeout 30 tail --pid=$checker -f /dev/null; kill $checker 2>/dev/null; wait $checker 2>/dev/null
+
+# Wire compression, asked for in a firebird.conf beside fbclient.dll.
+rm -f report.txt
+(timeout 60 wine window_check.exe report.txt --wire >/dev/null 2>&1)
+plain=$(tr -d '\r' < report.txt | grep '^wire')
+printf 'WireCompression = true\r\n' > Dados/firebird.conf
+rm -f report.txt
+(timeout 60 wine window_check.exe report.txt --wire >/dev/null 2>&1)
+compressed=$(tr -d '\r' < report.txt | grep '^wire')
+rm -f Dados/firebird.conf
+if [ "$plain" = "wire 0 1" ] && [ "$compressed" = "wire 1 1" ]; then ok "wire compression with WireCompression = true beside fbclient.dll (and encryption either way)"
+else fail "wire: without firebird.conf '$plain', with it '$compressed' (compressed encrypted)"; fi
+
+# SP's load time, under Wine and by the Linux window, through the same server (medians of 3).
+median() { sort -n | sed -n 2p; }
+wine_ms=$(for _ in 1 2 3; do rm -f report.txt; timeout 120 wine window_check.exe report.txt --load SP >/dev/null 2>&1
+  tr -d '\r' < report.txt | sed -n 's/^loaded //p'; done | median)
+linux_dir="$work/linux"
+mkdir -p "$linux_dir"
+cp "$linux_window" "$linux_dir/"
+ini "Database=$remote" "Password=$password" "CharacterSet=UTF8" > "$linux_dir/CepTarnCon.ini"
+linux_ms=$(for _ in 1 2 3; do (cd "$linux_dir" && QT_QPA_PLATFORM=offscreen timeout 120 ./"$(basename "$linux_window")" report.txt --load SP >/dev/null 2>&1)
+  sed -n 's/^loaded //p' "$linux_dir/report.txt"; done | median)
+if [ -n "$wine_ms" ] && [ -n "$linux_ms" ]; then
+  ok "SP's load through the server: $wine_ms ms under Wine, $linux_ms ms on Linux (ratio $(awk -v w="$wine_ms" -v l="$linux_ms" 'BEGIN { printf "%.2f", w / l }'))"
+else fail "SP's load time: Wine '$wine_ms' ms, Linux '$linux_ms' ms"; fi
+
+# ceptarn-mkdb.exe builds the postal directory (a zip) onto the server; the Linux builder, the same
+# zip onto the same server: the same rows.
+fixture="$work/fixture"
+mkdir -p "$fixture/Delimitado"
+w1252() { iconv -f UTF-8 -t WINDOWS-1252 | sed 's/$/\r/'; }
+printf '%s\n' '1@SP@São Paulo@@1@M@@S PAULO@3550308' '2@SP@Águas de São Pedro@13525000@0@M@@A S PEDRO@3500600' \
+  '4@AC@Rio Branco@@1@M@@R BRANCO@1200401' | w1252 > "$fixture/Delimitado/LOG_LOCALIDADE.TXT"
+printf '%s\n' '10@SP@1@Bela Vista@B VISTA' '11@SP@1@Sé@SE' '20@AC@4@Centro@CENTRO' | w1252 > "$fixture/Delimitado/LOG_BAIRRO.TXT"
+printf '%s\n' '100@SP@1@10@@Paulista@- de 612 a 1510 - lado par@01310100@Avenida@S@Av Paulista' \
+  '101@SP@1@11@@Praça da Sé@@01001000@Praça@N@Pç da Sé' '102@SP@1@10@@Boca D"Água@@01311000@Rua@S@R Boca D"Água' \
+  '104@SP@1@10@@Sem CEP@@0131@Rua@S@' | w1252 > "$fixture/Delimitado/LOG_LOGRADOURO_SP.TXT"
+printf '%s\n' '200@AC@4@20@@  Brasil   @   @69900001@Rua@S@R Brasil' | w1252 > "$fixture/Delimitado/LOG_LOGRADOURO_AC.TXT"
+printf '%s\n' '300@SP@1@10@@Banco Exemplo S.A.@Avenida Paulista, 1000@01310901@BANCO EX' | w1252 > "$fixture/Delimitado/LOG_GRANDE_USUARIO.TXT"
+printf '%s\n' '400@SP@1@11@@AC Sé@Praça da Sé, 108@01001970@S@AC SE' | w1252 > "$fixture/Delimitado/LOG_UNID_OPER.TXT"
+printf '%s\n' '500@AC@4@Comunidade Bom Jesus@Ramal do Bom Jesus, s/n@69900970' | w1252 > "$fixture/Delimitado/LOG_CPC.TXT"
+(cd "$fixture" && zip -qr ../eDNE_Basico_2411.zip Delimitado)
+cp "$work/eDNE_Basico_2411.zip" "$app/"
+win_remote="127.0.0.1/$fb_port:$work/data/WINDOWS.FDB"
+linux_remote="127.0.0.1/$fb_port:$work/data/LINUX.FDB"
+(cd "$app" && ISC_PASSWORD=$password timeout 120 wine ceptarn-mkdb.exe eDNE_Basico_2411.zip "$win_remote" > "$work/mkdb-windows.log" 2>&1)
+mkdb_status=$?
+ISC_PASSWORD=$password "$linux_mkdb" "$work/eDNE_Basico_2411.zip" "$linux_remote" > "$work/mkdb-linux.log" 2>&1
+tableOf() { printf 'set list on;\nselect * from CEPTARN order by CEP;\n' | fb_isql "$1" 2>&1; }
+win_rows=$(tableOf "$win_remote" | grep -c '^CEP ')
+report_of() { tr -d '\r' < "$1" | grep -v '^ceptarn-mkdb: wrote'; }
+if [ $mkdb_status -eq 0 ] && [ "$win_rows" -gt 0 ] && [ "$(tableOf "$win_remote")" = "$(tableOf "$linux_remote")" ] &&
+  [ "$(report_of "$work/mkdb-windows.log")" = "$(report_of "$work/mkdb-linux.log")" ]; then
+  ok "ceptarn-mkdb.exe builds the directory zip onto the server: $win_rows rows, the same rows and report as the Linux build ($(tr -d '\r' < "$work/mkdb-windows.log" | head -1))"
+else
+  fail "ceptarn-mkdb.exe (status $mkdb_status, $win_rows rows):"; cat "$work/mkdb-windows.log"; echo "Linux:"; cat "$work/mkdb-linux.log"
+fi
+
+# The uninstaller, silently: the program goes, the office's database and client library stay.
 cd "$work" || exit 1
-rm -f "$app/window_check.exe" "$app/handoff_receiver.exe" "$app"/received.txt "$app"/report.txt "$app"/ready
+rm -f "$app/window_check.exe" "$app/handoff_receiver.exe" "$app"/received.txt "$app"/report.txt "$app"/ready \
+  "$app/CepTarnCon.ini" "$app/eDNE_Basico_2411.zip"
 : > "$app/Dados/CEPTARN.FDB"
 timeout 120 wine 'C:\CepTarnCon\Uninstall.exe' /S >/dev/null 2>&1
 timeout 60 wineserver -w
 left=$(cd "$app" && find . -mindepth 1 | sort | tr '\n' ' ')
-if [ "$left" = "./Dados ./Dados/CEPTARN.FDB " ] && [ ! -e "$menu" ]; then ok "silent uninstall keeps Dados"
+if [ "$left" = "./Dados ./Dados/CEPTARN.FDB ./Dados/fbclient.dll " ] && [ ! -e "$menu" ]; then ok "silent uninstall keeps Dados"
 else fail "uninstall left: $left"; fi
 
-echo "Windows test took $(( $(date +%s) - start )) s"
+echo "Installer: $(du -k "$setup" | cut -f1) KB; Windows test took $(( $(date +%s) - start )) s"
 [ $failures -eq 0 ]

@@ -1,21 +1,46 @@
-// The lookup window under Wine with no database to reach: the real window, built as the program
-// builds it but without the start-up database check, reporting to the file REPORT what the test
-// reads back from outside:
+// The lookup window as the program builds it (settings found as the program finds them, the
+// database checked at start), reporting to the file REPORT what a test outside reads back:
+//   settings FILE                 the settings file read ("none" without one)
 //   window WIDTHxHEIGHT "TITLE"   once it is shown
 //   focus NAME                    each time another control takes the focus
-// The test types into it through the X server. When the CEP box takes the focus from the UF box
-// holding SP, an address goes into the copy boxes and the window's send command runs: the
-// hand-off to the receiving windows, then the window closes and the program ends.
-//   window_check REPORT
+//   loaded MS                     a UF's rows in, MS after the UF box named it
+//   rows N                        the grid's row count, when it changes
+//   copy CEP|STREET|DISTRICT|CITY|UF   the copy boxes, when they change
+//   error MS GAP TEXT             an error box: MS after the last key, GAP the event loop's longest
+//                                 pause (ms) meanwhile; TEXT on one line
+//   wire COMPRESSED ENCRYPTED     (--wire) how the client library's link to the server runs
+// The test types into the window through the window system. A file named "send" appearing beside
+// the program runs the window's send command (the hand-off, then the window closes).
+//   window_check REPORT                 the window
+//   window_check REPORT --load UF       loads UF's rows once, reports "loaded MS" and ends
+//   window_check REPORT --settings      reports the settings and ends
+//   window_check REPORT --wire          attaches once and reports "wire", then ends
 
+#include "AddressGridModel.h"
 #include "CepTarnUni.h"
+#include "ClientLibrary.h"
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "ErrorBox.h"
+#include "FbStatus.h"
+#include "Program.h"
 #include "Settings.h"
+#include "UfLoader.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <firebird/Interface.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,43 +52,162 @@ QString controlName(const TCepTarnFor& window, QWidget* widget)
     return QStringLiteral("none");
 }
 
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1String(" | "));
+}
+
+// Notes the time of each key the application gets; the event loop's longest pause is measured
+// from the last key on.
+class KeyClock : public QObject {
+public:
+    QElapsedTimer sinceKey;
+    qint64 longestGap = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            sinceKey.start();
+            longestGap = 0;
+        }
+        return false;
+    }
+};
+
+// "compressed encrypted" of this connection's link, as the server sees it ("1 1", "0 1", ...).
+QString wireOf(addressdb::Connection& connection)
+{
+    using namespace Firebird;
+    addressdb::ClientLibrary& lib = connection.client();
+    addressdb::FbStatus st(lib);
+    const char* sql = "select iif(rdb$get_context('SYSTEM', 'WIRE_COMPRESSED') = 'TRUE', 1, 0), "
+                      "iif(rdb$get_context('SYSTEM', 'WIRE_ENCRYPTED') = 'TRUE', 1, 0) from rdb$database";
+    ITransaction* tra = nullptr;
+    IResultSet* rows = nullptr;
+    IMessageMetadata* meta = nullptr;
+    QString wire = QStringLiteral("unknown");
+    try {
+        tra = connection.attachment()->startTransaction(&st, 0, nullptr);
+        rows = connection.attachment()->openCursor(&st, tra, 0, sql, SQL_DIALECT_V6, nullptr, nullptr,
+                                                   nullptr, nullptr, 0);
+        meta = rows->getMetadata(&st);
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+        if (rows->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
+            ISC_LONG compressed = 0, encrypted = 0;
+            std::memcpy(&compressed, buffer.data() + meta->getOffset(&st, 0), sizeof compressed);
+            std::memcpy(&encrypted, buffer.data() + meta->getOffset(&st, 1), sizeof encrypted);
+            wire = QStringLiteral("%1 %2").arg(compressed).arg(encrypted);
+        }
+        meta->release();
+        rows->close(&st);
+        tra->commit(&st);
+    } catch (const FbException& e) {
+        wire = QStringLiteral("unknown: ") + QString::fromStdString(lib.errorText(e.getStatus()));
+    }
+    return wire;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // The program's settings folders are named after it (its executable's name).
+    QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon"));
     if (argc < 2) return 2;
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QFile report(QString::fromLocal8Bit(argv[1]));
     if (!report.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return 2;
     auto say = [&report](const QString& line) { report.write((line + QLatin1Char('\n')).toUtf8()); };
 
-    const addressdb::AppSettings settings =
-        addressdb::loadSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/CepTarnCon.ini"));
-    TCepTarnFor window(settings);
+    const addressdb::SettingsPlace place = addressdb::findSettings(QCoreApplication::applicationDirPath());
+    say(QStringLiteral("settings ") +
+        (place.file.isEmpty() ? QStringLiteral("none") : QDir::toNativeSeparators(place.file)));
+    addressdb::AppSettings settings;
+    try {
+        settings = addressdb::loadSettings(place);
+        if (mode == QLatin1String("--settings")) {
+            const addressdb::ConnectionParams& c = settings.connection;
+            say(QStringLiteral("database %1 charset %2 attach %3 load %4")
+                    .arg(c.database, c.characterSet.isEmpty() ? QStringLiteral("none") : c.characterSet)
+                    .arg(c.attachTimeout.count() / 1000)
+                    .arg(c.stallTimeout.count() / 1000));
+            return 0;
+        }
+        if (mode == QLatin1String("--wire")) {
+            addressdb::Connection connection(settings.connection);
+            connection.open();
+            say(QStringLiteral("wire ") + wireOf(connection));
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        say(QStringLiteral("error 0 0 ") + oneLine(QString::fromUtf8(e.what())));
+        return 1;
+    }
+
+    KeyClock keys;
+    keys.sinceKey.start();
+    app.installEventFilter(&keys);
+    QElapsedTimer beat;
+    beat.start();
+    lookup::setErrorBox([&](QWidget*, const QString&, const QString& text) {
+        say(QStringLiteral("error %1 %2 ").arg(keys.sinceKey.elapsed()).arg(keys.longestGap) + oneLine(text));
+    });
+
+    std::unique_ptr<TCepTarnFor> window;
+    try {
+        lookup::checkDatabase(settings);
+        window = std::make_unique<TCepTarnFor>(settings);
+    } catch (const std::exception& e) {
+        say(QStringLiteral("error 0 0 ") + oneLine(QString::fromUtf8(e.what())));
+        return 1;
+    }
+    TCepTarnFor& w = *window;
+
+    QElapsedTimer sinceUf;
+    sinceUf.start();
+    QObject::connect(w.UFTarn, &QComboBox::editTextChanged, &w, [&sinceUf] { sinceUf.start(); });
+    if (auto* loader = w.findChild<addressdb::UfLoader*>()) {
+        QObject::connect(loader, &addressdb::UfLoader::loaded, &w, [&] {
+            say(QStringLiteral("loaded %1").arg(sinceUf.elapsed()));
+            if (mode == QLatin1String("--load")) QTimer::singleShot(0, &app, &QApplication::quit);
+        });
+    }
 
     QString focused;
-    QObject::connect(&app, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
-        const QString name = controlName(window, now);
+    QObject::connect(&app, &QApplication::focusChanged, &w, [&](QWidget*, QWidget* now) {
+        const QString name = controlName(w, now);
         if (name == focused) return;
         say(QStringLiteral("focus ") + name);
-        const bool fromUfToCep = focused == QLatin1String("UFTarn") && name == QLatin1String("EditCep");
         focused = name;
-        if (fromUfToCep && window.UFTarn->currentText() == QLatin1String("SP")) {
-            QTimer::singleShot(300, &window, [&window] {
-                window.CepCop->setText(QStringLiteral("01310-100"));
-                window.LougCop->setText(QStringLiteral("AVENIDA PAULISTA"));
-                window.BaiCop->setText(QStringLiteral("BELA VISTA"));
-                window.CidCop->setText(QStringLiteral("SÃO PAULO"));
-                window.UfCop->setText(QStringLiteral("SP"));
-                window.SpeedButton1Click();
-            });
+    });
+
+    // What changed, looked at as often as a user could notice; the beat also measures how long
+    // the event loop stays away.
+    QString copied;
+    int rows = -1;
+    const QString sendFile = QCoreApplication::applicationDirPath() + QStringLiteral("/send");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        keys.longestGap = std::max(keys.longestGap, beat.restart());
+        const QString copy = QStringList{w.CepCop->text(), w.LougCop->text(), w.BaiCop->text(),
+                                         w.CidCop->text(), w.UfCop->text()}
+                                 .join(QLatin1Char('|'));
+        if (copy != copied) say(QStringLiteral("copy ") + (copied = copy));
+        if (w.DSCEP->rowCount() != rows) say(QStringLiteral("rows %1").arg(rows = w.DSCEP->rowCount()));
+        if (QFileInfo::exists(sendFile)) {
+            QFile::remove(sendFile);
+            w.SpeedButton1Click();
         }
     });
-    window.show();
-    say(QStringLiteral("window %1x%2 \"%3\"")
-            .arg(window.width())
-            .arg(window.height())
-            .arg(window.windowTitle()));
-    return QApplication::exec();
+    watch.start(50);
+
+    w.show();
+    say(QStringLiteral("window %1x%2 \"%3\"").arg(w.width()).arg(w.height()).arg(w.windowTitle()));
+    if (mode == QLatin1String("--load") && argc > 3) w.UFTarn->setEditText(QString::fromLocal8Bit(argv[3]));
+    const int status = QApplication::exec();
+    window.reset();
+    // A load still waiting on a silent server would hold the process's end: leave it behind.
+    addressdb::UfLoader::exitNowIfStuck(status);
+    return status;
 }

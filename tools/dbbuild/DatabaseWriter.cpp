@@ -3,15 +3,21 @@
 #include "ClientLibrary.h"
 #include "DatabaseError.h"
 #include "FbStatus.h"
+#include "Settings.h"
 #include "TextCodec.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
 #ifdef _WIN32
 #include <process.h>
+#include <stdlib.h>
 #define CEPTARN_GETPID _getpid
 #else
 #include <unistd.h>
@@ -74,13 +80,26 @@ std::string createTableSql(Charset charset, const Widths& widths)
     return sql + ")";
 }
 
-// Attachment with the DPB both the builder and the fixtures use: SYSDBA, file name in UTF-8.
+bool isServerPath(const std::filesystem::path& path)
+{
+    const std::u8string u8 = path.u8string();
+    return addressdb::isServerPath(
+        QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), static_cast<qsizetype>(u8.size())));
+}
+
+// Attachment with the DPB both the builder and the fixtures use: file name in UTF-8, the user
+// ISC_USER (default SYSDBA) and, for a server, the password ISC_PASSWORD, taken from the
+// environment as Firebird's own tools take them rather than from the command line, where other
+// users of the machine could read it.
 IAttachment* attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::path& path, bool create)
 {
     IXpbBuilder* dpb = lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     try {
         dpb->insertTag(&st, isc_dpb_utf8_filename);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        const char* user = std::getenv("ISC_USER");
+        dpb->insertString(&st, isc_dpb_user_name, user && *user ? user : "SYSDBA");
+        const char* password = std::getenv("ISC_PASSWORD");
+        if (password && *password) dpb->insertString(&st, isc_dpb_password, password);
         if (create) {
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
             dpb->insertInt(&st, isc_dpb_page_size, 8192);
@@ -99,6 +118,19 @@ IAttachment* attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::pat
         dpb->dispose();
         throw;
     }
+}
+
+// The database a server holds at `path`, dropped; none there is no error.
+void dropExisting(ClientLibrary& lib, const std::filesystem::path& path)
+{
+    FbStatus st(lib);
+    IAttachment* att = nullptr;
+    try {
+        att = attach(lib, st, path, false);
+    } catch (const FbException&) {
+        return; // nothing to replace (or a server that refuses: the create says why)
+    }
+    att->dropDatabase(&st);
 }
 
 void executeDdl(FbStatus& st, IAttachment* att, const std::string& sql)
@@ -201,8 +233,22 @@ private:
 
 } // namespace
 
+QString defaultClientLibrary()
+{
+#ifdef _WIN32
+    const char* program = _pgmptr; // the program's full path, which the C runtime keeps
+    if (program && *program)
+        return QDir::toNativeSeparators(QFileInfo(QString::fromLocal8Bit(program)).absolutePath() +
+                                        QStringLiteral("/Dados/fbclient.dll"));
+    return QStringLiteral("fbclient.dll");
+#else
+    return QStringLiteral("libfbclient.so.2");
+#endif
+}
+
 void checkOutput(const std::filesystem::path& output, const BuildOptions& options)
 {
+    if (isServerPath(output)) return;
     std::error_code ec;
     if (std::filesystem::exists(output, ec) && !options.replaceExisting)
         throw std::runtime_error("\"" + output.string() + "\" already exists; use --force to replace it");
@@ -223,12 +269,16 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
 {
     namespace fs = std::filesystem;
     checkOutput(output, options);
-    const fs::path target = fs::absolute(output);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path());
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".building-" +
-                                                  std::to_string(CEPTARN_GETPID()));
+    const bool onServer = isServerPath(output);
+    fs::path target = output, temp = output;
     std::error_code ec;
-    fs::remove(temp, ec);
+    if (!onServer) {
+        target = fs::absolute(output);
+        if (target.has_parent_path()) fs::create_directories(target.parent_path());
+        temp = target.parent_path() /
+               ("." + target.filename().string() + ".building-" + std::to_string(CEPTARN_GETPID()));
+        fs::remove(temp, ec);
+    }
 
     Widths widths = spool.widths();
     for (std::size_t c = 0; c < kColumnCount; ++c)
@@ -259,10 +309,11 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             }
         }
         std::error_code ignored;
-        fs::remove(temp, ignored);
+        if (!onServer) fs::remove(temp, ignored);
     };
 
     try {
+        if (onServer && options.replaceExisting) dropExisting(lib, target);
         att = attach(lib, st, temp, true);
         executeDdl(st, att, createTableSql(options.charset, widths));
 
@@ -310,6 +361,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         throw;
     }
 
+    if (onServer) return rows;
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);

@@ -13,10 +13,14 @@
 
 namespace dbbuild {
 
+// The client library the builder loads unless told otherwise: the system's on Linux; on Windows
+// Dados\fbclient.dll beside the program, where the installer puts it.
+QString defaultClientLibrary();
+
 struct BuildOptions {
     Charset charset = Charset::Win1252;
     bool replaceExisting = false;
-    QString clientLibrary = QStringLiteral("libfbclient.so.2");
+    QString clientLibrary = defaultClientLibrary();
     Progress* progress = nullptr;
     // Columns at least this wide, for rows added later by other means; else as wide as the data.
     std::array<std::size_t, kColumnCount> minimumWidths{};
@@ -24,8 +28,10 @@ struct BuildOptions {
 
 // Creates the address database `output` with the table CEPTARN (and an index on UF) holding the
 // rows of `spool`, inserted through one prepared statement in one transaction. Each column is as
-// wide as its longest value. The database is built under a temporary name beside `output` and
-// renamed only when complete, so a failure leaves nothing behind. Returns the number of rows.
+// wide as its longest value. A file is built under a temporary name beside `output` and renamed
+// only when complete; a database on a Firebird server (`host[/port]:path`, as the user ISC_USER,
+// default SYSDBA, with the password ISC_PASSWORD) is created in place and dropped again if the
+// build fails. Either way a failure leaves nothing behind. Returns the number of rows.
 // Throws InputError or std::runtime_error.
 std::size_t writeDatabase(const std::filesystem::path& output, const BuildOptions& options, RowSpool& spool);
 
@@ -33,7 +39,8 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
 std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options,
                           const RowSource& source);
 
-// Refuses (std::runtime_error) an `output` that exists unless it may be replaced.
+// Refuses (std::runtime_error) an `output` file that exists unless it may be replaced (a server
+// refuses to create over an existing database itself).
 void checkOutput(const std::filesystem::path& output, const BuildOptions& options);
 
 // Runs statements one after another on an existing database, each in its own transaction.
