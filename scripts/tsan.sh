@@ -15,6 +15,10 @@ cmake --build build-tsan
 # The embedded Firebird engine holds more locks at once than the deadlock detector can follow
 # (its CHECK fails inside the engine): races are checked, lock order is not.
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp detect_deadlocks=0 die_after_fork=0 exitcode=66 ${TSAN_OPTIONS:-}"
+# Qt's own event dispatcher instead of GLib's: GLib is not built with ThreadSanitizer and moves
+# memory between threads under locks it cannot see (Qt Test's watchdog, the pool threads Qt Gui
+# paints with), and a suppression of GLib would hide the event loop's ordering along with it.
+export QT_NO_GLIB=1
 # A smaller demo set and no timing checks: everything runs several times slower here.
 export CEPTARN_TEST_DEMO_SCALE=0.2 CEPTARN_TEST_NO_TIMING=1
 ctest --test-dir build-tsan --timeout 1200 --output-on-failure -R "${1:-tst_ufloader|tst_loading|tst_faults|tst_lookup|tst_sharing}"

@@ -48,7 +48,7 @@ QString ufLabel(const QString& uf)
 // detach. The thread shares nothing else with whoever started it, who may wait for its end until
 // a deadline, ask until when it may stay silent, cancel it, or leave it behind; its end is told
 // through `notify`, called on its thread.
-class AttachedRun : public std::enable_shared_from_this<AttachedRun> {
+class AttachedRun {
 public:
     struct Work {
         QByteArray statement; // none: attach and detach only
@@ -64,7 +64,7 @@ public:
         bool attached;
         Clock::time_point silentAfter; // no sign of life by then: the database does not answer
     };
-    using Notify = std::function<void(std::weak_ptr<AttachedRun>)>;
+    using Notify = std::function<void()>;
 
     AttachedRun(ConnectionParams params, Work work, Notify notify)
         : m_params(std::move(params)), m_work(std::move(work)), m_notify(std::move(notify)),
@@ -183,7 +183,7 @@ private:
         std::lock_guard lock(m_mutex);
         m_outcome.emplace(std::move(outcome));
         m_ended.notify_all();
-        if (m_notify) m_notify(weak_from_this());
+        if (m_notify) m_notify();
     }
 
     // While the connection is attached, cancel() reaches it through the client library.
@@ -267,16 +267,10 @@ void UfLoader::load(const QString& uf)
     }
 
     AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), m_streetForms};
-    // Posted to this thread while the loader still knows the run (see dropRun); a run it has let
-    // go of meanwhile is no longer m_run.
-    m_run = AttachedRun::start(m_params, std::move(work), [this](std::weak_ptr<AttachedRun> ended) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, ended] {
-                if (m_run && ended.lock() == m_run) runEnded();
-            },
-            Qt::QueuedConnection);
-    });
+    // Posted to this thread while the loader still knows the run (see dropRun). The call carries
+    // nothing: what the run hands over is read under its lock.
+    m_run = AttachedRun::start(m_params, std::move(work),
+                               [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); });
     m_loadingUf = uf;
     m_silence.start(m_params.attachTimeout);
 }
@@ -317,6 +311,8 @@ void UfLoader::dropRun()
 
 void UfLoader::runEnded()
 {
+    // Told of a run let go of since, or of one already handled: the run now loading decides.
+    if (!m_run || !m_run->watch().ended) return;
     AttachedRun::Outcome outcome = m_run->takeOutcome();
     const QString uf = m_loadingUf;
     dropRun();

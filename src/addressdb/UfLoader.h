@@ -71,7 +71,7 @@ Q_SIGNALS:
     void failed(const QString& uf, const QString& message);
 
 private:
-    void runEnded();
+    Q_INVOKABLE void runEnded();
     void checkSilence();
     void dropRun();
 
