@@ -57,12 +57,6 @@ void FilteredRows::setFilter(const QString& column, const QString& pattern)
     if (m_open && m_filtered) refilter();
 }
 
-void FilteredRows::clearFilter()
-{
-    m_filter.reset();
-    if (m_open && m_filtered) refilter();
-}
-
 QString FilteredRows::filter() const
 {
     if (!m_filter) return {};

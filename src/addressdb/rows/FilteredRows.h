@@ -31,7 +31,6 @@ public:
     // once while filtering is on; the column is named as in SQL, in any case. Throws DatabaseError
     // for a column the rows lack, and then keeps the filter it had.
     void setFilter(const QString& column, const QString& pattern);
-    void clearFilter();
     // The filter as SQL writes it, "(CEP like '%0131%')"; empty without one.
     QString filter() const;
     void setFiltered(bool on);

@@ -1,6 +1,5 @@
 #include "LikeFilter.h"
 
-#include "DatabaseError.h"
 #include "RowStore.h"
 
 #include <algorithm>

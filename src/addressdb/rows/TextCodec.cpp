@@ -14,6 +14,15 @@ constexpr std::array<char16_t, 32> kHigh1252 = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The Windows-1252 byte of `cp`, or -1 when it has none.
+int windows1252Byte(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (std::size_t i = 0; i < kHigh1252.size(); ++i)
+        if (kHigh1252[i] == cp) return static_cast<int>(0x80 + i);
+    return -1;
+}
+
 } // namespace
 
 bool isValidUtf8(std::string_view s)
@@ -113,22 +122,12 @@ bool utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t* bad)
     const auto* end = p + utf8.size();
     while (p < end) {
         const char32_t cp = nextCodePoint(p, end);
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out.push_back(static_cast<char>(cp));
-            continue;
-        }
-        bool found = false;
-        for (std::size_t i = 0; i < kHigh1252.size(); ++i) {
-            if (kHigh1252[i] == cp) {
-                out.push_back(static_cast<char>(0x80 + i));
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
+        const int byte = windows1252Byte(cp);
+        if (byte < 0) {
             if (bad) *bad = cp;
             return false;
         }
+        out.push_back(static_cast<char>(byte));
     }
     return true;
 }
@@ -197,10 +196,7 @@ bool assignAsUtf8(std::string& out, std::string_view bytes)
 
 bool hasWindows1252Form(char32_t cp)
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return true;
-    for (const char16_t high : kHigh1252)
-        if (high == cp) return true;
-    return false;
+    return windows1252Byte(cp) >= 0;
 }
 
 } // namespace addressdb
