@@ -43,11 +43,12 @@ using testsupport::typeUf;
 // the rows of a search after each, as a user would.
 void press(TCepTarnFor& w, const QStringList& keys)
 {
-    static const QHash<QString, Qt::Key> named = {{"Enter", Qt::Key_Return},  {"KeypadEnter", Qt::Key_Enter},
-                                                  {"Esc", Qt::Key_Escape},    {"Down", Qt::Key_Down},
-                                                  {"Up", Qt::Key_Up},         {"Tab", Qt::Key_Tab},
-                                                  {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
-                                                  {"PgDn", Qt::Key_PageDown}, {"PgUp", Qt::Key_PageUp}};
+    static const QHash<QString, Qt::Key> named = {{"Enter", Qt::Key_Return},   {"KeypadEnter", Qt::Key_Enter},
+                                                  {"Esc", Qt::Key_Escape},     {"Down", Qt::Key_Down},
+                                                  {"Up", Qt::Key_Up},          {"Tab", Qt::Key_Tab},
+                                                  {"Home", Qt::Key_Home},      {"End", Qt::Key_End},
+                                                  {"PgDn", Qt::Key_PageDown},  {"PgUp", Qt::Key_PageUp},
+                                                  {"Backtab", Qt::Key_Backtab}};
     for (const QString& key : keys) {
         QWidget* focus = QApplication::focusWidget();
         QVERIFY2(focus, qPrintable(key));
@@ -483,6 +484,34 @@ private Q_SLOTS:
             << QStringList{"SP", "013  -   ", "RUA"}
             << QStringList{"01311-000", "RUA D'AVILA", "BELA VISTA", "SÃO PAULO", "SP"}
             << QStringList{"UFTarn"};
+        // Back into a box that holds text, from the keyboard: the text is selected and typing
+        // replaces it.
+        QTest::newRow("Esc back to the UF box, a new UF")
+            << QStringList{"SP", "Enter", "0131", "Esc", "RJ", "Enter", "2"} << "EditCep"
+            << QStringList{"RJ", "2    -   ", ""}
+            << QStringList{"20040-020", "RUA PRIMEIRO DE MARÇO", "CENTRO", "RIO DE JANEIRO", "RJ"}
+            << QStringList{"EditCep"};
+        QTest::newRow("Esc back to a full CEP box, new digits")
+            << QStringList{"SP", "Enter", "01310200", "Enter", "A", "Esc", "013101"} << "EditCep"
+            << QStringList{"SP", "01310-1  ", "A"} << paulista << QStringList{"EditCep"};
+        QTest::newRow("Enter from the UF box into a filled CEP box")
+            << QStringList{"SP", "Enter", "0131", "Esc", "Enter", "1301"} << "EditCep"
+            << QStringList{"SP", "1301 -   ", ""} << QStringList{"13010-000", "", "", "CAMPINAS", "SP"}
+            << QStringList{"EditCep"};
+        QTest::newRow("Shift+Tab back to the CEP box")
+            << QStringList{"SP", "Enter", "0131", "Enter", "XYZ", "Backtab", "0201"} << "EditCep"
+            << QStringList{"SP", "0201 -   ", "XYZ"}
+            << QStringList{"02010-000", "rua minúscula", "SANTANA", "SÃO PAULO", "SP"}
+            << QStringList{"EditCep"};
+        QTest::newRow("Tab from the CEP box into a filled street box")
+            << QStringList{"SP", "Enter", "Enter", "XYZ", "Esc", "0131", "Tab", "RUA"} << "EditLogradouro"
+            << QStringList{"SP", "0131 -   ", "RUA"}
+            << QStringList{"01311-000", "RUA D'AVILA", "BELA VISTA", "SÃO PAULO", "SP"}
+            << QStringList{"EditLogradouro"};
+        QTest::newRow("Shift+Tab from the grid into the street box")
+            << QStringList{"SP", "Enter", "Enter", "RUA", "Down", "Backtab", "AVENIDA"} << "EditLogradouro"
+            << QStringList{"SP", "     -   ", "AVENIDA"} << paulista
+            << QStringList{"EditLogradouro", "DBGridCep"};
         QTest::newRow("Down into an empty grid")
             << QStringList{"SP", "Enter", "Enter", "XYZ", "Down"} << "DBGridCep"
             << QStringList{"SP", "     -   ", "XYZ"} << none << QStringList{"DBGridCep"};
@@ -526,6 +555,24 @@ private Q_SLOTS:
             QCOMPARE(w.UFTarn->palette().color(QPalette::Base), QColor(243, 243, 243));
         QVERIFY(w.isVisible());
         QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // A click into a box with text places the cursor where it was made and selects nothing.
+    void clickPlacesTheCursor()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(w, {"SP", "Enter", "01310100", "Enter", "AVENIDA"});
+        for (QLineEdit* box :
+             std::initializer_list<QLineEdit*>{w.EditCep, w.UFTarn->lineEdit(), w.EditLogradouro}) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+            QTRY_VERIFY(box->hasFocus());
+            QVERIFY2(!box->hasSelectedText(), qPrintable(box->objectName()));
+        }
+        QCOMPARE((QStringList{w.UFTarn->currentText(), w.EditCep->maskedText(), w.EditLogradouro->text()}),
+                 (QStringList{"SP", "01310-100", "AVENIDA"}));
     }
 
     void copyBoxesFollowTheGrid()

@@ -145,17 +145,24 @@ void TCepTarnFor::showCurrentRow(int passingRow)
 bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
         // Whatever brings the focus back (a popup closing among them), the control has it now.
-        if (watched == UFTarn)
+        // The UF and street boxes are selected here, before they see the event, which leaves a
+        // selection alone (the CEP box selects itself).
+        const bool selectAll = lookup::selectsAllOnFocus(static_cast<QFocusEvent*>(event)->reason());
+        if (watched == UFTarn) {
+            if (selectAll) UFTarn->lineEdit()->selectAll();
             UFTarnEnter();
-        else if (watched == EditCep)
+        } else if (watched == EditCep) {
             EditCepEnter();
-        else if (watched == EditLogradouro)
+        } else if (watched == EditLogradouro) {
+            if (selectAll) EditLogradouro->selectAll();
             EditLogradouroEnter();
-        else if (watched == DBGridCep)
+        } else if (watched == DBGridCep) {
             DBGridCepEnter();
+        }
         break;
+    }
     case QEvent::FocusOut: {
         // Switching to another program, or a popup opening (the UF list, which takes the focus
         // for a moment with no particular reason), leaves the control that had it as it was.

@@ -1,8 +1,29 @@
 #include "MaskEdit.h"
 
+#include <QFocusEvent>
+
 namespace lookup {
 
+bool selectsAllOnFocus(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
 MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void MaskEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (selectsAllOnFocus(event->reason())) selectAll();
+}
 
 QString MaskEdit::maskedText() const
 {
