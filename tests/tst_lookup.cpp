@@ -6,6 +6,7 @@
 #include "CepText.h"
 #include "ErrorBox.h"
 #include "FilteredRows.h"
+#include "LinkLabel.h"
 #include "MaskEdit.h"
 #include "Program.h"
 #include "RecordingPort.h"
@@ -884,6 +885,34 @@ private Q_SLOTS:
         QCOMPARE(w.DSCEP->rowCount(), 3);
         QCOMPARE(w.DBGridCep->currentIndex().row(), 1);
         QCOMPARE(copyBoxes(w), boxes);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // The link is the last Tab stop: it shows that it has the focus, and Enter or Space opens it.
+    void vendorLinkFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void vendorLinkFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        UrlRecorder browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QImage unfocused = w.LinkLabel1->grab().toImage();
+        w.UfCop->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w.UfCop, Qt::Key_Tab);
+        QTRY_VERIFY(w.LinkLabel1->hasFocus());
+        QVERIFY(w.LinkLabel1->grab().toImage() != unfocused);
+        QTest::keyClick(w.LinkLabel1, Qt::Key(key));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.invalid"))});
         QCOMPARE(m_errors.size(), 0u);
     }
 

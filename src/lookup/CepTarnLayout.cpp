@@ -5,6 +5,7 @@
 #include "AddressGrid.h"
 #include "AddressGridModel.h"
 #include "AppIcon.h"
+#include "LinkLabel.h"
 #include "MaskEdit.h"
 #include "UpperCaseValidator.h"
 #include "WindowLook.h"
@@ -126,12 +127,11 @@ void TCepTarnFor::buildBanner()
     Label9->setFont(pixelFont(QStringLiteral("Segoe UI Semibold"), 20));
     setColors(Label9, QColor(0, 0, 160), Qt::white, QPalette::Window);
 
-    LinkLabel1 = makeLabel(Panel1, "LinkLabel1", QString(20, QLatin1Char(' ')), QRect(544, 4, 104, 32));
-    LinkLabel1->setTextFormat(Qt::RichText);
-    LinkLabel1->setCursor(Qt::PointingHandCursor);
-    // The whole label is the link: a click anywhere on it runs LinkLabel1Click.
-    LinkLabel1->setTextInteractionFlags(Qt::NoTextInteraction);
-    LinkLabel1->setFocusPolicy(Qt::TabFocus);
+    // The whole label is the link: a click anywhere on it, or Enter or Space, runs LinkLabel1Click.
+    LinkLabel1 = new lookup::LinkLabel(Panel1);
+    LinkLabel1->setObjectName(QStringLiteral("LinkLabel1"));
+    LinkLabel1->setText(QString(20, QLatin1Char(' ')));
+    LinkLabel1->setGeometry(544, 4, 104, 32);
     LinkLabel1->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 20));
     setColors(LinkLabel1, palette().color(QPalette::Highlight), Qt::white, QPalette::Window);
     QPalette linkPalette = LinkLabel1->palette();

@@ -7,6 +7,7 @@
 #include "ErrorBox.h"
 #include "FilteredRows.h"
 #include "HandOff.h"
+#include "LinkLabel.h"
 #include "MaskEdit.h"
 #include "UfRows.h"
 #include "VendorLink.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
@@ -120,7 +120,8 @@ void TCepTarnFor::bindEvents()
     connect(ConecCep, &lookup::UfRows::failed, this, &TCepTarnFor::loadFailed);
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { lookup::guarded(this, [this] { SpeedButton1Click(); }); });
-    LinkLabel1->installEventFilter(this);
+    connect(LinkLabel1, &lookup::LinkLabel::activated, this,
+            [this] { lookup::guarded(this, [this] { LinkLabel1Click(); }); });
 
     for (QWidget* control : {static_cast<QWidget*>(UFTarn), static_cast<QWidget*>(EditCep),
                              static_cast<QWidget*>(EditLogradouro), static_cast<QWidget*>(DBGridCep)})
@@ -178,13 +179,6 @@ bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
             EditLogradouroExit();
         break;
     }
-    case QEvent::MouseButtonRelease:
-        if (watched == LinkLabel1 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-            LinkLabel1->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            lookup::guarded(this, [this] { LinkLabel1Click(); });
-            return true;
-        }
-        break;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         // In the grid, Ctrl+C copies the current row's CEP, Ctrl+Shift+C its whole address.

@@ -25,6 +25,7 @@ class HandOffPort;
 namespace lookup {
 class AddressGrid;
 class AddressGridModel;
+class LinkLabel;
 class MaskEdit;
 class UfRows;
 } // namespace lookup
@@ -72,7 +73,7 @@ public:
     QLineEdit* CidCop = nullptr;
     QLineEdit* UfCop = nullptr;
     QLabel* Label9 = nullptr;
-    QLabel* LinkLabel1 = nullptr;
+    lookup::LinkLabel* LinkLabel1 = nullptr;
 
     QString UfFil;        // the UF whose rows QCEP holds
     int JaFezCepTarn = 0; // 1 while QCEP holds the rows of UfFil
