@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -342,6 +343,49 @@ private Q_SLOTS:
         QCOMPARE(w.JaFezCepTarn, 1);
         QCOMPARE(gridColumn(w, 0), QStringList{"01310100"});
         QCOMPARE(w.CepCop->text(), QStringLiteral("01310-100"));
+    }
+
+    // The message box of a failed load is up while the user types on: what they type is not lost,
+    // it goes to the box they typed in once the message is closed.
+    void digitsTypedIntoAnErrorBoxAreKept()
+    {
+        testsupport::TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        db.execute(file, {"drop table CEPTARN"});
+        TCepTarnFor w(settingsFor(file));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        lookup::setErrorBox({}); // the real message box
+        const auto recordAgain = qScopeGuard([this] {
+            lookup::setErrorBox([this](QWidget*, const QString& title, const QString& text) {
+                m_errors.push_back({title, text});
+            });
+        });
+        QString shown;
+        QTimer user;
+        connect(&user, &QTimer::timeout, &w, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            user.stop();
+            shown = box->text();
+            QTest::keyClicks(box, QStringLiteral("131"));
+            // The server is back before the message is read.
+            db.execute(file, {"create table CEPTARN (CEP varchar(8), LOGRADOURO varchar(120), "
+                              "BAIRRO varchar(80), CIDADE varchar(80), UF varchar(2))",
+                              "insert into CEPTARN values ('01310100', 'AVENIDA PAULISTA', 'BELA VISTA', "
+                              "'SAO PAULO', 'SP')"});
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        user.start(20);
+        press(w, {"SP", "Enter", "0"});
+        QTRY_VERIFY(!shown.isEmpty());
+        QTRY_COMPARE(w.EditCep->maskedText(), QStringLiteral("0131 -   "));
+        QVERIFY(testsupport::settle(w));
+        QVERIFY2(shown.contains(QStringLiteral("CEPTARN")), qPrintable(shown));
+        QCOMPARE(gridColumn(w, 0), QStringList{"01310100"});
+        QCOMPARE(w.CepCop->text(), QStringLiteral("01310-100"));
+        QVERIFY(w.EditCep->hasFocus());
     }
 
     void startupFailureEndsTheProgram_data()
