@@ -59,8 +59,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("uf");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("UF") << "SP" << "select * from CEPTARN \n WHERE (UF = 'SP')";
-        QTest::newRow("quote doubled") << "S'P" << "select * from CEPTARN \n WHERE (UF = 'S''P')";
+        QTest::newRow("UF") << "SP"
+                            << "select * from CEPTARN \n WHERE (UF = 'SP')";
+        QTest::newRow("quote doubled") << "S'P"
+                                       << "select * from CEPTARN \n WHERE (UF = 'S''P')";
     }
     void theStatementOfAUf()
     {
@@ -149,9 +151,10 @@ private Q_SLOTS:
     {
         std::vector<testsupport::Row> many;
         for (int i = 0; i < 30000; ++i)
-            many.push_back({QStringLiteral("3%1").arg(i, 7, 10, QLatin1Char('0')).toStdString(),
-                            QStringLiteral("RUA %1 DE UM NOME BEM COMPRIDO PARA OCUPAR ESPAÇO").arg(i).toStdString(),
-                            "CENTRO", "BELO HORIZONTE", "MG"});
+            many.push_back(
+                {QStringLiteral("3%1").arg(i, 7, 10, QLatin1Char('0')).toStdString(),
+                 QStringLiteral("RUA %1 DE UM NOME BEM COMPRIDO PARA OCUPAR ESPAÇO").arg(i).toStdString(),
+                 "CENTRO", "BELO HORIZONTE", "MG"});
         const QString file = m_db.build(many, dbbuild::Charset::Win1252, QStringLiteral("many.FDB"));
         UfLoader loader(testsupport::embeddedParams(file));
         QSignalSpy loaded(&loader, &UfLoader::loaded);
@@ -169,7 +172,8 @@ private Q_SLOTS:
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
         const RowStore second = *loader.take(mg);
-        QCOMPARE(static_cast<const void*>(second.columnBytes(street).data()), static_cast<const void*>(buffer));
+        QCOMPARE(static_cast<const void*>(second.columnBytes(street).data()),
+                 static_cast<const void*>(buffer));
         QCOMPARE(column(second, "LOGRADOURO"), streets);
         QCOMPARE(column(second, "CEP").first(), QStringLiteral("30000000"));
     }
@@ -217,6 +221,53 @@ private Q_SLOTS:
         QCOMPARE(loaded.size(), 0);
     }
 
+    // A load or the start-up check that the client library refuses: its words come after what was
+    // being done and on which database, the server's port or the file included, never the password.
+    void aRefusalSaysWhatWasDoneWhere_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("doing");
+        QTest::addColumn<QString>("library");
+        const QString nobody =
+            QStringLiteral("127.0.0.1/%1:/srv/CEPTARN.FDB").arg(testsupport::freeLoopbackPort());
+        QTest::newRow("nothing on the port") << nobody << "Connecting to"
+                                             << "Unable to complete network request";
+        QTest::newRow("no such file") << m_db.path(QStringLiteral("none/CEPTARN.FDB")) << "Opening"
+                                      << "I/O error";
+        const QString noTable =
+            m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("notable.FDB"));
+        m_db.execute(noTable, {"drop table CEPTARN"});
+        QTest::newRow("no address table") << noTable << "Reading the addresses of SP from"
+                                          << "CEPTARN";
+    }
+    void aRefusalSaysWhatWasDoneWhere()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, doing);
+        QFETCH(QString, library);
+        ConnectionParams params = testsupport::embeddedParams(database);
+        params.password = QStringLiteral("s3cr3t-pw");
+        const QString prefix =
+            QStringLiteral("%1 the address database \"%2\" failed:\n").arg(doing, database);
+
+        UfLoader loader(params);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(failed.wait(15000));
+        const QString message = failed.at(0).at(1).toString();
+        QVERIFY2(message.startsWith(prefix) && message.contains(library), qPrintable(message));
+        QVERIFY(!message.contains(params.password));
+
+        if (doing.startsWith(QLatin1String("Reading"))) return; // the start-up check reads nothing
+        QString refused;
+        try {
+            UfLoader::probe(params);
+        } catch (const addressdb::DatabaseError& e) {
+            refused = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(refused.startsWith(prefix) && refused.contains(library), qPrintable(refused));
+    }
+
     void theStartUpCheckOnASilentServer()
     {
         startServer();
@@ -260,16 +311,17 @@ private:
     // A database whose CEPTARN keeps the server busy for 20 s before its first row.
     QString slowFile()
     {
-        const QString file = m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252,
-                                        QStringLiteral("slow.FDB"));
-        m_db.execute(file, {"drop table CEPTARN",
-                            "create procedure SLOW_ROWS returns (UF char(2)) as "
-                            "declare started timestamp; declare turns bigint = 0; "
-                            "begin started = cast('NOW' as timestamp); "
-                            "while (datediff(millisecond from started to cast('NOW' as timestamp)) < 20000) do "
-                            "turns = turns + 1; "
-                            "UF = 'SP'; suspend; end",
-                            "create view CEPTARN as select UF from SLOW_ROWS"});
+        const QString file =
+            m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("slow.FDB"));
+        m_db.execute(file,
+                     {"drop table CEPTARN",
+                      "create procedure SLOW_ROWS returns (UF char(2)) as "
+                      "declare started timestamp; declare turns bigint = 0; "
+                      "begin started = cast('NOW' as timestamp); "
+                      "while (datediff(millisecond from started to cast('NOW' as timestamp)) < 20000) do "
+                      "turns = turns + 1; "
+                      "UF = 'SP'; suspend; end",
+                      "create view CEPTARN as select UF from SLOW_ROWS"});
         return file;
     }
 

@@ -20,9 +20,6 @@
 
 namespace testsupport {
 
-namespace {
-
-// A port nobody listens on now, as the system hands one out.
 quint16 freeLoopbackPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -37,8 +34,6 @@ quint16 freeLoopbackPort()
     if (fd >= 0) ::close(fd);
     return port;
 }
-
-} // namespace
 
 bool copyCharacterSets(const QString& folder)
 {
@@ -108,14 +103,16 @@ QString OfficeServer::start()
             .arg(security);
     if (!writeFile(folder + QStringLiteral("/firebird.conf"), conf.toUtf8()))
         return QStringLiteral("cannot write firebird.conf");
-    if (!copyCharacterSets(folder)) return QStringLiteral("the engine's character-set module is not installed");
+    if (!copyCharacterSets(folder))
+        return QStringLiteral("the engine's character-set module is not installed");
 
     // The security database, then SYSDBA's password in it (with FIREBIRD set, or the system's own
     // SYSDBA would be changed).
     if (!isql({}, {QStringLiteral("-q")}, "create database '" + security.toUtf8() + "' user SYSDBA;\n"))
         return QStringLiteral("cannot create the security database");
     if (!isql(folder, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
-              "create or alter user SYSDBA password '" + password.toUtf8() + "' using plugin Srp;\ncommit;\n"))
+              "create or alter user SYSDBA password '" + password.toUtf8() +
+                  "' using plugin Srp;\ncommit;\n"))
         return QStringLiteral("cannot set SYSDBA's password");
 
     return run() ? QString() : QStringLiteral("the server did not start");

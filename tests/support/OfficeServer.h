@@ -46,6 +46,9 @@ private:
     QProcess m_server;
 };
 
+// A port nobody listens on now, as the system hands one out; 0 if none.
+quint16 freeLoopbackPort();
+
 // Waits until a real login succeeds (at most 20 s); false if it never does.
 bool waitUntilReady(const addressdb::ConnectionParams& params);
 

@@ -175,7 +175,8 @@ ini "Database=$remote" "Password=not the password" > "$app/CepTarnCon.ini"
 startupError "a wrong password" 'Your user name and password are not defined'
 closed=$(fb_free_port)
 ini "Database=127.0.0.1/$closed:$server_db" "Password=$password" > "$app/CepTarnCon.ini"
-startupError "a closed port" 'Unable to complete network request to host "127.0.0.1"'
+startupError "a closed port" 'Unable to complete network request to host "127.0.0.1"' \
+  "Connecting to the address database \"127.0.0.1/$closed:$server_db\" failed:"
 ini "Database=127.0.0.1/$fb_port:C:\\Fornecedor\\fbclient.dll" "VendorLib=C:\\Fornecedor\\fbclient.dll" > "$app/CepTarnCon.ini"
 startupError "VendorLib naming a missing DLL" 'C:\Fornecedor\fbclient.dll'
 

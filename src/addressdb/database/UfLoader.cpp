@@ -37,6 +37,19 @@ QString silenceMessage(const ConnectionParams& params, bool attached, const QStr
         .arg(what);
 }
 
+// The client library's own words name neither the server's port nor the file: what the program
+// was doing, and on which database, go first (the database as set, which holds no password).
+QString failureMessage(const ConnectionParams& params, bool attached, const QString& label,
+                       const DatabaseError& error)
+{
+    const QString doing = attached                        ? (label.isEmpty() ? QStringLiteral("Reading")
+                                                                             : QStringLiteral("Reading %1 from").arg(label))
+                          : isServerPath(params.database) ? QStringLiteral("Connecting to")
+                                                          : QStringLiteral("Opening");
+    return QStringLiteral("%1 the address database \"%2\" failed:\n%3")
+        .arg(doing, params.database, QString::fromUtf8(error.what()));
+}
+
 QString ufLabel(const QString& uf)
 {
     return QStringLiteral("the addresses of %1").arg(uf);
@@ -143,8 +156,7 @@ private:
                     addStreetSearchForms(*rows, street);
                 outcome.rows = std::move(rows);
             } catch (const DatabaseError& e) {
-                if (e.kind() == DatabaseError::Kind::LostLink && attempt < attempts && !m_cancelled)
-                    continue;
+                if (e.kind() == DatabaseError::Kind::LostLink && attempt < attempts && !m_cancelled) continue;
                 outcome.error = e;
             } catch (const std::exception& e) {
                 outcome.error = DatabaseError(e.what());
@@ -312,14 +324,16 @@ void UfLoader::dropRun()
 void UfLoader::runEnded()
 {
     // Told of a run let go of since, or of one already handled: the run now loading decides.
-    if (!m_run || !m_run->watch().ended) return;
+    if (!m_run) return;
+    const AttachedRun::Watch watch = m_run->watch();
+    if (!watch.ended) return;
     AttachedRun::Outcome outcome = m_run->takeOutcome();
     const QString uf = m_loadingUf;
     dropRun();
     if (outcome.error) {
         // Cancelled by someone else than this loader: it ends without a signal, as a cancel does.
         if (outcome.error->kind() != DatabaseError::Kind::Cancelled)
-            Q_EMIT failed(uf, QString::fromUtf8(outcome.error->what()));
+            Q_EMIT failed(uf, failureMessage(m_params, watch.attached, ufLabel(uf), *outcome.error));
         return;
     }
     m_ready.emplace(uf, std::move(outcome.rows).value_or(RowStore()));
@@ -352,7 +366,9 @@ void UfLoader::probe(const ConnectionParams& params)
     const Clock::time_point until = Clock::now() + params.attachTimeout;
     const std::shared_ptr<AttachedRun> run = AttachedRun::start(params, {});
     if (!run->waitEnd(until)) throw DatabaseError(silenceMessage(params, false, {}).toStdString());
-    if (std::optional<DatabaseError> error = run->takeOutcome().error) throw *error;
+    if (std::optional<DatabaseError> error = run->takeOutcome().error)
+        throw DatabaseError(failureMessage(params, run->watch().attached, {}, *error).toStdString(),
+                            error->kind());
 }
 
 } // namespace addressdb
