@@ -3,6 +3,7 @@
 // database behind; rows that cannot be taken counted in the summary.
 
 #include "OpenQuery.h"
+#include "Progress.h"
 #include "TestDatabase.h"
 #include "TextRules.h"
 
@@ -121,7 +122,8 @@ std::map<QString, QByteArray> dumpFiles()
                                      "69900002,\"Rua Um, Dois\",até 100/101,Centro,7735,1\n"
                                      "69900003,\"Travessa \"\"Aspas\"\"\",,Centro,7735,1\n"
                                      "6990,Rua Curta,,Centro,7735,1\n"
-                                     "69900004,Rua Sem Cidade,,Centro,9999,1\n"},
+                                     "69900004,Rua Sem Cidade,,Centro,9999,1\n"
+                                     "69935000,,,,7735,1\n"},
         {"SP.cepaberto_parte_1.csv",
          "01310100,Avenida Paulista,de 612 a 1510 - lado par,Bela Vista,9668,25\r\n"
          "01311100,Rua " +
@@ -134,6 +136,7 @@ const QStringList kDumpRows = {
     "69900002|RUA UM, DOIS - ATÉ 100/101|CENTRO|RIO BRANCO|AC",
     "69900003|TRAVESSA \"ASPAS\"|CENTRO|RIO BRANCO|AC",
     "69900004|RUA SEM CIDADE|CENTRO|NULL|AC",
+    "69935000|NULL|NULL|RIO BRANCO|AC",
     "01310100|AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR|BELA VISTA|SÃO PAULO|SP",
     "01311100|RUA " + kLongName.toUpper() + "|BELA VISTA|SÃO PAULO|SP",
 };
@@ -267,6 +270,37 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains(QStringLiteral(
                      "1  its city id is not in cities.csv: city left empty (ac.cepaberto_parte_1.csv:5)")),
                  qPrintable(r.out));
+        QVERIFY2(r.out.contains(
+                     QStringLiteral("1  no street name: street left empty (ac.cepaberto_parte_1.csv:6)")),
+                 qPrintable(r.out));
+    }
+
+    // The progress line of a long build: the rate is over the phase, through the dump's many short
+    // files, and starts again for writing.
+    void progressShowsRowsPerSecond()
+    {
+        using namespace std::chrono_literals;
+        dbbuild::Progress::Clock::time_point now{};
+        std::FILE* out = std::tmpfile();
+        QVERIFY(out);
+        {
+            // Every 4,096 rows take 100 ms: 40,960 rows/s.
+            dbbuild::Progress progress(true, out, [&now] { return now += 100ms; });
+            std::size_t rows = 0;
+            for (int file = 0; file < 20; ++file)
+                for (int row = 0; row < 2000; ++row)
+                    progress.row(("sp.part_" + std::to_string(file) + ".csv"), ++rows);
+            for (std::size_t written = 1; written <= 20000; ++written)
+                progress.row("writing", written, 20000);
+        }
+        std::rewind(out);
+        QByteArray shown(1 << 16, '\0');
+        shown.resize(static_cast<qsizetype>(std::fread(shown.data(), 1, shown.size(), out)));
+        std::fclose(out);
+        QVERIFY2(shown.contains(".csv: 2") && shown.contains("40,960 rows/s"), shown.constData());
+        QVERIFY2(QString::fromUtf8(shown).contains(
+                     QRegularExpression(QStringLiteral("writing: [0-9,]+ of 20,000 rows, 40,960 rows/s"))),
+                 shown.constData());
     }
 
     void tsvRowsAreStoredAsTheLookupSearches_data()

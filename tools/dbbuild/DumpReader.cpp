@@ -143,6 +143,8 @@ void DumpReader::read(const RowSink& sink)
             if (!m_utf8) m_report.kept(kReadAsWindows1252, place);
             row.fields[kCep] = m_fields[0];
             row.fields[kStreet] = textOrNull(joinComplement(m_fields[1], m_fields[2]));
+            // The CEP of a whole town or district: the row is what there is to find for it.
+            if (!row.fields[kStreet]) m_report.kept("no street name: street left empty", place);
             row.fields[kDistrict] = textOrNull(m_fields[3]);
             const auto city = m_cities.find(m_fields[4]);
             if (city == m_cities.end()) {

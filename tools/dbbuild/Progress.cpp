@@ -16,7 +16,10 @@
 
 namespace dbbuild {
 
-Progress::Progress(bool enabled) : m_enabled(enabled), m_last(Clock::now()) {}
+Progress::Progress(bool enabled, std::FILE* out, std::function<Clock::time_point()> now)
+    : m_enabled(enabled), m_out(out), m_now(std::move(now)), m_last(m_now())
+{
+}
 
 bool Progress::stderrIsTerminal()
 {
@@ -25,31 +28,34 @@ bool Progress::stderrIsTerminal()
 
 void Progress::maybeDraw(std::string_view what, std::size_t rows, std::size_t total)
 {
-    const auto now = Clock::now();
-    if (what != m_what) {
-        m_what = what;
-        m_whatStart = now;
-        m_whatStartRows = rows;
+    const auto now = m_now();
+    // A count that starts again is the next phase. Files alone do not start one: the dump's are
+    // read in a fraction of a second each, too short to measure a rate over.
+    if (!m_inPhase || rows < m_lastRows) {
+        m_inPhase = true;
+        m_phaseStart = now;
+        m_phaseStartRows = rows;
     }
+    m_lastRows = rows;
     if (now - m_last < std::chrono::milliseconds(250)) return;
     m_last = now;
-    const double seconds = std::chrono::duration<double>(now - m_whatStart).count();
-    std::string line = m_what + ": " + withThousands(rows);
+    const double seconds = std::chrono::duration<double>(now - m_phaseStart).count();
+    std::string line = std::string(what) + ": " + withThousands(rows);
     if (total) line += " of " + withThousands(total);
     line += " rows";
     if (seconds >= 0.2)
         line +=
-            ", " + withThousands(static_cast<std::size_t>((rows - m_whatStartRows) / seconds)) + " rows/s";
-    std::fprintf(stderr, "\r%-79.79s", line.c_str());
-    std::fflush(stderr);
+            ", " + withThousands(static_cast<std::size_t>((rows - m_phaseStartRows) / seconds)) + " rows/s";
+    std::fprintf(m_out, "\r%-79.79s", line.c_str());
+    std::fflush(m_out);
     m_drawn = true;
 }
 
 void Progress::clear()
 {
     if (!m_drawn) return;
-    std::fprintf(stderr, "\r%79s\r", "");
-    std::fflush(stderr);
+    std::fprintf(m_out, "\r%79s\r", "");
+    std::fflush(m_out);
     m_drawn = false;
 }
 
