@@ -1,0 +1,201 @@
+#include "ForgivingSearch.h"
+
+#include "StreetIndex.h"
+
+#include <algorithm>
+#include <array>
+
+namespace addressdb {
+
+namespace {
+
+bool startsWithDigit(std::string_view w)
+{
+    return !w.empty() && w.front() >= '0' && w.front() <= '9';
+}
+
+// Every place of `needle` in the index's words (`text` back to back, `ends` after each), as hits:
+// whole, at a word's start or inside it; `startsOnly` keeps the first two.
+void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::string_view needle,
+            bool startsOnly, std::vector<uint32_t>& words, std::vector<uint8_t>& qualities)
+{
+    if (needle.empty()) return;
+    std::size_t word = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos;) {
+        while (ends[word + 1] <= at)
+            ++word;
+        const std::size_t start = ends[word], end = ends[word + 1];
+        if (at + needle.size() > end) { // across two words
+            at = text.find(needle, at + 1);
+            continue;
+        }
+        const uint8_t quality = at != start ? 1 : at + needle.size() == end ? 3 : 2;
+        if (quality > 1 || !startsOnly) {
+            words.push_back(static_cast<uint32_t>(word));
+            qualities.push_back(quality);
+        }
+        at = text.find(needle, end);
+    }
+}
+
+} // namespace
+
+void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) const
+{
+    const StreetIndex& index = *m_index;
+    std::vector<uint32_t> words;
+    std::vector<uint8_t> qualities;
+    for (const std::string* form : {&typed.text, &typed.alt}) {
+        if (form->empty()) continue;
+        if (typed.number) {
+            // Numbers only among numbers, whole or at their start: 5 is not in 15.
+            if (!startsWithDigit(*form)) continue;
+            hitsIn(index.words(), index.wordEnds(), *form, true, words, qualities);
+            continue;
+        }
+        hitsIn(index.words(), index.wordEnds(), *form, false, words, qualities);
+        const std::string key = spellingKey(*form);
+        hitsIn(index.keys(), index.keyEnds(), key, false, words, qualities);
+    }
+    hits.clear();
+    hits.reserve(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        hits.push_back({words[i], qualities[i]});
+}
+
+uint8_t ForgivingSearch::streetRank(uint32_t street)
+{
+    uint8_t& rank = m_streetRank[street];
+    if (rank != kUnknown) return rank;
+    const uint32_t* end = nullptr;
+    uint32_t any = 0, start = 0, whole = 0;
+    int leftOver = 0;
+    for (const uint32_t* w = m_index->streetWords(street, end); w != end; ++w) {
+        any |= m_any[*w];
+        start |= m_start[*w];
+        whole |= m_whole[*w];
+        leftOver += m_any[*w] == 0;
+    }
+    m_streetAny[street] = any;
+    if (any == 0) return rank = kNoMatch;
+    const int tier = whole == any ? 0 : start == any ? 1 : 2;
+    return rank = static_cast<uint8_t>(tier * 32 + std::min(leftOver, 31));
+}
+
+uint32_t ForgivingSearch::placeMatches(uint32_t place)
+{
+    if (m_placeKnown[place]) return m_placeAny[place];
+    const uint32_t* end = nullptr;
+    uint32_t any = 0;
+    for (const uint32_t* w = m_index->placeWords(place, end); w != end; ++w)
+        any |= m_any[*w];
+    m_placeKnown[place] = 1;
+    return m_placeAny[place] = any;
+}
+
+void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
+                          const std::vector<uint32_t>& exact, std::vector<uint32_t>& out)
+{
+    if (index != m_index) {
+        // Other rows: nothing kept applies.
+        m_index = index;
+        m_lastWords.clear();
+        m_passed.clear();
+        const auto words = static_cast<std::size_t>(index->wordCount());
+        m_any.assign(words, 0);
+        m_start.assign(words, 0);
+        m_whole.assign(words, 0);
+        m_lastAny.assign(words, 0);
+        m_streetRank.assign(static_cast<std::size_t>(index->streetCount()), kUnknown);
+        m_streetAny.assign(static_cast<std::size_t>(index->streetCount()), 0);
+        m_placeKnown.assign(static_cast<std::size_t>(index->placeCount()), 0);
+        m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
+    }
+    std::vector<TypedWord> typedList = typedWords(typed);
+    if (typedList.size() > kMaxWords) typedList.resize(kMaxWords);
+
+    // Each typed word's hits; a word typed the keystroke before keeps its own.
+    m_words.clear();
+    for (TypedWord& t : typedList) {
+        auto same = std::find_if(m_lastWords.begin(), m_lastWords.end(),
+                                 [&](const WordHits& w) { return w.typed == t; });
+        if (same != m_lastWords.end()) {
+            m_words.push_back(std::move(*same));
+            m_lastWords.erase(same);
+        } else {
+            m_words.push_back({std::move(t), {}});
+            findHits(m_words.back().typed, m_words.back().hits);
+        }
+    }
+    std::swap(m_any, m_lastAny);
+    std::fill(m_any.begin(), m_any.end(), 0);
+    std::fill(m_start.begin(), m_start.end(), 0);
+    std::fill(m_whole.begin(), m_whole.end(), 0);
+    for (std::size_t i = 0; i < m_words.size(); ++i) {
+        const uint32_t bit = uint32_t{1} << i;
+        for (const Hit& h : m_words[i].hits) {
+            m_any[h.word] |= bit;
+            if (h.quality >= 2) m_start[h.word] |= bit;
+            if (h.quality == 3) m_whole[h.word] |= bit;
+        }
+    }
+
+    // The same number of words, each matching only words it matched before: only the rows that
+    // passed before can pass.
+    bool narrowing = m_lastValid && m_words.size() == m_lastWordCount;
+    for (std::size_t w = 0; narrowing && w < m_any.size(); ++w)
+        narrowing = (m_any[w] & ~m_lastAny[w]) == 0;
+    m_lastWords = std::move(m_words);
+    m_words.clear();
+    m_lastWordCount = m_lastWords.size();
+
+    std::fill(m_streetRank.begin(), m_streetRank.end(), kUnknown);
+    std::fill(m_placeKnown.begin(), m_placeKnown.end(), 0);
+    std::swap(m_previous, m_passed);
+    m_passed.clear();
+    m_ranked.clear();
+    m_rankOf.clear();
+    m_lastValid = !m_lastWords.empty();
+    if (m_lastWords.empty()) return;
+
+    const uint32_t all = m_lastWordCount == 32 ? UINT32_MAX : (uint32_t{1} << m_lastWordCount) - 1;
+    std::array<uint32_t, 97> perRank{};
+    auto exactAt = exact.begin();
+    auto test = [&](uint32_t row) {
+        const uint32_t street = m_index->streetOf(static_cast<int>(row));
+        if (street == StreetIndex::kNone) return;
+        const uint8_t rank = streetRank(street);
+        if (rank == kNoMatch) return;
+        if (m_streetAny[street] != all &&
+            (m_streetAny[street] | placeMatches(m_index->placeOf(static_cast<int>(row)))) != all)
+            return;
+        m_passed.push_back(row);
+        while (exactAt != exact.end() && *exactAt < row)
+            ++exactAt;
+        if (exactAt != exact.end() && *exactAt == row) return; // shown first already
+        m_ranked.push_back(row);
+        m_rankOf.push_back(rank);
+        ++perRank[rank];
+    };
+    if (narrowing) {
+        for (uint32_t row : m_previous)
+            test(row);
+    } else {
+        const auto rows = static_cast<uint32_t>(m_index->rowCount());
+        for (uint32_t row = 0; row < rows; ++row)
+            test(row);
+    }
+
+    // In rank order, each rank's rows in row order.
+    std::array<std::size_t, 97> at{};
+    std::size_t sum = out.size();
+    for (std::size_t r = 0; r < perRank.size(); ++r) {
+        at[r] = sum;
+        sum += perRank[r];
+    }
+    out.resize(sum);
+    for (std::size_t i = 0; i < m_ranked.size(); ++i)
+        out[at[m_rankOf[i]]++] = m_ranked[i];
+}
+
+} // namespace addressdb

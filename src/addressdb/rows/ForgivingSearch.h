@@ -1,0 +1,67 @@
+#pragma once
+
+#include "StreetWords.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace addressdb {
+
+class StreetIndex;
+
+// The forgiving street search over a StreetIndex, with what it keeps from one keystroke to the
+// next. A row passes when every typed word (typedWords) matches one of its street's words, in any
+// order, or one of its district's or city's words, and at least one matches the street. A typed
+// word matches a word that it is (or that has its spelling key), that it starts, or that holds it;
+// a number only a number that it is or starts.
+//
+// The rows that pass are ranked by their street alone: every matched word whole before any only
+// started, those before any found inside another; then fewer street words left over; then the
+// rows' order.
+class ForgivingSearch {
+public:
+    // Appends to `out` the rows that pass `typed` and are not in `exact` (ascending), best first.
+    void run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
+             const std::vector<uint32_t>& exact, std::vector<uint32_t>& out);
+
+    // The rank run() gives a street for the last text (smaller is better), kNoMatch when no typed
+    // word matches it. For tests and measures.
+    static constexpr uint8_t kNoMatch = 0xFE;
+
+private:
+    static constexpr uint8_t kUnknown = 0xFF;
+    static constexpr int kMaxWords = 32; // words typed beyond these are not looked for
+
+    // Where a typed word matches the index's words: (word, 1 inside / 2 start / 3 whole).
+    struct Hit {
+        uint32_t word;
+        uint8_t quality;
+    };
+    struct WordHits {
+        TypedWord typed;
+        std::vector<Hit> hits;
+    };
+    void findHits(const TypedWord& typed, std::vector<Hit>& hits) const;
+    uint8_t streetRank(uint32_t street);
+    uint32_t placeMatches(uint32_t place);
+
+    std::shared_ptr<const StreetIndex> m_index;
+    std::vector<WordHits> m_words, m_lastWords;
+    std::size_t m_lastWordCount = 0;
+    bool m_lastValid = false; // m_passed holds the last text's rows
+    // Per index word, one bit per typed word: matched at all, at least as a start, whole.
+    std::vector<uint32_t> m_any, m_start, m_whole, m_lastAny;
+    // Per street and per place, worked out as rows need them.
+    std::vector<uint8_t> m_streetRank;
+    std::vector<uint32_t> m_streetAny;
+    std::vector<uint8_t> m_placeKnown;
+    std::vector<uint32_t> m_placeAny;
+    // Every row that passed the last text, ascending, which a text that narrows it tests alone.
+    std::vector<uint32_t> m_passed, m_previous;
+    std::vector<uint32_t> m_ranked;
+    std::vector<uint8_t> m_rankOf;
+};
+
+} // namespace addressdb
