@@ -36,6 +36,7 @@ RowStore FilteredRows::close()
     m_open = false;
     RowStore previous = std::move(m_store);
     m_store = RowStore();
+    m_search.clear();
     showAllRows();
     Q_EMIT rowsChanged();
     resetCurrentRow();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace addressdb {
 
@@ -74,12 +75,12 @@ uint8_t ForgivingSearch::streetRank(uint32_t street)
         any |= m_any[*w];
         start |= m_start[*w];
         whole |= m_whole[*w];
-        leftOver += m_any[*w] == 0;
+        leftOver += m_start[*w] == 0; // a typed word found inside it leaves it over still
     }
     m_streetAny[street] = any;
     if (any == 0) return rank = kNoMatch;
     const int tier = whole == any ? 0 : start == any ? 1 : 2;
-    return rank = static_cast<uint8_t>(tier * 32 + std::min(leftOver, 31));
+    return rank = static_cast<uint8_t>(tier * 16 + std::min(leftOver, 15));
 }
 
 uint32_t ForgivingSearch::placeMatches(uint32_t place)
@@ -91,6 +92,11 @@ uint32_t ForgivingSearch::placeMatches(uint32_t place)
         any |= m_any[*w];
     m_placeKnown[place] = 1;
     return m_placeAny[place] = any;
+}
+
+void ForgivingSearch::clear()
+{
+    *this = ForgivingSearch();
 }
 
 void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
@@ -159,16 +165,18 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     if (m_lastWords.empty()) return;
 
     const uint32_t all = m_lastWordCount == 32 ? UINT32_MAX : (uint32_t{1} << m_lastWordCount) - 1;
-    std::array<uint32_t, 97> perRank{};
+    std::array<uint32_t, 4 * 48> perRank{};
     auto exactAt = exact.begin();
     auto test = [&](uint32_t row) {
         const uint32_t street = m_index->streetOf(static_cast<int>(row));
         if (street == StreetIndex::kNone) return;
-        const uint8_t rank = streetRank(street);
+        uint8_t rank = streetRank(street);
         if (rank == kNoMatch) return;
-        if (m_streetAny[street] != all &&
-            (m_streetAny[street] | placeMatches(m_index->placeOf(static_cast<int>(row)))) != all)
-            return;
+        if (const uint32_t notInStreet = all & ~m_streetAny[street]) {
+            if ((notInStreet & ~placeMatches(m_index->placeOf(static_cast<int>(row)))) != 0) return;
+            // Words the street lacks come after all those it has.
+            rank = static_cast<uint8_t>(rank + 48 * std::min(std::popcount(notInStreet), 3));
+        }
         m_passed.push_back(row);
         while (exactAt != exact.end() && *exactAt < row)
             ++exactAt;
@@ -187,7 +195,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     }
 
     // In rank order, each rank's rows in row order.
-    std::array<std::size_t, 97> at{};
+    std::array<std::size_t, 4 * 48> at{};
     std::size_t sum = out.size();
     for (std::size_t r = 0; r < perRank.size(); ++r) {
         at[r] = sum;

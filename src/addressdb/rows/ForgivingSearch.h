@@ -17,20 +17,21 @@ class StreetIndex;
 // word matches a word that it is (or that has its spelling key), that it starts, or that holds it;
 // a number only a number that it is or starts.
 //
-// The rows that pass are ranked by their street alone: every matched word whole before any only
-// started, those before any found inside another; then fewer street words left over; then the
-// rows' order.
+// The rows that pass are ranked by their street: those whose street has every typed word before
+// those that need fewer words of the district or city than those that need more; then every word
+// the street has whole before any only started, those before any found inside another word; then
+// fewer street words left over (none of the typed words is or starts them); then the rows' order.
 class ForgivingSearch {
 public:
     // Appends to `out` the rows that pass `typed` and are not in `exact` (ascending), best first.
     void run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
              const std::vector<uint32_t>& exact, std::vector<uint32_t>& out);
 
-    // The rank run() gives a street for the last text (smaller is better), kNoMatch when no typed
-    // word matches it. For tests and measures.
-    static constexpr uint8_t kNoMatch = 0xFE;
+    // Lets go of the index and of what was kept for it (the rows are gone).
+    void clear();
 
 private:
+    static constexpr uint8_t kNoMatch = 0xFE; // a street's rank when no typed word matches it
     static constexpr uint8_t kUnknown = 0xFF;
     static constexpr int kMaxWords = 32; // words typed beyond these are not looked for
 
