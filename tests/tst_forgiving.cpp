@@ -178,8 +178,12 @@ private Q_SLOTS:
         QTest::addColumn<std::vector<int>>("shown");
         const QStringList augusta = {"RUA AUGUSTAL", "R. AUGUSTA",       "RUA DONA AUGUSTA",
                                      "RUA AUGUSTA",  "TRAVESSA AUGUSTA", "AVENIDA AUGUSTO"};
-        QTest::newRow("ranked, ties in row order")
-            << augusta << "R AUGUSTA" << std::vector<int>{1, 3, 2, 0, 4};
+        QTest::newRow("ranked, ties in row order") << augusta << "R AUGUSTA" << std::vector<int>{1, 3, 2, 0};
+        QTest::newRow("found inside a word after its start")
+            << QStringList{"RUA GUSTAVO", "RUA AUGUSTA", "RUA GUSTAVINHO"} << "R GUST"
+            << std::vector<int>{0, 2, 1};
+        QTest::newRow("one or two letters only start words")
+            << QStringList{"TRAVESSA AUGUSTA", "RUA AUGUSTA"} << "AUGUSTA R" << std::vector<int>{1};
         QTest::newRow("the exact search's rows first, as they are")
             << augusta << "AUGUSTA" << std::vector<int>{0, 1, 2, 3, 4};
         QTest::newRow("words in any order") << augusta << "AUGUSTA RUA" << std::vector<int>{1, 3, 2, 0};

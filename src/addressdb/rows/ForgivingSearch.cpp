@@ -54,9 +54,10 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
             hitsIn(index.words(), index.wordEnds(), *form, true, words, qualities);
             continue;
         }
-        hitsIn(index.words(), index.wordEnds(), *form, false, words, qualities);
-        const std::string key = spellingKey(*form);
-        hitsIn(index.keys(), index.keyEnds(), key, false, words, qualities);
+        // One or two letters inside other words find nearly every street.
+        const bool startsOnly = form->size() < 3;
+        hitsIn(index.words(), index.wordEnds(), *form, startsOnly, words, qualities);
+        hitsIn(index.keys(), index.keyEnds(), spellingKey(*form), startsOnly, words, qualities);
     }
     hits.clear();
     hits.reserve(words.size());
@@ -69,17 +70,17 @@ uint8_t ForgivingSearch::streetRank(uint32_t street)
     uint8_t& rank = m_streetRank[street];
     if (rank != kUnknown) return rank;
     const uint32_t* end = nullptr;
-    uint32_t any = 0, start = 0, whole = 0;
+    uint32_t all = 0;
     int leftOver = 0;
     for (const uint32_t* w = m_index->streetWords(street, end); w != end; ++w) {
-        any |= m_any[*w];
-        start |= m_start[*w];
-        whole |= m_whole[*w];
-        leftOver += m_start[*w] == 0; // a typed word found inside it leaves it over still
+        const uint32_t mask = m_mask[*w];
+        all |= mask;
+        leftOver += (mask & kStartBits) == 0; // a typed word found inside it leaves it over still
     }
+    const uint32_t any = all & kAnyBits;
     m_streetAny[street] = any;
     if (any == 0) return rank = kNoMatch;
-    const int tier = whole == any ? 0 : start == any ? 1 : 2;
+    const int tier = (all >> 20) == any ? 0 : ((all >> 10) & kAnyBits) == any ? 1 : 2;
     return rank = static_cast<uint8_t>(tier * 16 + std::min(leftOver, 15));
 }
 
@@ -89,9 +90,9 @@ uint32_t ForgivingSearch::placeMatches(uint32_t place)
     const uint32_t* end = nullptr;
     uint32_t any = 0;
     for (const uint32_t* w = m_index->placeWords(place, end); w != end; ++w)
-        any |= m_any[*w];
+        any |= m_mask[*w];
     m_placeKnown[place] = 1;
-    return m_placeAny[place] = any;
+    return m_placeAny[place] = any & kAnyBits;
 }
 
 void ForgivingSearch::clear()
@@ -106,12 +107,10 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         // Other rows: nothing kept applies.
         m_index = index;
         m_lastWords.clear();
-        m_passed.clear();
+        m_lastValid = false;
         const auto words = static_cast<std::size_t>(index->wordCount());
-        m_any.assign(words, 0);
-        m_start.assign(words, 0);
-        m_whole.assign(words, 0);
-        m_lastAny.assign(words, 0);
+        m_mask.assign(words, 0);
+        m_lastMask.assign(words, 0);
         m_streetRank.assign(static_cast<std::size_t>(index->streetCount()), kUnknown);
         m_streetAny.assign(static_cast<std::size_t>(index->streetCount()), 0);
         m_placeKnown.assign(static_cast<std::size_t>(index->placeCount()), 0);
@@ -133,24 +132,19 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
             findHits(m_words.back().typed, m_words.back().hits);
         }
     }
-    std::swap(m_any, m_lastAny);
-    std::fill(m_any.begin(), m_any.end(), 0);
-    std::fill(m_start.begin(), m_start.end(), 0);
-    std::fill(m_whole.begin(), m_whole.end(), 0);
+    std::swap(m_mask, m_lastMask);
+    std::fill(m_mask.begin(), m_mask.end(), 0);
     for (std::size_t i = 0; i < m_words.size(); ++i) {
         const uint32_t bit = uint32_t{1} << i;
-        for (const Hit& h : m_words[i].hits) {
-            m_any[h.word] |= bit;
-            if (h.quality >= 2) m_start[h.word] |= bit;
-            if (h.quality == 3) m_whole[h.word] |= bit;
-        }
+        for (const Hit& h : m_words[i].hits)
+            m_mask[h.word] |= bit | (h.quality >= 2 ? bit << 10 : 0) | (h.quality == 3 ? bit << 20 : 0);
     }
 
     // The same number of words, each matching only words it matched before: only the rows that
-    // passed before can pass.
+    // passed before can pass (the exact ones or the others).
     bool narrowing = m_lastValid && m_words.size() == m_lastWordCount;
-    for (std::size_t w = 0; narrowing && w < m_any.size(); ++w)
-        narrowing = (m_any[w] & ~m_lastAny[w]) == 0;
+    for (std::size_t w = 0; narrowing && w < m_mask.size(); ++w)
+        narrowing = (m_mask[w] & ~m_lastMask[w] & kAnyBits) == 0;
     m_lastWords = std::move(m_words);
     m_words.clear();
     m_lastWordCount = m_lastWords.size();
@@ -159,15 +153,18 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     std::fill(m_placeKnown.begin(), m_placeKnown.end(), 0);
     std::swap(m_previous, m_passed);
     m_passed.clear();
-    m_ranked.clear();
     m_rankOf.clear();
     m_lastValid = !m_lastWords.empty();
     if (m_lastWords.empty()) return;
 
-    const uint32_t all = m_lastWordCount == 32 ? UINT32_MAX : (uint32_t{1} << m_lastWordCount) - 1;
-    std::array<uint32_t, 4 * 48> perRank{};
+    const uint32_t all = (uint32_t{1} << m_lastWordCount) - 1;
+    std::array<uint32_t, kRanks> perRank{};
     auto exactAt = exact.begin();
+    // Rows the exact search passed are shown first already, and need no test.
     auto test = [&](uint32_t row) {
+        while (exactAt != exact.end() && *exactAt < row)
+            ++exactAt;
+        if (exactAt != exact.end() && *exactAt == row) return;
         const uint32_t street = m_index->streetOf(static_cast<int>(row));
         if (street == StreetIndex::kNone) return;
         uint8_t rank = streetRank(street);
@@ -178,32 +175,37 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
             rank = static_cast<uint8_t>(rank + 48 * std::min(std::popcount(notInStreet), 3));
         }
         m_passed.push_back(row);
-        while (exactAt != exact.end() && *exactAt < row)
-            ++exactAt;
-        if (exactAt != exact.end() && *exactAt == row) return; // shown first already
-        m_ranked.push_back(row);
         m_rankOf.push_back(rank);
         ++perRank[rank];
     };
     if (narrowing) {
-        for (uint32_t row : m_previous)
-            test(row);
+        // The last exact rows and the others that passed, in row order.
+        auto a = m_lastExact.begin(), b = m_previous.begin();
+        while (a != m_lastExact.end() || b != m_previous.end()) {
+            if (b == m_previous.end() || (a != m_lastExact.end() && *a < *b))
+                test(*a++);
+            else if (a == m_lastExact.end() || *b < *a)
+                test(*b++);
+            else
+                test((++a, *b++));
+        }
     } else {
         const auto rows = static_cast<uint32_t>(m_index->rowCount());
         for (uint32_t row = 0; row < rows; ++row)
             test(row);
     }
+    m_lastExact.assign(exact.begin(), exact.end());
 
     // In rank order, each rank's rows in row order.
-    std::array<std::size_t, 4 * 48> at{};
+    std::array<std::size_t, kRanks> at{};
     std::size_t sum = out.size();
     for (std::size_t r = 0; r < perRank.size(); ++r) {
         at[r] = sum;
         sum += perRank[r];
     }
     out.resize(sum);
-    for (std::size_t i = 0; i < m_ranked.size(); ++i)
-        out[at[m_rankOf[i]]++] = m_ranked[i];
+    for (std::size_t i = 0; i < m_passed.size(); ++i)
+        out[at[m_rankOf[i]]++] = m_passed[i];
 }
 
 } // namespace addressdb

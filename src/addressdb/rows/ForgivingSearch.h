@@ -33,7 +33,10 @@ public:
 private:
     static constexpr uint8_t kNoMatch = 0xFE; // a street's rank when no typed word matches it
     static constexpr uint8_t kUnknown = 0xFF;
-    static constexpr int kMaxWords = 32; // words typed beyond these are not looked for
+    static constexpr std::size_t kMaxWords = 10; // words typed beyond these are not looked for
+    static constexpr uint32_t kAnyBits = (1u << kMaxWords) - 1;
+    static constexpr uint32_t kStartBits = kAnyBits << 10;
+    static constexpr std::size_t kRanks = 4 * 48; // 3 tiers of 16, times 0-3 words not in the street
 
     // Where a typed word matches the index's words: (word, 1 inside / 2 start / 3 whole).
     struct Hit {
@@ -52,16 +55,17 @@ private:
     std::vector<WordHits> m_words, m_lastWords;
     std::size_t m_lastWordCount = 0;
     bool m_lastValid = false; // m_passed holds the last text's rows
-    // Per index word, one bit per typed word: matched at all, at least as a start, whole.
-    std::vector<uint32_t> m_any, m_start, m_whole, m_lastAny;
+    // Per index word, one bit per typed word: matched at all (bits 0-9), at least as a start
+    // (10-19), whole (20-29); in one word, as a street's words are read together.
+    std::vector<uint32_t> m_mask, m_lastMask;
     // Per street and per place, worked out as rows need them.
     std::vector<uint8_t> m_streetRank;
     std::vector<uint32_t> m_streetAny;
     std::vector<uint8_t> m_placeKnown;
     std::vector<uint32_t> m_placeAny;
-    // Every row that passed the last text, ascending, which a text that narrows it tests alone.
-    std::vector<uint32_t> m_passed, m_previous;
-    std::vector<uint32_t> m_ranked;
+    // The rows that passed the last text but not the exact search, ascending, with their ranks,
+    // and the exact search's rows: a text that narrows it tests those alone.
+    std::vector<uint32_t> m_passed, m_previous, m_lastExact;
     std::vector<uint8_t> m_rankOf;
 };
 
