@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace addressdb {
 
@@ -15,6 +16,20 @@ bool startsWithDigit(std::string_view w)
     return !w.empty() && w.front() >= '0' && w.front() <= '9';
 }
 
+// The next place of `needle` in `text` from `from`. The C library's memmem is much faster than a
+// search that stops at every occurrence of the needle's first letter, which the common ones (R, A)
+// have everywhere; where there is none (Windows), the plain search.
+std::size_t findFrom(std::string_view text, std::string_view needle, std::size_t from)
+{
+#if defined(__GLIBC__)
+    if (from >= text.size()) return std::string_view::npos;
+    const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+#else
+    return text.find(needle, from);
+#endif
+}
+
 // Every place of `needle` in the index's words (`text` back to back, `ends` after each), as hits:
 // whole, at a word's start or inside it; `startsOnly` keeps the first two.
 void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::string_view needle,
@@ -22,12 +37,12 @@ void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::strin
 {
     if (needle.empty()) return;
     std::size_t word = 0;
-    for (std::size_t at = text.find(needle); at != std::string_view::npos;) {
+    for (std::size_t at = findFrom(text, needle, 0); at != std::string_view::npos;) {
         while (ends[word + 1] <= at)
             ++word;
         const std::size_t start = ends[word], end = ends[word + 1];
         if (at + needle.size() > end) { // across two words
-            at = text.find(needle, at + 1);
+            at = findFrom(text, needle, at + 1);
             continue;
         }
         const uint8_t quality = at != start ? 1 : at + needle.size() == end ? 3 : 2;
@@ -35,7 +50,7 @@ void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::strin
             words.push_back(static_cast<uint32_t>(word));
             qualities.push_back(quality);
         }
-        at = text.find(needle, end);
+        at = findFrom(text, needle, end);
     }
 }
 

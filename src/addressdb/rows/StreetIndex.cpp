@@ -3,6 +3,8 @@
 #include "RowStore.h"
 #include "StreetWords.h"
 
+#include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 namespace addressdb {
@@ -56,10 +58,45 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
         }
         m_rowPlace.push_back(it->second);
     }
+    numberByUse();
     m_words.shrink_to_fit();
     m_keys.shrink_to_fit();
     m_streetWords.shrink_to_fit();
     m_placeWords.shrink_to_fit();
+}
+
+void StreetIndex::numberByUse()
+{
+    // The words most used first: a search reads a word's matches once for each street that holds
+    // it, and the few common words (RUA, DE, JOSE...) then share a few cache lines.
+    const std::size_t count = m_wordEnds.size() - 1;
+    std::vector<uint32_t> uses(count, 0);
+    for (uint32_t w : m_streetWords)
+        ++uses[w];
+    for (uint32_t w : m_placeWords)
+        ++uses[w];
+    std::vector<uint32_t> byUse(count);
+    std::iota(byUse.begin(), byUse.end(), 0);
+    std::stable_sort(byUse.begin(), byUse.end(), [&](uint32_t a, uint32_t b) { return uses[a] > uses[b]; });
+    std::vector<uint32_t> newId(count);
+    std::string words, keys;
+    std::vector<uint32_t> wordEnds{0}, keyEnds{0};
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t old = byUse[i];
+        newId[old] = static_cast<uint32_t>(i);
+        words += word(static_cast<int>(old));
+        wordEnds.push_back(static_cast<uint32_t>(words.size()));
+        keys += key(static_cast<int>(old));
+        keyEnds.push_back(static_cast<uint32_t>(keys.size()));
+    }
+    m_words = std::move(words);
+    m_keys = std::move(keys);
+    m_wordEnds = std::move(wordEnds);
+    m_keyEnds = std::move(keyEnds);
+    for (uint32_t& w : m_streetWords)
+        w = newId[w];
+    for (uint32_t& w : m_placeWords)
+        w = newId[w];
 }
 
 std::size_t StreetIndex::memoryBytes() const

@@ -52,6 +52,7 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    void numberByUse();
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {
         return std::string_view(text).substr(ends[id], ends[id + 1] - ends[id]);
