@@ -13,7 +13,8 @@
 namespace addressdb {
 
 // The rows of one UF as the lookup shows them: the fetched rows, narrowed in memory by a LIKE
-// filter on one column. The rows that pass keep the database's order; one of them is current.
+// filter on one column. The rows that pass keep the database's order (the forgiving search ranks
+// the rows it adds); one of them is current.
 // Knows nothing of where the rows came from.
 class FilteredRows : public QObject {
     Q_OBJECT
