@@ -14,6 +14,7 @@
 #include "FilteredRows.h"
 #include "LikeFilter.h"
 #include "RatioReporter.h"
+#include "StreetWords.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -281,6 +284,62 @@ void BM_PeakMemory(benchmark::State& state)
     state.counters["text_MB"] = static_cast<double>(text) / 1e6;
 }
 
+// --- The forgiving search on real texts -------------------------------------------------------
+// With CEPTARN_BENCH_TEXTS naming a file of lines "typed|intended street|its city" (the street
+// and city as stored; no city: any), prints for each the rows passing and the intended street's
+// first row (1-based; "-" when absent) with the exact search and with the forgiving one.
+void BM_ForgivingTexts(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&k);
+    const char* path = std::getenv("CEPTARN_BENCH_TEXTS");
+    if (!path) return;
+    const addressdb::RowStore& store = k.forgiving.store();
+    const int street = store.columnIndex("LOGRADOURO"), city = store.columnIndex("CIDADE");
+    auto firstRow = [&](addressdb::FilteredRows& rows, const std::string& wanted, const std::string& town) {
+        for (int i = 0; i < rows.recordCount(); ++i) {
+            const int r = rows.storeRow(i);
+            // The street as named, or followed by a number or more (RUA LUÍS GÓIS 1780).
+            if (store.isNull(r, street)) continue;
+            const std::string s = addressdb::foldForSearch(store.text(r, street));
+            if (s.compare(0, wanted.size(), wanted) != 0 ||
+                (s.size() > wanted.size() && s[wanted.size()] != ' '))
+                continue;
+            if (!town.empty() &&
+                (store.isNull(r, city) || addressdb::foldForSearch(store.text(r, city)) != town))
+                continue;
+            return std::to_string(i + 1);
+        }
+        return std::string("-");
+    };
+    std::ifstream texts(path);
+    std::printf("| typed | intended | exact rows | exact row | forgiving rows | forgiving row "
+                "|\n|---|---|---|---|---|---|\n");
+    for (std::string line; std::getline(texts, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto bar = line.find('|'), bar2 = line.find('|', bar + 1);
+        const std::string typedText = line.substr(0, bar);
+        const std::string wanted = addressdb::foldForSearch(line.substr(bar + 1, bar2 - bar - 1));
+        const std::string town =
+            bar2 == std::string::npos ? std::string() : addressdb::foldForSearch(line.substr(bar2 + 1));
+        const QString pattern = QStringLiteral("%") + QString::fromStdString(typedText) + QStringLiteral("%");
+        k.filterOnly.setFilter(QStringLiteral("LOGRADOURO"), pattern);
+        k.forgiving.setFilter(QStringLiteral("LOGRADOURO"), pattern);
+        std::printf("| `%s` | %s%s%s | %d | %s | %d | %s |\n", typedText.c_str(),
+                    line.substr(bar + 1, bar2 - bar - 1).c_str(), town.empty() ? "" : ", ",
+                    town.empty() ? "" : line.substr(bar2 + 1).c_str(), k.filterOnly.recordCount(),
+                    firstRow(k.filterOnly, wanted, town).c_str(), k.forgiving.recordCount(),
+                    firstRow(k.forgiving, wanted, town).c_str());
+        if (std::getenv("CEPTARN_BENCH_TEXTS_TOP")) // and the first three rows
+            for (int i = 0; i < std::min(3, k.forgiving.recordCount()); ++i) {
+                const int r = k.forgiving.storeRow(i);
+                std::printf("    %s / %s\n", std::string(store.text(r, street)).c_str(),
+                            store.isNull(r, city) ? "" : std::string(store.text(r, city)).c_str());
+            }
+    }
+}
+
 void streetArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 5, 6}});
@@ -303,6 +362,7 @@ BENCHMARK(BM_ProxyClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
 BENCHMARK(BM_CepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_ProxyCepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_PeakMemory)->Iterations(1);
+BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_StreetFilter/", "BM_ProxyFilter/"}, {"BM_StreetKeystroke/", "BM_ProxyKeystroke/"},
                      {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},

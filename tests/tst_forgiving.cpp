@@ -1,6 +1,7 @@
-// The forgiving street search: what it takes for the same street (accents, case, dots, blanks and
-// abbreviations aside), what it must not take, and that it only ever adds rows to the exact search,
-// in database order, however the text is typed.
+// The forgiving street search: what it takes for the same street (accents, case, dots, blanks,
+// abbreviations, numbers, spellings, word order aside; a district or city word), what it must not
+// take, the order of what passes (the exact search's rows first, as they are), and that typing a
+// text step by step gives what the text gives afresh.
 
 #include "AddressRows.h"
 #include "DemoData.h"
@@ -13,24 +14,29 @@ using addressdb::RowStore;
 
 namespace {
 
-// A query over rows made here, as the window's query holds a loaded UF: a street per row.
+// A query over rows made here, as the window's query holds a loaded UF: a street per row, and
+// where given its district and city ("street|district|city").
 struct StreetQuery {
-    explicit StreetQuery(const std::vector<std::string>& streets, bool forgiving)
+    explicit StreetQuery(const std::vector<std::string>& rows, bool forgiving)
     {
-        RowStore store({"CEP", "LOGRADOURO"});
-        for (std::size_t i = 0; i < streets.size(); ++i) {
+        RowStore store({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE"});
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QStringList parts = QString::fromStdString(rows[i]).split(QLatin1Char('|'));
             store.appendCell(0, std::to_string(10000000 + i));
-            if (streets[i] == "NULL")
-                store.appendNull(1);
-            else
-                store.appendCell(1, streets[i]);
+            for (int c = 1; c <= 3; ++c) {
+                const QString part = c - 1 < parts.size() ? parts[c - 1] : QString();
+                if (part == QLatin1String("NULL") || (c > 1 && part.isEmpty()))
+                    store.appendNull(c);
+                else
+                    store.appendCell(c, part.toStdString());
+            }
             store.endRow();
         }
         query.setForgiving(forgiving);
         query.setFiltered(true);
         query.setRows(std::move(store));
     }
-    // The rows (store row numbers) that pass `typed` in the street box.
+    // The rows (store row numbers) that pass `typed` in the street box, in the order shown.
     std::vector<int> search(const QString& typed)
     {
         query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%") + typed + QStringLiteral("%"));
@@ -41,6 +47,14 @@ struct StreetQuery {
     }
     addressdb::FilteredRows query;
 };
+
+std::vector<std::string> toStd(const QStringList& list)
+{
+    std::vector<std::string> out;
+    for (const QString& s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
 
 } // namespace
 
@@ -90,6 +104,24 @@ private Q_SLOTS:
                                                      << "N SRA DA P" << true;
         QTest::newRow("STA typed") << "RUA SANTA CRUZ"
                                    << "STA CRUZ" << true;
+        QTest::newRow("VISC typed") << "RUA VISCONDE DE TAUNAY"
+                                    << "R VISC DE TAUNAY" << true;
+        QTest::newRow("COMEND. stored") << "RUA COMEND. ARAÚJO"
+                                        << "COMENDADOR ARAUJO" << true;
+        QTest::newRow("SEN typed for SENADOR") << "AVENIDA SENADOR QUEIRÓS"
+                                               << "AV SEN QUEIROS" << true;
+        QTest::newRow("a stored SEN is no SENADOR") << "SEN 802 LOTE 39"
+                                                    << "SENADOR" << false;
+        QTest::newRow("SEN typed finds a stored SEN") << "SEN 802 LOTE 39"
+                                                      << "SEN 802" << true;
+        QTest::newRow("words in another order") << "AVENIDA PAULISTA"
+                                                << "PAULISTA AV" << true;
+        QTest::newRow("Y for I") << "RUA RAYMUNDO"
+                                 << "RAIMUNDO" << true;
+        QTest::newRow("TH for T") << "RUA THOMÉ DE SOUZA"
+                                  << "TOME DE SOUSA" << true;
+        QTest::newRow("II for 2") << "RUA DOM PEDRO II"
+                                  << "DOM PEDRO 2" << true;
         // A word still being typed matches as a prefix; the exact search's rows always pass.
         QTest::newRow("a word being typed") << "AVENIDA PAULISTA"
                                             << "AVEN" << true;
@@ -116,6 +148,14 @@ private Q_SLOTS:
                                               << "JOAO PESSOA" << false;
         QTest::newRow("a letter more") << "RUA DA PAZ"
                                        << "RUA DA PAZES" << false;
+        QTest::newRow("another number") << "RUA 15 DE JULHO"
+                                        << "CINCO DE JULHO" << false;
+        QTest::newRow("XV is not 25") << "RUA 25 DE MARCO"
+                                      << "XV DE MARCO" << false;
+        QTest::newRow("one letter alone is no numeral") << "RUA X"
+                                                        << "RUA 10" << false;
+        QTest::newRow("S is not SS") << "RUA ROSA"
+                                     << "ROSSA" << false;
         QTest::newRow("no street at all") << "NULL"
                                           << "A" << false;
     }
@@ -128,34 +168,83 @@ private Q_SLOTS:
         QCOMPARE(forgiving.search(typed).size() == 1, passes);
     }
 
-    // The texts a typed search looks for in the search forms.
-    void searchTexts_data()
+    // Stored rows, a typed text, and the rows shown in order: the exact search's first as they
+    // are, then whole words before started ones before words found inside others, fewer words left
+    // over first, ties in database order.
+    void order_data()
     {
+        QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("texts");
-        QTest::newRow("plain") << "PAULIS" << QStringList{"PAULIS"};
-        QTest::newRow("an abbreviation that starts its word") << "AV" << QStringList{"AV"};
-        QTest::newRow("one that does not") << "TV" << QStringList{"TRAVESSA", "TV"};
-        QTest::newRow("complete words in full") << "RUA DR X " << QStringList{"RUA DOUTOR X "};
-        QTest::newRow("the first word may be a tail")
-            << "AV PAULISTA " << QStringList{"AV PAULISTA ", "AVENIDA PAULISTA "};
-        QTest::newRow("both ends open")
-            << "DR X PC" << QStringList{"DOUTOR X PC", "DOUTOR X PRACA", "DR X PC", "DR X PRACA"};
-        QTest::newRow("folded") << "Praça  São.Jó" << QStringList{"PRACA SAOJO"};
+        QTest::addColumn<std::vector<int>>("shown");
+        const QStringList augusta = {"RUA AUGUSTAL", "R. AUGUSTA",       "RUA DONA AUGUSTA",
+                                     "RUA AUGUSTA",  "TRAVESSA AUGUSTA", "AVENIDA AUGUSTO"};
+        QTest::newRow("ranked, ties in row order") << augusta << "R AUGUSTA" << std::vector<int>{1, 3, 2, 0};
+        QTest::newRow("found inside a word after its start")
+            << QStringList{"RUA GUSTAVO", "RUA AUGUSTA", "RUA GUSTAVINHO"} << "R GUST"
+            << std::vector<int>{0, 2, 1};
+        QTest::newRow("one or two letters only start words")
+            << QStringList{"TRAVESSA AUGUSTA", "RUA AUGUSTA"} << "AUGUSTA R" << std::vector<int>{1};
+        QTest::newRow("the exact search's rows first, as they are")
+            << augusta << "AUGUSTA" << std::vector<int>{0, 1, 2, 3, 4};
+        QTest::newRow("words in any order") << augusta << "AUGUSTA RUA" << std::vector<int>{1, 3, 2, 0};
+        const QStringList novembro = {"RUA QUINZE DE NOVEMBRO", "RUA XV DE NOVEMBRO",
+                                      "PRAÇA 15 DE NOVEMBRO",   "RUA 115",
+                                      "RUA CINCO DE NOVEMBRO",  "RUA DOUTOR XAVIER"};
+        QTest::newRow("digits") << novembro << "15 DE NOVEMBRO" << std::vector<int>{2, 0, 1};
+        QTest::newRow("Roman numeral typed") << novembro << "XV DE NOVEMBRO" << std::vector<int>{1, 0, 2};
+        QTest::newRow("number in words typed") << novembro << "QUINZE NOVEMBRO" << std::vector<int>{0, 1, 2};
+        QTest::newRow("a number is not inside another") << novembro << "5 NOVEMBRO" << std::vector<int>{4};
+        const QStringList marco = {"RUA VINTE E CINCO DE MARÇO", "RUA 2 DE MARÇO", "RUA 25 DE MAIO",
+                                   "RUA PRIMEIRO DE MARÇO", "AVENIDA 1º DE MARÇO"};
+        QTest::newRow("digits for words") << marco << "R 25 DE MARCO" << std::vector<int>{0};
+        QTest::newRow("ordinal in words for 1º") << marco << "PRIMEIRO DE MARCO" << std::vector<int>{3, 4};
+        QTest::newRow("1º for the word") << marco << "1º DE MAR" << std::vector<int>{4, 3};
+        const QStringList luiz = {"RUA LUIZ GAMA",     "RUA LUIS GAMA",     "RUA LUISA GAMA", "RUA LUZ GAMA",
+                                  "RUA JOSÉ DE SOUSA", "RUA JOSE DE SOUZA", "RUA DR. MELLO",  "RUA RAPHAEL"};
+        QTest::newRow("S for Z") << luiz << "LUIS GAMA" << std::vector<int>{1, 0, 2};
+        QTest::newRow("Z for S between vowels") << luiz << "SOUZA" << std::vector<int>{5, 4};
+        QTest::newRow("a double letter") << luiz << "DOUTOR MELO" << std::vector<int>{6};
+        QTest::newRow("PH for F") << luiz << "RAFAEL" << std::vector<int>{7};
+        const QStringList cities = {"RUA AUGUSTA|CONSOLAÇÃO|SÃO PAULO",
+                                    "RUA AUGUSTA|CENTRO|GUARULHOS",
+                                    "RUA GUARULHOS|VILA MARIA|SÃO PAULO",
+                                    "RUA MARECHAL DEODORO|CENTRO|SÃO PAULO",
+                                    "RUA MARECHAL DEODORO|CENTRO|SÃO BERNARDO DO CAMPO",
+                                    "RUA AUGUSTA|JARDIM AUGUSTA|GUARULHOS"};
+        QTest::newRow("a city word narrows") << cities << "R AUGUSTA GUARULHOS" << std::vector<int>{1, 5};
+        QTest::newRow("district and city words")
+            << cities << "R MAL DEODORO SAO BERNARDO" << std::vector<int>{4};
+        QTest::newRow("a district abbreviated") << cities << "AUGUSTA JD" << std::vector<int>{5};
+        QTest::newRow("a city word alone is no street") << cities << "GUARULHOS" << std::vector<int>{2};
     }
-    void searchTexts()
+    void order()
     {
+        QFETCH(QStringList, stored);
         QFETCH(QString, typed);
-        QFETCH(QStringList, texts);
-        QStringList got;
-        for (const std::string& t : addressdb::searchTexts(typed.toStdString()))
-            got << QString::fromStdString(t);
-        QCOMPARE(got, texts);
+        QFETCH(std::vector<int>, shown);
+        StreetQuery forgiving(toStd(stored), true);
+        QCOMPARE(forgiving.search(typed), shown);
+    }
+
+    // With the setting off, the exact search's rows and nothing else, in database order.
+    void offIsExact()
+    {
+        const std::vector<std::string> rows = {
+            "RUA AUGUSTA|CENTRO|GUARULHOS", "R. AUGUSTA",         "AVENIDA PAULISTA",
+            "RUA XV DE NOVEMBRO",           "RUA 15 DE NOVEMBRO", "RUA LUIZ GAMA"};
+        StreetQuery exact(rows, false);
+        QCOMPARE(exact.search(QStringLiteral("AUGUSTA")), (std::vector<int>{0, 1}));
+        QCOMPARE(exact.search(QStringLiteral("R AUGUSTA")), std::vector<int>{});
+        QCOMPARE(exact.search(QStringLiteral("PAULISTA AV")), std::vector<int>{});
+        QCOMPARE(exact.search(QStringLiteral("15 DE")), std::vector<int>{4});
+        QCOMPARE(exact.search(QStringLiteral("LUIS")), std::vector<int>{});
+        QCOMPARE(exact.search(QStringLiteral("AUGUSTA GUARULHOS")), std::vector<int>{});
     }
 
     // Typing and deleting on the demo's SP, with some streets written with abbreviations, dots and
-    // in lower case: every step passes all the exact search's rows, in database order, and the
-    // same rows as a search made afresh (the narrowing from the last step loses nothing).
+    // in lower case: every step shows the exact search's rows first, in database order, each row
+    // once, and the same rows in the same order as a search made afresh (what is kept from the
+    // last step loses nothing).
     void onlyAddsRowsAsTyped()
     {
         dbbuild::DemoData demo(0.05);
@@ -179,21 +268,25 @@ private Q_SLOTS:
         }
         StreetQuery exact(streets, false);
         StreetQuery typed(streets, true);
-        const QStringList steps = {"A",      "AV", "AV ", "AV P", "AV PA", "AV PAU", "AV PA",   "A",
-                                   "R",      "RU", "RUA", "RUA ", "RUA D", "RUA DR", "RUA DR ", "RUA DOUTOR",
-                                   "DOUTOR", "DR", "D",   "SAO",  "SÃO",   "S_O",    "TV",      "TV ",
-                                   "TRAV",   "V",  "V P", "",     "%",     "JO%O"};
+        const QStringList steps = {
+            "A",   "AV",   "AV ",   "AV P",   "AV PA",   "AV PAU",     "AV PA",  "A",  "R",     "RU",
+            "RUA", "RUA ", "RUA D", "RUA DR", "RUA DR ", "RUA DOUTOR", "DOUTOR", "DR", "D",     "SAO",
+            "SÃO", "S_O",  "TV",    "TV ",    "TRAV",    "V",          "V P",    "",   "%",     "JO%O",
+            "X",   "XV",   "XV ",   "XV D",   "1",       "1º",         "P",      "PA", "PAULO", "PAULO SAO"};
         for (const QString& step : steps) {
             const std::vector<int> passed = typed.search(step);
             const std::vector<int> fresh = StreetQuery(streets, true).search(step);
             const std::vector<int> exactRows = exact.search(step);
-            QVERIFY2(std::is_sorted(passed.begin(), passed.end()), qPrintable(step));
             QVERIFY2(passed == fresh, qPrintable(QStringLiteral("\"%1\": %2 rows typed, %3 afresh")
                                                      .arg(step)
                                                      .arg(passed.size())
                                                      .arg(fresh.size())));
-            QVERIFY2(std::includes(passed.begin(), passed.end(), exactRows.begin(), exactRows.end()),
-                     qPrintable(QStringLiteral("\"%1\": not every exact row").arg(step)));
+            QVERIFY2(passed.size() >= exactRows.size() &&
+                         std::equal(exactRows.begin(), exactRows.end(), passed.begin()),
+                     qPrintable(QStringLiteral("\"%1\": not the exact rows first").arg(step)));
+            std::vector<int> once = passed;
+            std::sort(once.begin(), once.end());
+            QVERIFY2(std::adjacent_find(once.begin(), once.end()) == once.end(), qPrintable(step));
         }
         // Abbreviated and lower-case streets are found by what the user types in full.
         QVERIFY(typed.search(QStringLiteral("AVENIDA ")).size() >

@@ -11,12 +11,6 @@ FilteredRows::FilteredRows(QObject* parent) : QObject(parent) {}
 
 FilteredRows::~FilteredRows() = default;
 
-void unionOfRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out)
-{
-    out.resize(a.size() + b.size());
-    out.erase(std::set_union(a.begin(), a.end(), b.begin(), b.end(), out.begin()), out.end());
-}
-
 int FilteredRows::recordCount() const
 {
     if (!m_open) return 0;
@@ -42,6 +36,7 @@ RowStore FilteredRows::close()
     m_open = false;
     RowStore previous = std::move(m_store);
     m_store = RowStore();
+    m_search.clear();
     showAllRows();
     Q_EMIT rowsChanged();
     resetCurrentRow();
@@ -100,43 +95,28 @@ void FilteredRows::applyFilter(const Filter& filter)
     if (column < 0) throw DatabaseError("Field '" + filter.column + "' not found");
     LikePattern pattern(filter.pattern);
     const RowStore::SearchForms& forms = m_store.searchForms();
-    const std::string& p = pattern.pattern();
-    std::vector<LikePattern> variants;
-    if (m_forgiving && column == forms.source && forms.column >= 0 && p.size() > 2 && p.front() == '%' &&
-        p.back() == '%') {
-        for (const std::string& text : searchTexts(std::string_view(p).substr(1, p.size() - 2)))
-            variants.emplace_back("%" + text + "%");
-    }
+    const bool forgiving = m_forgiving && column == forms.source && forms.index && pattern.isSubstring() &&
+                           !pattern.literal().empty();
 
-    // A pattern that only narrows the last one need test only the rows that passed it; in the
-    // forgiving search, so must every text it looks for in the search forms.
-    bool narrowing = !m_allPass && column == m_lastColumn && m_lastPattern &&
-                     pattern.narrows(*m_lastPattern) && variants.empty() == m_lastVariants.empty();
-    for (const LikePattern& v : variants)
-        narrowing = narrowing && std::any_of(m_lastVariants.begin(), m_lastVariants.end(),
-                                             [&](const LikePattern& old) { return v.narrows(old); });
-    // The last result stays for the search to test; its memory, and the scratch lists', are used
-    // again for the new one.
-    std::swap(m_previous, m_passing);
-    const std::vector<uint32_t>* within = narrowing ? &m_previous : nullptr;
-
-    if (variants.empty()) {
-        matchingRows(m_store, column, pattern, within, m_passing);
+    // A pattern that only narrows the last one need test only the rows that passed it (in the
+    // forgiving search, those the exact search passed).
+    const bool narrowing = !m_allPass && column == m_lastColumn && m_lastPattern &&
+                           pattern.narrows(*m_lastPattern) && forgiving == m_lastForgiving;
+    if (!forgiving) {
+        // The last result stays for the search to test; its memory is used again for the new one.
+        std::swap(m_previous, m_passing);
+        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
     } else {
-        // What the search forms hold, and what the text as typed finds in the values: it can
-        // differ only where a form writes out an abbreviation (or where "_" stands for a ".").
-        const bool anyPlace = p.find('_') != std::string::npos;
-        matchingRows(m_store, column, pattern, anyPlace ? within : &forms.rewritten, m_passing);
-        for (const LikePattern& v : variants) {
-            matchingRows(m_store, forms.column, v, within, m_found);
-            unionOfRows(m_passing, m_found, m_merged);
-            std::swap(m_passing, m_merged);
-        }
+        // The exact search's rows first, in database order, then the others the words find.
+        std::swap(m_previous, m_exact);
+        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_exact);
+        m_passing.assign(m_exact.begin(), m_exact.end());
+        m_search.run(forms.index, pattern.literal(), m_exact, m_passing);
     }
     m_allPass = false;
     m_lastColumn = column;
     m_lastPattern = std::move(pattern);
-    m_lastVariants = std::move(variants);
+    m_lastForgiving = forgiving;
 }
 
 void FilteredRows::setForgiving(bool on)
@@ -151,7 +131,7 @@ void FilteredRows::setForgiving(bool on)
 void FilteredRows::addFormsIfMissing()
 {
     const int street = m_store.columnIndex("LOGRADOURO");
-    if (street >= 0 && m_store.searchForms().column < 0) addStreetSearchForms(m_store, street);
+    if (street >= 0 && !m_store.searchForms().index) addStreetSearchForms(m_store, street);
 }
 
 void FilteredRows::showAllRows()
@@ -159,7 +139,6 @@ void FilteredRows::showAllRows()
     m_allPass = true;
     m_passing.clear(); // its memory is kept for the next filter
     m_lastPattern.reset();
-    m_lastVariants.clear();
 }
 
 void FilteredRows::resetCurrentRow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ForgivingSearch.h"
 #include "LikeFilter.h"
 #include "RowStore.h"
 
@@ -12,7 +13,8 @@
 namespace addressdb {
 
 // The rows of one UF as the lookup shows them: the fetched rows, narrowed in memory by a LIKE
-// filter on one column. The rows that pass keep the database's order; one of them is current.
+// filter on one column. The rows that pass keep the database's order (the forgiving search ranks
+// the rows it adds); one of them is current.
 // Knows nothing of where the rows came from.
 class FilteredRows : public QObject {
     Q_OBJECT
@@ -36,14 +38,15 @@ public:
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
 
-    // The forgiving street search: a filter on LOGRADOURO of the form "%text%" also keeps the rows
-    // whose street matches once both are written alike (StreetWords.h): accents, case, dots, blanks
-    // and abbreviations aside. It only adds rows, in database order. Needs the rows' search forms,
-    // which a loader makes with the rows; made here when missing.
+    // The forgiving street search: a filter on LOGRADOURO of the form "%text%" (no other wildcard)
+    // passes the exact search's rows first, in database order, then the rows whose street words
+    // match the typed words (ForgivingSearch.h: accents, abbreviations, numbers, spellings and word
+    // order aside; a word may name the district or city instead), best first. Needs the rows'
+    // search forms, which a loader makes with the rows; made here when missing.
     void setForgiving(bool on);
     bool isForgiving() const { return m_forgiving; }
 
-    // The rows that pass, numbered 0..recordCount()-1.
+    // The rows that pass, numbered 0..recordCount()-1 (ascending, but in the forgiving search).
     int recordCount() const;
     int storeRow(int passingRow) const
     {
@@ -88,14 +91,12 @@ private:
     // The last applied filter, so that a filter that only narrows it tests just its rows.
     int m_lastColumn = -1;
     std::optional<LikePattern> m_lastPattern;
-    std::vector<LikePattern> m_lastVariants; // the texts the last forgiving search looked for
-    std::vector<uint32_t> m_previous;        // the last result, while a narrowing filter tests it
-    std::vector<uint32_t> m_found, m_merged; // the forgiving search's lists on the way
+    bool m_lastForgiving = false;
+    std::vector<uint32_t> m_previous; // the last result, while a narrowing filter tests it
 
     bool m_forgiving = false;
+    std::vector<uint32_t> m_exact; // the forgiving search's exact rows, ascending
+    ForgivingSearch m_search;
 };
-
-// The rows of two ascending lists into `out`, ascending, each once.
-void unionOfRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out);
 
 } // namespace addressdb

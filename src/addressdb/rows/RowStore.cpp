@@ -1,6 +1,7 @@
 #include "RowStore.h"
 
 #include "DatabaseError.h"
+#include "StreetIndex.h"
 
 #include <cstring>
 #include <limits>
@@ -101,7 +102,7 @@ std::size_t RowStore::memoryBytes() const
     for (const Column& c : m_columns)
         n += sizeof(Column) + c.name.capacity() + c.bytes.heldBytes() + c.ends.heldBytes() +
              c.nulls.heldBytes();
-    return n + m_searchForms.rewritten.capacity() * sizeof(uint32_t);
+    return n + (m_searchForms.index ? m_searchForms.index->memoryBytes() : 0);
 }
 
 } // namespace addressdb

@@ -3,12 +3,15 @@
 #include "PodBuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace addressdb {
+
+class StreetIndex;
 
 // The fetched rows of a query, column by column: one contiguous UTF-8 buffer per column with the
 // end offset of every cell and a NULL flag. Nothing is allocated per cell.
@@ -73,13 +76,12 @@ public:
 
     std::size_t memoryBytes() const;
 
-    // The forgiving street search's forms of one column (see StreetWords.h): `column` holds the
-    // form of each value of `source`; `rewritten` lists, ascending, the rows whose form writes out
-    // an abbreviation. Absent (column -1) unless they were made.
+    // The forgiving street search's words of one column (see StreetIndex.h): `source` is the
+    // column, `index` its words and those of each row's district and city. Absent (no index)
+    // unless they were made.
     struct SearchForms {
         int source = -1;
-        int column = -1;
-        std::vector<uint32_t> rewritten;
+        std::shared_ptr<const StreetIndex> index;
     };
     const SearchForms& searchForms() const { return m_searchForms; }
     void setSearchForms(SearchForms forms) { m_searchForms = std::move(forms); }

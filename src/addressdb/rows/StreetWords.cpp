@@ -1,11 +1,13 @@
 #include "StreetWords.h"
 
 #include "RowStore.h"
+#include "StreetIndex.h"
 #include "TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace addressdb {
@@ -43,41 +45,66 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
     {"SETOR", {"SET"}},
     {"LADEIRA", {"LD", "LAD"}},
     {"CAMINHO", {"CAM"}},
+    {"CHACARA", {"CHAC"}},
+    {"PASSAGEM", {"PSG"}},
+    {"MARGINAL", {"MARG"}},
     // Titles.
     {"DOUTOR", {"DR"}},
     {"DOUTORA", {"DRA"}},
     {"PROFESSOR", {"PROF"}},
     {"PROFESSORA", {"PROFA"}},
     {"ENGENHEIRO", {"ENG"}},
+    {"ENGENHEIRA", {"ENGA"}},
+    {"ARQUITETO", {"ARQ"}},
+    {"JORNALISTA", {"JORN"}},
     {"CORONEL", {"CEL"}},
     {"GENERAL", {"GEN"}},
     {"MARECHAL", {"MAL"}},
     {"BRIGADEIRO", {"BRIG"}},
     {"ALMIRANTE", {"ALM", "ALTE"}},
     {"CAPITAO", {"CAP", "CAPT"}},
-    {"TENENTE", {"TEN"}},
-    {"SARGENTO", {"SGT"}},
-    {"COMANDANTE", {"CMTE"}},
+    {"MAJOR", {"MAJ"}},
+    {"TENENTE", {"TEN", "TTE"}},
+    {"SARGENTO", {"SGT", "SARG"}},
+    {"SOLDADO", {"SOLD"}},
+    {"COMANDANTE", {"CMTE", "CMDTE"}},
+    {"EXPEDICIONARIO", {"EXPED"}},
     {"GOVERNADOR", {"GOV"}},
-    {"SENADOR", {"SEN"}},
     {"DEPUTADO", {"DEP"}},
-    {"VEREADOR", {"VER"}},
     {"PREFEITO", {"PREF"}},
     {"PRESIDENTE", {"PRES"}},
     {"MINISTRO", {"MIN"}},
-    {"DESEMBARGADOR", {"DES"}},
+    {"DESEMBARGADOR", {"DESEMB"}},
     {"CONSELHEIRO", {"CONS"}},
+    {"COMENDADOR", {"COMEND"}},
+    {"VISCONDE", {"VISC", "VISCDE"}},
+    {"MARQUES", {"MARQ"}},
+    {"DUQUE", {"DQ"}},
+    {"PRINCESA", {"PRINC"}},
     {"MONSENHOR", {"MONS"}},
+    {"CONEGO", {"CONEG"}},
+    {"BISPO", {"BPO"}},
     {"PADRE", {"PE", "PDE"}},
     {"FREI", {"FR"}},
+    {"SENHORA", {"SRA"}},
     {"SANTA", {"STA"}},
     {"SANTO", {"STO"}},
     {"NOSSA SENHORA", {"N SRA", "NS SRA", "NSA SRA", "N SENHORA", "NOSSA SRA", "NA SRA"}},
 };
 
+// Abbreviations that are also words of their own in the directory's street names ("SEN" of the
+// Federal District's sectors, "DES" in PLACE DES VOSGES, "VER" in VER O MAR): read as their full word
+// only where typed, so a stored SEN stays SEN.
+const std::vector<std::pair<const char*, std::vector<const char*>>> kTypedOnly = {
+    {"SENADOR", {"SEN"}},
+    {"DESEMBARGADOR", {"DES"}},
+    {"VEREADOR", {"VER"}},
+};
+
 // Abbreviation (its words, separated by one space) -> full words; and the most words a key has.
 struct Table {
-    std::map<std::string, std::string, std::less<>> fullOf;
+    std::map<std::string, std::string, std::less<>> fullOf;      // both ways
+    std::map<std::string, std::string, std::less<>> typedFullOf; // the same and the typed-only ones
     std::size_t longestKey = 1;
 
     Table()
@@ -85,9 +112,13 @@ struct Table {
         for (const auto& [full, abbreviations] : kFullWords) {
             for (const char* a : abbreviations) {
                 fullOf.emplace(a, full);
+                typedFullOf.emplace(a, full);
                 longestKey = std::max<std::size_t>(longestKey, 1 + std::count(a, a + std::strlen(a), ' '));
             }
         }
+        for (const auto& [full, abbreviations] : kTypedOnly)
+            for (const char* a : abbreviations)
+                typedFullOf.emplace(a, full);
     }
 };
 
@@ -98,11 +129,12 @@ const Table& table()
 }
 
 // The letter `cp` stands for once its accent or cedilla is gone, in upper case; 0 for a code point
-// that stays as it is.
+// that stays as it is. The ordinal signs and the degree sign read as the letter O or A they stand
+// for ("1º", "1ª", "1°").
 char baseLetter(char32_t cp)
 {
     if (cp >= 'a' && cp <= 'z') return static_cast<char>(cp - 32);
-    if (cp < 0xC0 || cp > 0xFF) return cp == 0xAA ? 'A' : cp == 0xBA ? 'O' : 0;
+    if (cp < 0xC0 || cp > 0xFF) return cp == 0xAA ? 'A' : (cp == 0xBA || cp == 0xB0) ? 'O' : 0;
     static const char kLatin1[] = "AAAAAAACEEEEIIII"    // C0-CF
                                   "DNOOOOO\0OUUUUY\0\0" // D0-DF (x, thorn, sharp s stay)
                                   "AAAAAAACEEEEIIII"    // E0-EF
@@ -134,6 +166,175 @@ std::string joined(const std::vector<std::string_view>& w, std::size_t from, std
     return out;
 }
 
+// --- Numbers ---------------------------------------------------------------------------------
+//
+// Street names write their numbers in digits (RUA 25 DE MARCO), in words (RUA VINTE E CINCO DE
+// MARCO) and in Roman numerals (RUA XV DE NOVEMBRO), and their ordinals as 1º, 1ª or PRIMEIRO: each
+// is read as its digits, an ordinal with the "O" or "A" of its gender after them ("1O").
+
+struct NumberWord {
+    const char* word;
+    int value;
+};
+// The number words of the directory's street names (counted in the open national dump).
+const NumberWord kNumberWords[] = {
+    {"UM", 1},
+    {"UMA", 1},
+    {"DOIS", 2},
+    {"DUAS", 2},
+    {"TRES", 3},
+    {"QUATRO", 4},
+    {"CINCO", 5},
+    {"SEIS", 6},
+    {"SETE", 7},
+    {"OITO", 8},
+    {"NOVE", 9},
+    {"DEZ", 10},
+    {"ONZE", 11},
+    {"DOZE", 12},
+    {"TREZE", 13},
+    {"QUATORZE", 14},
+    {"CATORZE", 14},
+    {"QUINZE", 15},
+    {"DEZESSEIS", 16},
+    {"DEZESSETE", 17},
+    {"DEZOITO", 18},
+    {"DEZENOVE", 19},
+    {"VINTE", 20},
+    {"TRINTA", 30},
+    {"QUARENTA", 40},
+    {"CINQUENTA", 50},
+    {"SESSENTA", 60},
+    {"SETENTA", 70},
+    {"OITENTA", 80},
+    {"NOVENTA", 90},
+    {"CEM", 100},
+    {"CENTO", 100},
+    {"DUZENTOS", 200},
+    {"DUZENTAS", 200},
+    {"TREZENTOS", 300},
+    {"TREZENTAS", 300},
+    {"QUATROCENTOS", 400},
+    {"QUINHENTOS", 500},
+    {"SEISCENTOS", 600},
+    {"SETECENTOS", 700},
+    {"OITOCENTOS", 800},
+    {"NOVECENTOS", 900},
+    {"MIL", 1000},
+};
+const char* const kOrdinalWords[] = {"PRIMEIR", "SEGUND", "TERCEIR", "QUART", "QUINT",
+                                     "SEXT",    "SETIM",  "OITAV",   "NON",   "DECIM"};
+
+int numberWord(std::string_view w)
+{
+    for (const NumberWord& n : kNumberWords)
+        if (w == n.word) return n.value;
+    return 0;
+}
+
+// 1-10 for an ordinal word (PRIMEIRO, SEGUNDA...), with its gender's last letter.
+int ordinalWord(std::string_view w, char& gender)
+{
+    if (w.size() < 4 || (w.back() != 'O' && w.back() != 'A')) return 0;
+    gender = w.back();
+    const std::string_view stem = w.substr(0, w.size() - 1);
+    for (int i = 0; i < 10; ++i)
+        if (stem == kOrdinalWords[i]) return i + 1;
+    return 0;
+}
+
+// A Roman numeral of two letters or more written with I, V and X (II, XV, XXIII); one letter alone
+// is as often a letter of its own (RUA I, RUA X). 0 when it is not one.
+int romanNumeral(std::string_view w)
+{
+    if (w.size() < 2 || w.find_first_not_of("IVX") != std::string_view::npos) return 0;
+    static const char* const kUnits[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+    std::size_t tens = 0;
+    while (tens < w.size() && w[tens] == 'X' && tens < 3)
+        ++tens;
+    const std::string_view units = w.substr(tens);
+    for (int u = 0; u < 10; ++u)
+        if (units == kUnits[u]) return static_cast<int>(tens) * 10 + u;
+    return 0;
+}
+
+bool allDigits(std::string_view w)
+{
+    return !w.empty() && w.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string withoutLeadingZeros(std::string_view digits)
+{
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
+    return std::string(digits);
+}
+
+// How many words at `w[i]` make one number, and the number's form ("25", "1O"); 0 words when none.
+std::size_t numberAt(const std::vector<std::string>& w, std::size_t i, std::string& form)
+{
+    const std::string_view first = w[i];
+    if (allDigits(first)) {
+        form = withoutLeadingZeros(first);
+        return 1;
+    }
+    // Digits and an ordinal sign: 1O, 2A.
+    if (first.size() >= 2 && (first.back() == 'O' || first.back() == 'A') &&
+        allDigits(first.substr(0, first.size() - 1))) {
+        form = withoutLeadingZeros(first.substr(0, first.size() - 1)) + first.back();
+        return 1;
+    }
+    char gender = 0;
+    if (const int n = ordinalWord(first, gender)) {
+        form = std::to_string(n) + gender;
+        return 1;
+    }
+    if (const int n = romanNumeral(first)) {
+        form = std::to_string(n);
+        return 1;
+    }
+    // Number words joined by E: VINTE E CINCO, MIL NOVECENTOS E TRINTA E DOIS.
+    int total = 0, part = 0, last = 0;
+    std::size_t used = 0;
+    for (std::size_t k = i; k < w.size();) {
+        const std::size_t at = k + (k > i && w[k] == "E" ? 1 : 0);
+        if (at >= w.size()) break;
+        const int n = numberWord(w[at]);
+        if (n == 0) break;
+        if (n == 1000) {
+            if (last == 1000) break;
+            total += (part == 0 ? 1 : part) * 1000;
+            part = 0;
+        } else {
+            if (last != 0 && last != 1000 && n >= last) break; // DOIS TRES are two numbers
+            part += n;
+        }
+        last = n;
+        used = at + 1 - i;
+        k = at + 1;
+    }
+    if (used == 0) return 0;
+    form = std::to_string(total + part);
+    return used;
+}
+
+// The words with each number read as its form.
+std::vector<std::string> withNumbers(const std::vector<std::string>& w)
+{
+    std::vector<std::string> out;
+    std::string form;
+    for (std::size_t i = 0; i < w.size();) {
+        if (const std::size_t n = numberAt(w, i, form)) {
+            out.push_back(form);
+            i += n;
+        } else {
+            out.push_back(w[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
 // A run of words: as written, and written out in full when it is an abbreviation.
 struct Piece {
     std::string asWritten;
@@ -143,7 +344,8 @@ struct Piece {
 };
 
 // The words cut into pieces, the longest abbreviation first at each place.
-std::vector<Piece> pieces(const std::vector<std::string_view>& w)
+std::vector<Piece> pieces(const std::vector<std::string_view>& w,
+                          const std::map<std::string, std::string, std::less<>>& fullOf)
 {
     const Table& t = table();
     std::vector<Piece> out;
@@ -151,7 +353,7 @@ std::vector<Piece> pieces(const std::vector<std::string_view>& w)
         std::size_t taken = 0;
         for (std::size_t n = std::min(t.longestKey, w.size() - i); n >= 1 && !taken; --n) {
             const std::string key = joined(w, i, n);
-            if (auto it = t.fullOf.find(key); it != t.fullOf.end()) {
+            if (auto it = fullOf.find(key); it != fullOf.end()) {
                 out.push_back({key, it->second, i, n});
                 taken = n;
             }
@@ -163,6 +365,15 @@ std::vector<Piece> pieces(const std::vector<std::string_view>& w)
         i += taken;
     }
     return out;
+}
+
+// Spelling: the same names take S or Z, Y or I, doubled letters, PH or F, TH or T, W or V, an H
+// at the start or none, CT or T across the directory (LUIS and LUIZ, SOUSA and SOUZA, MELLO and
+// MELO, RAPHAEL, THOME, WALDEMAR, HELIO, BENEDICTO). Each was measured on the national dump: none
+// more than triples the rows of a common word, and most of what they join is one name.
+bool vowel(char c)
+{
+    return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U' || c == 'Y';
 }
 
 } // namespace
@@ -197,85 +408,82 @@ std::string foldForSearch(std::string_view utf8)
     return out;
 }
 
-std::string fullWords(std::string_view folded)
+std::string spellingKey(std::string_view word)
 {
     std::string out;
-    for (const Piece& piece : pieces(words(folded))) {
-        if (!out.empty()) out += ' ';
-        out += piece.full.empty() ? piece.asWritten : piece.full;
+    out.reserve(word.size());
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        const char next = i + 1 < word.size() ? word[i + 1] : 0;
+        if (i == 0 && c == 'H' && word.size() > 2) continue;
+        if ((c == 'P' && next == 'H')) {
+            c = 'F';
+            ++i;
+        } else if (c == 'T' && next == 'H') {
+            ++i;
+        } else if ((c == 'C' || c == 'P') && next == 'T' && i > 0 && vowel(word[i - 1])) {
+            continue;
+        }
+        if (c == 'Y') c = 'I';
+        if (c == 'W') c = 'V';
+        if (c == 'Z' && i > 0 && vowel(word[i - 1]) && (next == 0 || vowel(next))) c = 'S';
+        // A doubled letter once, but RR and SS, which are other sounds than R and S.
+        if (!out.empty() && out.back() == c && c != 'R' && c != 'S' && c >= 'A' && c <= 'Z') continue;
+        out.push_back(c);
     }
     return out;
 }
 
-std::string searchForm(std::string_view street)
+std::vector<std::string> storedWords(std::string_view text)
 {
-    return fullWords(foldForSearch(street));
+    const std::string folded = foldForSearch(text);
+    std::vector<std::string> out;
+    for (const Piece& piece : pieces(words(folded), table().fullOf)) {
+        // A written-out abbreviation of several words ("NOSSA SENHORA") gives each of them.
+        for (std::string_view w : words(piece.full.empty() ? piece.asWritten : piece.full))
+            out.emplace_back(w);
+    }
+    return withNumbers(out);
 }
 
-std::vector<std::string> searchTexts(std::string_view typed)
+std::vector<TypedWord> typedWords(std::string_view typed)
 {
     const std::string folded = foldForSearch(typed);
     const auto w = words(folded);
-    if (w.empty()) return {folded};
-    const bool openStart = folded.front() != ' '; // the first word may be the tail of a longer one
-    const bool openEnd = folded.back() != ' ';    // the last word may still be being typed
-    const std::vector<Piece> ps = pieces(w);
-
-    // Every combination of the ends taken as typed or in full; the words between in full.
-    std::vector<std::string> texts = {folded.front() == ' ' ? std::string(" ") : std::string()};
-    for (std::size_t k = 0; k < ps.size(); ++k) {
-        const Piece& piece = ps[k];
-        const bool open =
-            (openStart && piece.firstWord == 0) || (openEnd && piece.firstWord + piece.wordCount == w.size());
-        std::vector<std::string> next;
-        for (const std::string& t : texts) {
-            const std::string sep = k == 0 ? std::string() : std::string(" ");
-            if (piece.full.empty() || open) next.push_back(t + sep + piece.asWritten);
-            if (!piece.full.empty()) next.push_back(t + sep + piece.full);
+    std::vector<TypedWord> out;
+    if (w.empty()) return out;
+    // An abbreviation of one word is looked for as typed and in full (a word being typed may be
+    // the start of another word, and a stored SEN is no SENADOR); one of several words in full.
+    std::vector<std::string> plain;
+    for (const Piece& piece : pieces(w, table().typedFullOf)) {
+        if (piece.full.empty())
+            plain.push_back(piece.asWritten);
+        else if (piece.wordCount == 1)
+            out.push_back({piece.asWritten, piece.full, false});
+        else
+            for (std::string_view full : words(piece.full))
+                plain.emplace_back(full);
+    }
+    std::string form;
+    for (std::size_t i = 0; i < plain.size();) {
+        if (const std::size_t n = numberAt(plain, i, form)) {
+            out.push_back(
+                {n == 1 ? plain[i] : form, n == 1 && form != plain[i] ? form : std::string(), true});
+            i += n;
+        } else {
+            out.push_back({plain[i], {}, false});
+            ++i;
         }
-        texts = std::move(next);
     }
-    if (folded.back() == ' ')
-        for (std::string& t : texts)
-            t += ' ';
-
-    // A text that holds another finds nothing the other does not; wildcards make that uncertain.
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    if (folded.find_first_of("%_") != std::string::npos) return texts;
-    std::vector<std::string> kept;
-    for (const std::string& t : texts) {
-        const bool holdsAnother = std::any_of(texts.begin(), texts.end(), [&](const std::string& other) {
-            return &other != &t && other.size() < t.size() && t.find(other) != std::string::npos;
-        });
-        if (!holdsAnother) kept.push_back(t);
-    }
-    return kept;
+    return out;
 }
 
 void addStreetSearchForms(RowStore& store, int source)
 {
     RowStore::SearchForms forms;
     forms.source = source;
-    forms.column = store.addColumn(store.columnName(source) + "~");
-    std::string folded;
-    for (int row = 0; row < store.rowCount(); ++row) {
-        if (store.isNull(row, source)) {
-            store.appendNull(forms.column);
-            continue;
-        }
-        folded = foldForSearch(store.text(row, source));
-        // Trimmed, and written out where an abbreviation is.
-        std::string_view trimmed = folded;
-        while (!trimmed.empty() && trimmed.front() == ' ')
-            trimmed.remove_prefix(1);
-        while (!trimmed.empty() && trimmed.back() == ' ')
-            trimmed.remove_suffix(1);
-        const std::string form = fullWords(trimmed);
-        // Blanks trimmed count too: text typed with them finds the value only as it is stored.
-        if (form != folded) forms.rewritten.push_back(static_cast<uint32_t>(row));
-        store.appendCell(forms.column, form);
-    }
+    forms.index = std::make_shared<const StreetIndex>(store, source, store.columnIndex("BAIRRO"),
+                                                      store.columnIndex("CIDADE"));
     store.setSearchForms(std::move(forms));
 }
 

@@ -8,31 +8,41 @@ namespace addressdb {
 
 class RowStore;
 
-// The forgiving street search: a street matches what was typed when both match once written the
-// same way: accents and cedillas removed, in upper case, "." dropped, each run of blanks one
-// space, and the street-type and title abbreviations of postal use (StreetWords.cpp) written as
-// their full words.
+// The forgiving street search compares words: a street passes when each typed word, in any order,
+// is one of its words, starts one or is found inside one, or else names the row's district or
+// city; the words compared once written alike: accents and cedillas removed, upper case, "."
+// dropped, the street-type and title abbreviations of postal use (StreetWords.cpp) written as
+// their full words, numbers as digits (VINTE E CINCO, XV, 1º as 25, 15, 1O) and the spellings the
+// same names take (spellingKey) made one.
 
-// Accents and cedillas removed, upper case, "." dropped, runs of blanks made one (none trimmed).
-// `utf8` must be valid UTF-8; "%" and "_" stay as they are.
+// Accents and cedillas removed, upper case, "." dropped, runs of blanks made one (none trimmed);
+// the ordinal signs read as O and A. `utf8` must be valid UTF-8; "%" and "_" stay as they are.
 std::string foldForSearch(std::string_view utf8);
 
-// Folded text with every whole-word abbreviation written out ("AV PAULISTA" -> "AVENIDA PAULISTA").
-std::string fullWords(std::string_view folded);
+// A folded word with its spelling variants made one: Y as I, W as V, PH as F, TH as T, a Z between
+// vowels or at the end as S, doubled letters once (but RR and SS), no H at the start, CT and PT
+// after a vowel as T. LUIS and LUIZ, SOUSA and SOUZA, MELLO and MELO give one key.
+std::string spellingKey(std::string_view word);
 
-// A stored street as the forgiving search compares it: fullWords(foldForSearch(street)), trimmed.
-std::string searchForm(std::string_view street);
+// The words of a stored street (or district, or city) as the search compares them: folded, its
+// abbreviations written out ("AV. STA CRUZ" -> AVENIDA SANTA CRUZ), each number as its digits
+// ("VINTE E CINCO" -> 25, "1º" and "PRIMEIRO" -> 1O).
+std::vector<std::string> storedWords(std::string_view text);
 
-// What a street must contain, in its search form, to match the typed text `typed` (the inside of
-// a "%...%" pattern): the folded text with its complete words written out in full. A word at
-// either end may still be being typed (or be the tail of a longer one), so where it is an
-// abbreviation the text is tried both as typed and written out: one to four texts, none holding
-// another.
-std::vector<std::string> searchTexts(std::string_view typed);
+// A typed word: `text` as typed (folded), and `alt` what it also stands for: an abbreviation's full
+// word, or a number's digits ("XV" -> 15). A number matches only whole numbers or their start.
+struct TypedWord {
+    std::string text;
+    std::string alt;
+    bool number = false;
+    bool operator==(const TypedWord&) const = default;
+};
+// The words of the text typed in the street box, with abbreviations and numbers read as in
+// storedWords (and a few more abbreviations, which a street may also hold as words of their own).
+std::vector<TypedWord> typedWords(std::string_view typed);
 
-// Adds to `store` the search form of each value of the column `source` (named LOGRADOURO~), and
-// notes the rows whose search form is more than the value folded (those with an abbreviation),
-// where the search as typed can find what the form hides.
+// Adds to `store` what the forgiving search of the column `source` (its streets) needs: the words
+// of each street and of each row's district and city (BAIRRO, CIDADE, where the store has them).
 void addStreetSearchForms(RowStore& store, int source);
 
 } // namespace addressdb

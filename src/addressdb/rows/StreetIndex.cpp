@@ -1,0 +1,110 @@
+#include "StreetIndex.h"
+
+#include "RowStore.h"
+#include "StreetWords.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+namespace addressdb {
+
+StreetIndex::StreetIndex(const RowStore& store, int street, int district, int city)
+{
+    std::unordered_map<std::string, uint32_t> wordIds;
+    std::unordered_map<std::string_view, uint32_t> streetIds; // by the stored text
+    std::unordered_map<std::string, uint32_t> placeIds;       // by district, a separator, city
+    auto wordId = [&](const std::string& w) {
+        auto [it, added] = wordIds.emplace(w, static_cast<uint32_t>(wordIds.size()));
+        if (added) {
+            m_words += w;
+            m_wordEnds.push_back(static_cast<uint32_t>(m_words.size()));
+            m_keys += spellingKey(w);
+            m_keyEnds.push_back(static_cast<uint32_t>(m_keys.size()));
+        }
+        return it->second;
+    };
+    auto text = [&](int row, int column) {
+        return column < 0 || store.isNull(row, column) ? std::string_view() : store.text(row, column);
+    };
+
+    const int rows = store.rowCount();
+    m_rowStreet.reserve(static_cast<std::size_t>(rows));
+    m_rowPlace.reserve(static_cast<std::size_t>(rows));
+    std::string place;
+    for (int row = 0; row < rows; ++row) {
+        if (store.isNull(row, street)) {
+            m_rowStreet.push_back(kNone);
+        } else {
+            const std::string_view s = store.text(row, street);
+            auto [it, added] = streetIds.emplace(s, static_cast<uint32_t>(streetIds.size()));
+            if (added) {
+                for (const std::string& w : storedWords(s))
+                    m_streetWords.push_back(wordId(w));
+                m_streetEnds.push_back(static_cast<uint32_t>(m_streetWords.size()));
+            }
+            m_rowStreet.push_back(it->second);
+        }
+        const std::string_view d = text(row, district), c = text(row, city);
+        place.assign(d);
+        place += '\x1f';
+        place += c;
+        auto [it, added] = placeIds.emplace(place, static_cast<uint32_t>(placeIds.size()));
+        if (added) {
+            for (std::string_view part : {d, c})
+                for (const std::string& w : storedWords(part))
+                    m_placeWords.push_back(wordId(w));
+            m_placeEnds.push_back(static_cast<uint32_t>(m_placeWords.size()));
+        }
+        m_rowPlace.push_back(it->second);
+    }
+    numberByUse();
+    m_words.shrink_to_fit();
+    m_keys.shrink_to_fit();
+    m_streetWords.shrink_to_fit();
+    m_placeWords.shrink_to_fit();
+}
+
+void StreetIndex::numberByUse()
+{
+    // The words most used first: a search reads a word's matches once for each street that holds
+    // it, and the few common words (RUA, DE, JOSE...) then share a few cache lines.
+    const std::size_t count = m_wordEnds.size() - 1;
+    std::vector<uint32_t> uses(count, 0);
+    for (uint32_t w : m_streetWords)
+        ++uses[w];
+    for (uint32_t w : m_placeWords)
+        ++uses[w];
+    std::vector<uint32_t> byUse(count);
+    std::iota(byUse.begin(), byUse.end(), 0);
+    std::stable_sort(byUse.begin(), byUse.end(), [&](uint32_t a, uint32_t b) { return uses[a] > uses[b]; });
+    std::vector<uint32_t> newId(count);
+    std::string words, keys;
+    std::vector<uint32_t> wordEnds{0}, keyEnds{0};
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t old = byUse[i];
+        newId[old] = static_cast<uint32_t>(i);
+        words += word(static_cast<int>(old));
+        wordEnds.push_back(static_cast<uint32_t>(words.size()));
+        keys += key(static_cast<int>(old));
+        keyEnds.push_back(static_cast<uint32_t>(keys.size()));
+    }
+    m_words = std::move(words);
+    m_keys = std::move(keys);
+    m_wordEnds = std::move(wordEnds);
+    m_keyEnds = std::move(keyEnds);
+    for (uint32_t& w : m_streetWords)
+        w = newId[w];
+    for (uint32_t& w : m_placeWords)
+        w = newId[w];
+}
+
+std::size_t StreetIndex::memoryBytes() const
+{
+    const auto bytes = [](const std::vector<uint32_t>& v) { return v.capacity() * sizeof(uint32_t); };
+    return sizeof(*this) + m_words.capacity() + m_keys.capacity() + bytes(m_wordEnds) + bytes(m_keyEnds) +
+           bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_placeWords) + bytes(m_placeEnds) +
+           bytes(m_rowStreet) + bytes(m_rowPlace);
+}
+
+} // namespace addressdb

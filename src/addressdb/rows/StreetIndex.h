@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace addressdb {
+
+class RowStore;
+
+// The words of a UF's streets, districts and cities as the forgiving search compares them
+// (StreetWords.h), made once with the rows. Every distinct word is kept once, in its folded form
+// and its spelling key; every distinct street, and every distinct district with its city, as the
+// list of its words; each row as the numbers of its street and of its place. A UF repeats its
+// streets and places a great deal, so this costs a small part of the text.
+class StreetIndex {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    StreetIndex() = default;
+    // `street` is the column searched; `district` and `city` may be -1.
+    StreetIndex(const RowStore& store, int street, int district, int city);
+
+    int wordCount() const { return static_cast<int>(m_wordEnds.size()) - 1; }
+    std::string_view word(int id) const { return slice(m_words, m_wordEnds, id); }
+    std::string_view key(int id) const { return slice(m_keys, m_keyEnds, id); }
+
+    // Every word back to back, and where each ends (ends[id + 1]; ends[0] is 0); the same of the keys.
+    std::string_view words() const { return m_words; }
+    const std::vector<uint32_t>& wordEnds() const { return m_wordEnds; }
+    std::string_view keys() const { return m_keys; }
+    const std::vector<uint32_t>& keyEnds() const { return m_keyEnds; }
+
+    int rowCount() const { return static_cast<int>(m_rowStreet.size()); }
+    uint32_t streetOf(int row) const { return m_rowStreet[row]; } // kNone for a NULL street
+    uint32_t placeOf(int row) const { return m_rowPlace[row]; }
+    int streetCount() const { return static_cast<int>(m_streetEnds.size()) - 1; }
+    int placeCount() const { return static_cast<int>(m_placeEnds.size()) - 1; }
+    // The word numbers of a street (of a place: its district's and its city's).
+    const uint32_t* streetWords(uint32_t street, const uint32_t*& end) const
+    {
+        end = m_streetWords.data() + m_streetEnds[street + 1];
+        return m_streetWords.data() + m_streetEnds[street];
+    }
+    const uint32_t* placeWords(uint32_t place, const uint32_t*& end) const
+    {
+        end = m_placeWords.data() + m_placeEnds[place + 1];
+        return m_placeWords.data() + m_placeEnds[place];
+    }
+
+    std::size_t memoryBytes() const;
+
+private:
+    void numberByUse();
+    static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
+    {
+        return std::string_view(text).substr(ends[id], ends[id + 1] - ends[id]);
+    }
+
+    std::string m_words, m_keys; // back to back
+    std::vector<uint32_t> m_wordEnds{0}, m_keyEnds{0};
+    std::vector<uint32_t> m_streetWords, m_streetEnds{0};
+    std::vector<uint32_t> m_placeWords, m_placeEnds{0};
+    std::vector<uint32_t> m_rowStreet, m_rowPlace;
+};
+
+} // namespace addressdb
