@@ -58,7 +58,8 @@ private Q_SLOTS:
         // what compression makes of them; SP some 30,000 rows, RJ some 2,000.
         m_demo = m_db.path(QStringLiteral("DEMO.FDB"));
         dbbuild::DemoData data(0.1);
-        dbbuild::buildDatabase(m_demo.toStdString(), {}, [&](dbbuild::AddressRow& row) { return data.next(row); });
+        dbbuild::buildDatabase(m_demo.toStdString(), {},
+                               [&](dbbuild::AddressRow& row) { return data.next(row); });
         const QString problem = m_server.start();
         if (problem.contains(QLatin1String("not installed"))) QSKIP(qPrintable(problem));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -143,8 +144,8 @@ private Q_SLOTS:
     // mid-load, an administrator's isql) keeps it; every new load reads the new one.
     void aDatabaseReplacedUnderItsAlias()
     {
-        const QString first = m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252,
-                                         QStringLiteral("CEPTARN-1.FDB"));
+        const QString first =
+            m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("CEPTARN-1.FDB"));
         std::vector<testsupport::Row> rows = testsupport::sampleRows();
         rows.push_back({"01999000", "RUA NOVA DA SEGUNDA EDIÇÃO", "CENTRO", "SÃO PAULO", "SP"});
         const QString second = m_db.build(rows, dbbuild::Charset::Win1252, QStringLiteral("CEPTARN-2.FDB"));

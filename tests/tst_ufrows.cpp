@@ -90,8 +90,8 @@ private Q_SLOTS:
         QTest::newRow("count unknown") << 12288 << -1 << "Carregando os endereços de SP… 12.288 recebidos";
         QTest::newRow("share of the last count")
             << 123456 << 300000 << "Carregando os endereços de SP… 123.456 de 300.000 (41%)";
-        QTest::newRow("more than last time") << 300100 << 300000
-                                             << "Carregando os endereços de SP… 300.100 de 300.000 (99%)";
+        QTest::newRow("more than last time")
+            << 300100 << 300000 << "Carregando os endereços de SP… 300.100 de 300.000 (99%)";
     }
     void theLoadingNoteSaysHowFar()
     {

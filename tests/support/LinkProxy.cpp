@@ -98,8 +98,8 @@ struct LinkProxy::Pump {
                 const std::size_t n = std::min(slice, chunk.bytes.size() - at);
                 if (m_shape.bitsPerSecond > 0) {
                     free = std::max(free, Clock::now()) +
-                           std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(static_cast<double>(n) * 8 / m_shape.bitsPerSecond));
+                           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                               static_cast<double>(n) * 8 / m_shape.bitsPerSecond));
                     std::this_thread::sleep_until(free);
                 }
                 if (::send(m_to, chunk.bytes.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) {
@@ -178,7 +178,8 @@ void LinkProxy::acceptLoop()
         }
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in address = loopback(m_target);
-        if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (server < 0 ||
+            ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             // Nothing listens there (a server restarting): the desk sees its connection closed.
             if (server >= 0) ::close(server);
             ::close(client);

@@ -164,7 +164,8 @@ private:
                         retryUntil = Clock::now() + m_params.attachTimeout;
                         heard(false);
                     }
-                    if ((first || !m_attachedNow) && Clock::now() + kRetryPause < retryUntil && pause()) continue;
+                    if ((first || !m_attachedNow) && Clock::now() + kRetryPause < retryUntil && pause())
+                        continue;
                 }
                 outcome.error = e;
             } catch (const std::exception& e) {
@@ -233,7 +234,7 @@ private:
     };
 
     const ConnectionParams m_params;
-    Work m_work;               // the run's thread's own
+    Work m_work;                // the run's thread's own
     bool m_attachedNow = false; // the run's thread's own: the attempt that runs has attached
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_rows{0}; // written by the fetch after each row, read by watch()
@@ -380,7 +381,8 @@ void UfLoader::checkSilence()
     Clock::time_point silentAfter = watch.silentAfter;
     if (watch.attached) silentAfter = std::max(silentAfter, m_rowsSeenAt + m_params.stallTimeout);
     if (now < silentAfter) {
-        m_silence.start(std::min(kWatchTick, std::chrono::ceil<std::chrono::milliseconds>(silentAfter - now)));
+        m_silence.start(
+            std::min(kWatchTick, std::chrono::ceil<std::chrono::milliseconds>(silentAfter - now)));
         return;
     }
     const QString uf = m_loadingUf;

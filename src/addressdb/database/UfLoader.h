@@ -25,8 +25,9 @@ class AttachedRun;
 // pause and tried again until the attach time since the loss is over, before the load fails.
 // Waits are bounded by the connection's settings: an attach that takes longer than the attach
 // time, or a load that gets no new row for the stall time (looked at row by row, so a slow link
-// that keeps sending is never cut), fails with an error naming the server and what did not answer; the thread left waiting on a silent server is abandoned and
-// ends by itself when the server answers or the process ends (see exitNowIfStuck).
+// that keeps sending is never cut), fails with an error naming the server and what did not
+// answer; the thread left waiting on a silent server is abandoned and ends by itself when the
+// server answers or the process ends (see exitNowIfStuck).
 class UfLoader : public QObject {
     Q_OBJECT
 public:
@@ -85,9 +86,9 @@ private:
     std::shared_ptr<AttachedRun> m_run;
     QString m_loadingUf;
     std::optional<std::pair<QString, RowStore>> m_ready;
-    RowStore m_spare;           // the buffers the next load fills
-    QTimer m_silence;           // ticks while a load runs, see checkSilence
-    int m_rowsSeen = 0;         // the running load's rows at the tick they last changed
+    RowStore m_spare;   // the buffers the next load fills
+    QTimer m_silence;   // ticks while a load runs, see checkSilence
+    int m_rowsSeen = 0; // the running load's rows at the tick they last changed
     std::chrono::steady_clock::time_point m_rowsSeenAt;
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
     bool m_streetForms = false;
