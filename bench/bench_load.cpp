@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -127,6 +128,26 @@ void BM_AttachLoadDetach(benchmark::State& state)
     f.connection->open();
 }
 
+// The same with the row count a load keeps for its progress and its stall time (written after each
+// row), beside BM_AttachLoadDetach, which keeps none.
+void BM_AttachLoadDetachCounted(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const addressdb::ConnectionParams params = f.connection->params();
+    const QByteArray sql = (QStringLiteral("select * from CEPTARN \n") + f.ufLiteral).toUtf8();
+    f.connection->close();
+    for (auto _ : state) {
+        std::atomic<int> fetched{0};
+        addressdb::FetchControl control;
+        control.fetched = &fetched;
+        addressdb::Connection c(params);
+        c.open();
+        addressdb::Transaction t(c);
+        benchmark::DoNotOptimize(addressdb::fetchRows(c, t, sql, {}, control).rowCount());
+    }
+    f.connection->open();
+}
+
 } // namespace
 
 BENCHMARK(BM_Attach)
@@ -140,6 +161,11 @@ BENCHMARK(BM_AttachServer)
     ->ReportAggregatesOnly(true)
     ->Iterations(20);
 BENCHMARK(BM_AttachLoadDetach)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
+BENCHMARK(BM_AttachLoadDetachCounted)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
@@ -161,4 +187,5 @@ BENCHMARK(BM_RowsOpenFirst)
     ->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_RowsOpen/", "BM_BareFetchLoop/"}, {"BM_RowsOpenFirst/", "BM_BareFetchLoop/"},
-                     {"BM_AttachLoadDetach/", "BM_RowsOpenFirst/"})
+                     {"BM_AttachLoadDetach/", "BM_RowsOpenFirst/"},
+                     {"BM_AttachLoadDetachCounted/", "BM_AttachLoadDetach/"})

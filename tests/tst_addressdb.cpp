@@ -207,6 +207,8 @@ private Q_SLOTS:
             << QByteArray("[Database]\nAttachTimeout=soon\n") << "AttachTimeout in [Database] of ";
         QTest::newRow("forgiving neither yes nor no")
             << QByteArray("[Search]\nForgiving=maybe\n") << "Forgiving in [Search] of ";
+        QTest::newRow("wire compression neither yes nor no")
+            << QByteArray("[Database]\nWireCompression=zlib\n") << "WireCompression in [Database] of ";
         QTest::newRow("load time of zero")
             << QByteArray("[Database]\nLoadTimeout=0\n") << "LoadTimeout in [Database] of ";
         QTest::newRow("a line that is no setting, not shown: it may be a password")
@@ -221,8 +223,11 @@ private Q_SLOTS:
         QCOMPARE(s.connection.attachTimeout, std::chrono::milliseconds(3000));
         QCOMPARE(s.connection.stallTimeout, std::chrono::milliseconds(5000)); // the default
         QCOMPARE(s.forgivingSearch, false);
-        QVERIFY(testsupport::writeFile(file, "[Search]\nForgiving=Yes\n"));
-        QCOMPARE(addressdb::loadSettings(file).forgivingSearch, true);
+        QCOMPARE(s.connection.wireCompression, false);
+        QVERIFY(testsupport::writeFile(file, "[Search]\nForgiving=Yes\n[Database]\nWireCompression=yes\n"));
+        s = addressdb::loadSettings(file);
+        QCOMPARE(s.forgivingSearch, true);
+        QCOMPARE(s.connection.wireCompression, true);
     }
 
     // Which settings file the program reads: beside the executable, the user's, the system's, or

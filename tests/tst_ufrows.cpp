@@ -80,6 +80,27 @@ private Q_SLOTS:
         QCOMPARE(failed.size(), 1);
     }
 
+    // The grid's note while a load runs: rows in, and the share of the UF's last count when known.
+    void theLoadingNoteSaysHowFar_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("nothing in yet") << 0 << 300000 << "Carregando os endereços de SP…";
+        QTest::newRow("count unknown") << 12288 << -1 << "Carregando os endereços de SP… 12.288 recebidos";
+        QTest::newRow("share of the last count")
+            << 123456 << 300000 << "Carregando os endereços de SP… 123.456 de 300.000 (41%)";
+        QTest::newRow("more than last time")
+            << 300100 << 300000 << "Carregando os endereços de SP… 300.100 de 300.000 (99%)";
+    }
+    void theLoadingNoteSaysHowFar()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, expected);
+        QFETCH(QString, note);
+        QCOMPARE(UfRows::loadingNote(QStringLiteral("SP"), rows, expected), note);
+    }
+
 private:
     std::unique_ptr<testsupport::TestDatabase> m_db;
     QString m_file;

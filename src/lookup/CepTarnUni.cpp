@@ -116,6 +116,10 @@ void TCepTarnFor::bindEvents()
         m_loadingNote->hide();
         QGuiApplication::restoreOverrideCursor();
     });
+    connect(ConecCep, &lookup::UfRows::progress, this, [this](const QString& uf, int rows, int expected) {
+        if (ConecCep->isWaiting() && uf == UfFil)
+            m_loadingNote->setText(lookup::UfRows::loadingNote(uf, rows, expected));
+    });
     connect(ConecCep, &lookup::UfRows::arrived, this, &TCepTarnFor::rowsArrived);
     connect(ConecCep, &lookup::UfRows::failed, this, &TCepTarnFor::loadFailed);
     connect(SpeedButton1, &QToolButton::clicked, this,
@@ -453,7 +457,7 @@ void TCepTarnFor::ufBoxSettled()
 void TCepTarnFor::waitForRows(const QString& campo)
 {
     ConecCep->wait(campo);
-    m_loadingNote->setText(QStringLiteral("Carregando os endereços de %1…").arg(UfFil));
+    m_loadingNote->setText(lookup::UfRows::loadingNote(UfFil));
     m_loadingNote->setGeometry(DBGridCep->viewport()->rect());
     m_loadingNote->show();
 }

@@ -2,6 +2,10 @@
 
 #include "UfLoader.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace lookup {
 
 UfRows::UfRows(const addressdb::ConnectionParams& params, bool streetSearchForms, QObject* parent)
@@ -14,6 +18,20 @@ UfRows::UfRows(const addressdb::ConnectionParams& params, bool streetSearchForms
     connect(m_loader, &addressdb::UfLoader::loaded, this, &UfRows::loaded);
     connect(m_loader, &addressdb::UfLoader::failed, this,
             [this](const QString&, const QString& message) { loadFailed(message); });
+    connect(m_loader, &addressdb::UfLoader::progress, this, &UfRows::progress);
+}
+
+QString UfRows::loadingNote(const QString& uf, int rows, int expected)
+{
+    QString note = QStringLiteral("Carregando os endereços de %1…").arg(uf);
+    if (rows <= 0) return note;
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    if (expected <= 0) return note + QStringLiteral(" %1 recebidos").arg(brazil.toString(rows));
+    // The UF may have grown since its last load: the share stops short of the end until it is in.
+    const int percent = std::min(99, static_cast<int>(100LL * rows / expected));
+    return note + QStringLiteral(" %1 de %2 (%3%)")
+                      .arg(brazil.toString(rows), brazil.toString(expected))
+                      .arg(percent);
 }
 
 UfRows::~UfRows()

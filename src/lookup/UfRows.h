@@ -45,6 +45,10 @@ public:
     // The wait for a UF a user names before it loads: how long its proposal must stay.
     static constexpr int kProposalMs = 300;
 
+    // What the grid says while the rows of `uf` load: how many are in and, when the number to
+    // expect is known (`expected` > 0), the share of it.
+    static QString loadingNote(const QString& uf, int rows = 0, int expected = -1);
+
 Q_SIGNALS:
     void waitStarted();
     void waitEnded();
@@ -52,6 +56,8 @@ Q_SIGNALS:
     void arrived(const QString& field);
     // Their load failed (the wait has ended). A load ahead that fails is tried again by the search.
     void failed(const QString& message);
+    // How far the load of `uf` has come (a few times a second while rows come), see loadingNote.
+    void progress(const QString& uf, int rows, int expected);
 
 private:
     void loaded();

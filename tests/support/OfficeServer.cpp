@@ -123,6 +123,15 @@ QString OfficeServer::remotePath(const QString& file) const
     return QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(file);
 }
 
+bool OfficeServer::setAlias(const QString& name, const QString& file)
+{
+    m_aliases.insert(name, file);
+    QByteArray conf;
+    for (auto it = m_aliases.cbegin(); it != m_aliases.cend(); ++it)
+        conf += it.key().toUtf8() + " = " + it.value().toUtf8() + "\n";
+    return writeFile(m_dir.path() + QStringLiteral("/databases.conf"), conf);
+}
+
 bool OfficeServer::run()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

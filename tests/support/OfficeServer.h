@@ -4,6 +4,7 @@
 
 #include "Settings.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,9 @@ public:
     // Runs SQL on a database through the server, as SYSDBA.
     bool execute(const QString& file, const QByteArray& script);
     QString remotePath(const QString& file) const;
+    // Points the alias `name` of the server's databases.conf at `file`, as an administrator edits
+    // it: the server reads the file again for the attaches that follow, without a restart.
+    bool setAlias(const QString& name, const QString& file);
 
     QString password;
     quint16 port = 0;
@@ -44,6 +48,7 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_server;
+    QMap<QString, QString> m_aliases;
 };
 
 // A port nobody listens on now, as the system hands one out; 0 if none.

@@ -75,6 +75,9 @@ void Connection::open()
             const auto seconds =
                 std::chrono::duration_cast<std::chrono::seconds>(m_params.attachTimeout).count();
             dpb->insertInt(&st, isc_dpb_connect_timeout, static_cast<int>(seconds + 10));
+            // Asked of this attachment only (the client library's per-attachment settings), so no
+            // firebird.conf is needed.
+            if (m_params.wireCompression) dpb->insertString(&st, isc_dpb_config, "WireCompression=true");
         }
         if (!m_params.characterSet.isEmpty())
             dpb->insertString(&st, isc_dpb_lc_ctype, m_params.characterSet.toUtf8().constData());

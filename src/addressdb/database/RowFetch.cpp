@@ -83,11 +83,10 @@ RowStore fetchRows(Connection& connection, Transaction& transaction, const QByte
         const int columns = static_cast<int>(count);
         int fetched = 0;
         while (cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
-            if ((++fetched & 0xFFF) == 0) {
-                if (control.cancelled && control.cancelled->load(std::memory_order_relaxed))
-                    throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
-                if (control.progress) control.progress(fetched);
-            }
+            if (control.fetched) control.fetched->store(fetched + 1, std::memory_order_relaxed);
+            if ((++fetched & 0xFFF) == 0 && control.cancelled &&
+                control.cancelled->load(std::memory_order_relaxed))
+                throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
             for (int c = 0; c < columns; ++c) {
                 int16_t isNull;
                 std::memcpy(&isNull, msg + nullOffsets[c], sizeof isNull);

@@ -5,7 +5,6 @@
 #include <QByteArray>
 
 #include <atomic>
-#include <functional>
 
 namespace addressdb {
 
@@ -14,8 +13,9 @@ class Transaction;
 
 // What a fetch tells and heeds while it runs, from whichever thread runs it.
 struct FetchControl {
-    // Called every few thousand rows with the rows fetched so far.
-    std::function<void(int rows)> progress;
+    // The rows fetched so far, written after each row (a relaxed store): whoever watches the load
+    // reads from it how far it has come and when it last got data, at no cost to the fetch.
+    std::atomic<int>* fetched = nullptr;
     // Set (from any thread) to stop the fetch at its next few thousand rows.
     const std::atomic<bool>* cancelled = nullptr;
 };

@@ -128,13 +128,17 @@ AppSettings loadSettings(const SettingsPlace& place)
     c.attachTimeout = seconds("AttachTimeout", c.attachTimeout);
     c.stallTimeout = seconds("LoadTimeout", c.stallTimeout);
     s.webAddress = value("Vendor", "WebAddress", kDefaultWebAddress);
-    const QString forgiving = value("Search", "Forgiving", QStringLiteral("no")).toLower();
-    if (forgiving == QLatin1String("yes") || forgiving == QLatin1String("true") ||
-        forgiving == QLatin1String("1"))
-        s.forgivingSearch = true;
-    else if (forgiving != QLatin1String("no") && forgiving != QLatin1String("false") &&
-             forgiving != QLatin1String("0"))
-        badSetting(iniPath, "Forgiving", "Search", "is not yes or no");
+    // yes/true/1 or no/false/0, in any case.
+    auto yesNo = [&](const char* group, const char* key) {
+        const QString text = value(group, key, QStringLiteral("no")).toLower();
+        if (text == QLatin1String("yes") || text == QLatin1String("true") || text == QLatin1String("1"))
+            return true;
+        if (text != QLatin1String("no") && text != QLatin1String("false") && text != QLatin1String("0"))
+            badSetting(iniPath, key, group, "is not yes or no");
+        return false;
+    };
+    c.wireCompression = yesNo("Database", "WireCompression");
+    s.forgivingSearch = yesNo("Search", "Forgiving");
 
     // Keys this program does not know are left alone; the ones it uses must make sense.
     if (c.database.trimmed().isEmpty()) badSetting(iniPath, "Database", "Database", "is empty");

@@ -17,6 +17,9 @@ struct ConnectionParams {
     // How long to wait for the database to answer an attach, and for the next rows of a load.
     std::chrono::milliseconds attachTimeout{5000};
     std::chrono::milliseconds stallTimeout{5000};
+    // The link to a server compressed (the client library's zlib): some six times fewer bytes for
+    // address rows, for some processor time at both ends. Of no use to a local file.
+    bool wireCompression = false;
 };
 
 // Where the settings come from, and where the database goes when they do not say.
@@ -50,7 +53,8 @@ struct AppSettings {
 bool isServerPath(const QString& database);
 
 // Reads the installation file `iniPath` (see IniFile): [Database] Database, User_Name, Password,
-// CharacterSet, VendorLib, AttachTimeout and LoadTimeout (seconds); [Vendor] WebAddress;
+// CharacterSet, VendorLib, AttachTimeout and LoadTimeout (seconds), WireCompression (yes or no);
+// [Vendor] WebAddress;
 // [Search] Forgiving (yes or no). A key that
 // is absent takes its default; relative file paths are taken from the folder of the installation
 // file. Nothing else is read. Throws DatabaseError naming the key, its group and the file.

@@ -22,6 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Between a lost link and attaching again, and between attaches that fail while it is retried.
+constexpr std::chrono::milliseconds kRetryPause{500};
+// How often a running load is looked at: for its silence, and for the progress it reports.
+constexpr std::chrono::milliseconds kWatchTick{250};
+
 std::atomic<int> s_running{0};
 
 // What did not answer in time: the attach (attach time) or, once attached, the rows (stall time).
@@ -76,6 +81,7 @@ public:
         bool ended;
         bool attached;
         Clock::time_point silentAfter; // no sign of life by then: the database does not answer
+        int rows;                      // fetched so far by the attempt that runs
     };
     using Notify = std::function<void()>;
 
@@ -105,8 +111,9 @@ public:
     // Stops the fetch at its next rows; a call the client library is in is cancelled there.
     void cancel()
     {
-        m_cancelled = true;
         std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        m_wake.notify_all();
         if (!m_attachment) return;
         FbStatus st(*m_client);
         try {
@@ -130,7 +137,7 @@ public:
     Watch watch() const
     {
         std::lock_guard lock(m_mutex);
-        return {m_outcome.has_value(), m_attached, m_silentAfter};
+        return {m_outcome.has_value(), m_attached, m_silentAfter, m_rows.load(std::memory_order_relaxed)};
     }
     Outcome takeOutcome()
     {
@@ -143,11 +150,16 @@ public:
 private:
     void body()
     {
-        // A link lost on the way of a load (a server restarted, a network that dropped) is attached
-        // again once.
-        const int attempts = m_work.statement.isEmpty() ? 1 : 2;
+        // A link lost on the way of a load (a server restarted, a network that dropped) is given a
+        // second load, once: after a short pause, its attach tried again every pause until the attach
+        // time since the loss is over (a server restart takes a second or two).
+        const bool retries = !m_work.statement.isEmpty();
+        bool retried = false;
+        Clock::time_point retryUntil;
         Outcome outcome;
-        for (int attempt = 1;; ++attempt) {
+        heard(false);
+        for (;;) {
+            m_attachedNow = false;
             try {
                 std::optional<RowStore> rows = fetchAttached();
                 // Made once the database is let go of: nothing is held open while they are written.
@@ -156,7 +168,18 @@ private:
                     addStreetSearchForms(*rows, street);
                 outcome.rows = std::move(rows);
             } catch (const DatabaseError& e) {
-                if (e.kind() == DatabaseError::Kind::LostLink && attempt < attempts && !m_cancelled) continue;
+                if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled) {
+                    // The first loss starts the retry; after it, only an attach that fails is tried
+                    // again (a link lost once more, attached, ends the load).
+                    const bool first = !retried;
+                    if (first) {
+                        retried = true;
+                        retryUntil = Clock::now() + m_params.attachTimeout;
+                        heard(false);
+                    }
+                    if ((first || !m_attachedNow) && Clock::now() + kRetryPause < retryUntil && pause())
+                        continue;
+                }
                 outcome.error = e;
             } catch (const std::exception& e) {
                 outcome.error = DatabaseError(e.what());
@@ -166,9 +189,16 @@ private:
         end(std::move(outcome));
     }
 
+    // Waits the retry's pause; false when the run is cancelled meanwhile.
+    bool pause()
+    {
+        std::unique_lock lock(m_mutex);
+        return !m_wake.wait_for(lock, kRetryPause, [this] { return m_cancelled.load(); });
+    }
+
     std::optional<RowStore> fetchAttached()
     {
-        heard(false);
+        m_rows.store(0, std::memory_order_relaxed);
         Connection connection(m_params);
         connection.open();
         Attached shown(*this, connection);
@@ -178,7 +208,7 @@ private:
         Transaction transaction(connection);
         FetchControl control;
         control.cancelled = &m_cancelled;
-        control.progress = [this](int) { heard(true); };
+        control.fetched = &m_rows; // read by whoever watches, see UfLoader::checkSilence
         return fetchRows(connection, transaction, m_work.statement, std::move(m_work.spare), control);
     }
 
@@ -204,6 +234,7 @@ private:
         Attached(AttachedRun& r, Connection& c) : run(r)
         {
             run.heard(true);
+            run.m_attachedNow = true;
             std::lock_guard lock(run.m_mutex);
             run.m_client = &c.client();
             run.m_attachment = c.attachment();
@@ -216,11 +247,14 @@ private:
     };
 
     const ConnectionParams m_params;
-    Work m_work; // the run's thread's own
+    Work m_work;                // the run's thread's own
+    bool m_attachedNow = false; // the run's thread's own: the attempt that runs has attached
     std::atomic<bool> m_cancelled{false};
+    std::atomic<int> m_rows{0}; // written by the fetch after each row, read by watch()
 
     mutable std::mutex m_mutex; // guards what follows
     std::condition_variable m_ended;
+    std::condition_variable m_wake; // ends a retry's pause on cancel
     Notify m_notify;
     bool m_attached = false;
     Clock::time_point m_silentAfter;
@@ -284,7 +318,9 @@ void UfLoader::load(const QString& uf)
     m_run = AttachedRun::start(m_params, std::move(work),
                                [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); });
     m_loadingUf = uf;
-    m_silence.start(m_params.attachTimeout);
+    m_rowsSeen = 0;
+    m_rowsSeenAt = Clock::now();
+    m_silence.start(kWatchTick);
 }
 
 bool UfLoader::isLoading(const QString& uf) const
@@ -337,10 +373,12 @@ void UfLoader::runEnded()
         return;
     }
     m_ready.emplace(uf, std::move(outcome.rows).value_or(RowStore()));
+    m_rowCounts.insert(uf, m_ready->second.rowCount());
     Q_EMIT loaded(uf);
 }
 
-// Fires when the run is due for a sign of life; it has given one meanwhile, or it is given up.
+// Fires every tick of a load: rows that came since the last tick are its sign of life (a slow
+// link that keeps sending is never cut) and its progress; a run silent for its wait is given up.
 void UfLoader::checkSilence()
 {
     if (!m_run) return;
@@ -349,9 +387,17 @@ void UfLoader::checkSilence()
         runEnded();
         return;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(watch.silentAfter - Clock::now());
-    if (left.count() > 0) {
-        m_silence.start(left);
+    const Clock::time_point now = Clock::now();
+    if (watch.rows != m_rowsSeen) {
+        m_rowsSeen = watch.rows;
+        m_rowsSeenAt = now;
+        Q_EMIT progress(m_loadingUf, watch.rows, m_rowCounts.value(m_loadingUf, -1));
+    }
+    Clock::time_point silentAfter = watch.silentAfter;
+    if (watch.attached) silentAfter = std::max(silentAfter, m_rowsSeenAt + m_params.stallTimeout);
+    if (now < silentAfter) {
+        m_silence.start(
+            std::min(kWatchTick, std::chrono::ceil<std::chrono::milliseconds>(silentAfter - now)));
         return;
     }
     const QString uf = m_loadingUf;

@@ -3,10 +3,12 @@
 #include "RowStore.h"
 #include "Settings.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,11 +21,13 @@ class AttachedRun;
 //
 // Each load attaches, fetches and detaches: the database is not held between loads, so a
 // database rebuilt and moved into place, or a server restarted, is what the next load reads. A
-// link lost on the way (network, server shut down) is attached again once before the load fails.
+// link lost on the way (network, server restarted) is given one more load, attached after a short
+// pause and tried again until the attach time since the loss is over, before the load fails.
 // Waits are bounded by the connection's settings: an attach that takes longer than the attach
-// time, or a load that gets no further rows for the stall time, fails with an error naming the
-// server and what did not answer; the thread left waiting on a silent server is abandoned and
-// ends by itself when the server answers or the process ends (see exitNowIfStuck).
+// time, or a load that gets no new row for the stall time (looked at row by row, so a slow link
+// that keeps sending is never cut), fails with an error naming the server and what did not
+// answer; the thread left waiting on a silent server is abandoned and ends by itself when the
+// server answers or the process ends (see exitNowIfStuck).
 class UfLoader : public QObject {
     Q_OBJECT
 public:
@@ -69,6 +73,9 @@ public:
 Q_SIGNALS:
     void loaded(const QString& uf);
     void failed(const QString& uf, const QString& message);
+    // A few times a second while rows come: how many are in, and how many the last load of `uf` in
+    // this run had (-1: none yet).
+    void progress(const QString& uf, int rows, int expected);
 
 private:
     Q_INVOKABLE void runEnded();
@@ -79,8 +86,11 @@ private:
     std::shared_ptr<AttachedRun> m_run;
     QString m_loadingUf;
     std::optional<std::pair<QString, RowStore>> m_ready;
-    RowStore m_spare;           // the buffers the next load fills
-    QTimer m_silence;           // fires when the running load is due for a sign of life
+    RowStore m_spare;   // the buffers the next load fills
+    QTimer m_silence;   // ticks while a load runs, see checkSilence
+    int m_rowsSeen = 0; // the running load's rows at the tick they last changed
+    std::chrono::steady_clock::time_point m_rowsSeenAt;
+    QHash<QString, int> m_rowCounts; // the rows of each UF's last load
     bool m_streetForms = false;
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+
+// A link between a desk and an office's server, on loopback: a TCP port that forwards to a
+// server's, each way delayed and capped in bandwidth as a slow network would be, counting the
+// bytes it carries.
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class LinkProxy {
+public:
+    struct Shape {
+        std::chrono::milliseconds delay{0}; // one way, added to each direction
+        double bitsPerSecond = 0;           // each direction; 0: as fast as loopback
+    };
+
+    // Listens on 127.0.0.1 (a port of the system's choosing) and forwards to 127.0.0.1:`target`.
+    LinkProxy(quint16 target, Shape shape);
+    // Cuts every connection and waits for its threads.
+    ~LinkProxy();
+    LinkProxy(const LinkProxy&) = delete;
+    LinkProxy& operator=(const LinkProxy&) = delete;
+
+    quint16 port() const { return m_port; } // 0 when it could not listen
+    // "127.0.0.1/port:file", the database `file` reached through the link.
+    QString remotePath(const QString& file) const;
+
+    // Bytes carried since the start or the last reset: from the server, to the server.
+    quint64 bytesToClient() const { return m_toClient.load(); }
+    quint64 bytesToServer() const { return m_toServer.load(); }
+    void resetCounts();
+
+private:
+    struct Pump;
+    void acceptLoop();
+
+    const quint16 m_target;
+    const Shape m_shape;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<quint64> m_toClient{0};
+    std::atomic<quint64> m_toServer{0};
+    std::thread m_acceptor;
+    std::mutex m_mutex; // guards m_pumps
+    std::vector<std::unique_ptr<Pump>> m_pumps;
+};
+
+} // namespace testsupport

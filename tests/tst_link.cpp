@@ -1,0 +1,195 @@
+// The loader over a link to an office's server: a slow link that keeps sending, the link
+// compressed, a server restarted mid-load, and a database replaced under an alias while an
+// attachment holds the old file. The link is a proxy on loopback (LinkProxy) in front of a
+// private server (OfficeServer).
+
+#include "Connection.h"
+#include "DatabaseWriter.h"
+#include "DemoData.h"
+#include "LinkProxy.h"
+#include "OfficeServer.h"
+#include "TestDatabase.h"
+#include "UfLoader.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using addressdb::ConnectionParams;
+using addressdb::RowStore;
+using addressdb::UfLoader;
+using testsupport::LinkProxy;
+
+namespace {
+
+constexpr double kMbit = 1e6;
+
+// Loads `uf` to its end; the rows, or nullopt with the failure (or the lack of an answer) logged.
+std::optional<RowStore> loadAll(UfLoader& loader, const QString& uf, int ms = 60000)
+{
+    QSignalSpy loaded(&loader, &UfLoader::loaded);
+    QSignalSpy failed(&loader, &UfLoader::failed);
+    loader.load(uf);
+    QElapsedTimer t;
+    t.start();
+    while (loaded.isEmpty() && failed.isEmpty() && t.elapsed() < ms)
+        QTest::qWait(50);
+    if (!failed.isEmpty()) qWarning("%s", qPrintable(failed.at(0).at(1).toString()));
+    return loader.take(uf);
+}
+
+// Every CEP of the rows, in order: the rows a load gave, compared whole.
+QStringList ceps(const RowStore& rows)
+{
+    const int c = rows.columnIndex("CEP");
+    QStringList values;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        values << QString::fromUtf8(rows.text(r, c));
+    return values;
+}
+
+} // namespace
+
+class TestLink : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The demo set at a tenth: rows like the real ones (names repeated street by street) for
+        // what compression makes of them; SP some 30,000 rows, RJ some 2,000.
+        m_demo = m_db.path(QStringLiteral("DEMO.FDB"));
+        dbbuild::DemoData data(0.1);
+        dbbuild::buildDatabase(m_demo.toStdString(), {},
+                               [&](dbbuild::AddressRow& row) { return data.next(row); });
+        const QString problem = m_server.start();
+        if (problem.contains(QLatin1String("not installed"))) QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(testsupport::waitUntilReady(params(m_server.remotePath(m_demo))));
+        UfLoader direct(params(m_server.remotePath(m_demo)));
+        const std::optional<RowStore> sp = loadAll(direct, QStringLiteral("SP"));
+        QVERIFY(sp);
+        m_spCeps = ceps(*sp);
+        QVERIFY2(m_spCeps.size() > 20000, qPrintable(QString::number(m_spCeps.size())));
+    }
+    void cleanup() { m_server.resume(); }
+
+    // Rows seen one by one: a link far slower than the rows of a second keeps the load going as
+    // long as it sends, and the loader says how far it has come.
+    void aSlowLinkThatKeepsSending()
+    {
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(20), 0.5 * kMbit});
+        ConnectionParams p = params(link.remotePath(m_demo));
+        p.stallTimeout = std::chrono::seconds(1);
+        UfLoader loader(p);
+        QSignalSpy progress(&loader, &UfLoader::progress);
+        QElapsedTimer t;
+        t.start();
+        const std::optional<RowStore> rj = loadAll(loader, QStringLiteral("RJ"));
+        QVERIFY(rj);
+        const int rows = rj->rowCount();
+        QVERIFY2(t.elapsed() > 2 * 1000, qPrintable(QString::number(t.elapsed()))); // far past the wait
+        QVERIFY2(progress.size() >= 3, qPrintable(QString::number(progress.size())));
+        int last = 0;
+        for (const QList<QVariant>& report : progress) {
+            QCOMPARE(report.at(0).toString(), QStringLiteral("RJ"));
+            QVERIFY(report.at(1).toInt() > last && report.at(1).toInt() <= rows);
+            QCOMPARE(report.at(2).toInt(), -1); // a first load: its count is not known
+            last = report.at(1).toInt();
+        }
+        // The next load of the UF knows how many rows to expect.
+        progress.clear();
+        QVERIFY(loadAll(loader, QStringLiteral("RJ")));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(2).toInt(), rows);
+    }
+
+    // The same rows, in some six times fewer bytes from the server (at most a fifth).
+    void compressedLink()
+    {
+        quint64 bytes[2] = {};
+        for (const bool compressed : {false, true}) {
+            LinkProxy link(m_server.port, {});
+            ConnectionParams p = params(link.remotePath(m_demo));
+            p.wireCompression = compressed;
+            UfLoader loader(p);
+            const std::optional<RowStore> sp = loadAll(loader, QStringLiteral("SP"));
+            QVERIFY(sp);
+            QCOMPARE(ceps(*sp), m_spCeps);
+            bytes[compressed] = link.bytesToClient();
+        }
+        qInfo("SP, %d rows: %llu bytes plain, %llu compressed", int(m_spCeps.size()), bytes[0], bytes[1]);
+        QVERIFY2(bytes[1] * 5 <= bytes[0], qPrintable(QStringLiteral("%1 / %2").arg(bytes[1]).arg(bytes[0])));
+    }
+
+    // The server restarted while the rows come: the link lost, the load is run again once the server
+    // is back, within the attach time, and nothing is said but the rows.
+    void aServerRestartedMidLoad()
+    {
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 4 * kMbit});
+        ConnectionParams p = params(link.remotePath(m_demo));
+        p.attachTimeout = std::chrono::seconds(5);
+        UfLoader loader(p);
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(progress.wait(10000)); // rows are on their way
+        QVERIFY(m_server.restart());
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
+    }
+
+    // The procedure for replacing the database on a server with desks attached: an alias in the
+    // server's databases.conf, pointed at a new file. An attachment held on the old file (a desk
+    // mid-load, an administrator's isql) keeps it; every new load reads the new one.
+    void aDatabaseReplacedUnderItsAlias()
+    {
+        const QString first =
+            m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("CEPTARN-1.FDB"));
+        std::vector<testsupport::Row> rows = testsupport::sampleRows();
+        rows.push_back({"01999000", "RUA NOVA DA SEGUNDA EDIÇÃO", "CENTRO", "SÃO PAULO", "SP"});
+        const QString second = m_db.build(rows, dbbuild::Charset::Win1252, QStringLiteral("CEPTARN-2.FDB"));
+
+        QVERIFY(m_server.setAlias(QStringLiteral("ceptarn"), first));
+        const ConnectionParams p = params(m_server.remotePath(QStringLiteral("ceptarn")));
+        UfLoader loader(p);
+        const int before = loadAll(loader, QStringLiteral("SP")).value_or(RowStore()).rowCount();
+        QVERIFY(before > 0);
+        addressdb::Connection held(p);
+        held.open();
+        addressdb::Transaction open(held);
+        open.start();
+
+        // The server tells a changed databases.conf by its time, in whole seconds.
+        QTest::qWait(1100);
+        QVERIFY(m_server.setAlias(QStringLiteral("ceptarn"), second));
+        const std::optional<RowStore> after = loadAll(loader, QStringLiteral("SP"));
+        QVERIFY(after);
+        QCOMPARE(after->rowCount(), before + 1);
+        QVERIFY(ceps(*after).contains(QStringLiteral("01999000")));
+        QVERIFY(held.isConnected());
+        // The old file is let go of by the last attachment that held it, and can be removed.
+        open.commit();
+        held.close();
+        QVERIFY(QFile::remove(first));
+        QCOMPARE(loadAll(loader, QStringLiteral("SP")).value_or(RowStore()).rowCount(), before + 1);
+    }
+
+private:
+    ConnectionParams params(const QString& database) const
+    {
+        ConnectionParams p = testsupport::embeddedParams(database);
+        p.password = m_server.password;
+        p.attachTimeout = std::chrono::seconds(5);
+        p.stallTimeout = std::chrono::seconds(2);
+        return p;
+    }
+
+    testsupport::TestDatabase m_db;
+    testsupport::OfficeServer m_server;
+    QString m_demo;
+    QStringList m_spCeps;
+};
+
+QTEST_GUILESS_MAIN(TestLink)
+#include "tst_link.moc"
