@@ -202,6 +202,7 @@ private Q_SLOTS:
             QCOMPARE(grid.model.rowCount(), total);
             QCOMPARE(grid.model.found(), total);
             QCOMPARE(grid.bar()->maximum(), std::max(0, total - grid.bar()->pageStep()));
+            QCOMPARE(grid.bar()->value(), 0);
             const QString found = total == 0   ? QStringLiteral("nenhum endereço")
                                   : total == 1 ? QStringLiteral("1 endereço")
                                                : brazil.toString(total) + QStringLiteral(" endereços");

@@ -107,8 +107,12 @@ void AddressGrid::setModel(QAbstractItemModel* model)
     disconnect(m_foundConnection);
     QTableView::setModel(model);
     auto* rows = qobject_cast<AddressGridModel*>(model);
+    // New search results show from their first row, wherever the last ones were scrolled to.
     if (rows)
-        m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, &AddressGrid::showFound);
+        m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, [this](int found) {
+            scrollToTop();
+            showFound(found);
+        });
     showFound(rows ? rows->found() : -1);
 }
 
