@@ -1,6 +1,7 @@
 // One keystroke in the search boxes of the window, on the loaded rows of one UF (SP by default):
 //   BM_StreetFilter    the filter alone, one more letter of a word typed in the street box
-//   BM_StreetKeystroke the same + the grid model's reset + the grid painting its visible rows
+//   BM_StreetKeystroke the same + the grid told of the new rows (every one, for the scroll bar's
+//                      real length) + its layout + the grid painting its visible rows
 //   BM_ForgivingKeystroke the same with the forgiving search on ([Search] Forgiving=yes)
 //   BM_StreetClear     emptying the street box after six letters, with the grid painting
 //   BM_CepKeystroke    one more digit in the CEP box, with the grid painting
@@ -128,7 +129,13 @@ struct Keystrokes {
     }
 
     static BenchDatabase& db() { return BenchDatabase::instance(); }
-    void paint(QWidget& view) { view.render(&canvas); }
+    // The view's layout, which after a change of the row count waits for the event loop (the
+    // scroll bar's range among it), then its paint.
+    void paint(QAbstractItemView& view)
+    {
+        view.doItemsLayout();
+        view.render(&canvas);
+    }
 
     static inline int argc = 1;
     static inline char arg0[] = "bench_keystroke";
@@ -174,7 +181,7 @@ void timeChange(benchmark::State& state, const QString& from, const QString& to,
 
 // A search text applied as the window applies it: the filter on `column`, then, with a
 // view, the grid painting its visible rows.
-auto ours(Keystrokes& k, addressdb::FilteredRows& rows, const char* column, QWidget* view)
+auto ours(Keystrokes& k, addressdb::FilteredRows& rows, const char* column, QAbstractItemView* view)
 {
     return [&k, &rows, column, view](const QString& text) {
         rows.setFilter(QLatin1String(column), QStringLiteral("%") + text + QStringLiteral("%"));
@@ -183,7 +190,7 @@ auto ours(Keystrokes& k, addressdb::FilteredRows& rows, const char* column, QWid
 }
 
 // The same through the proxy reference.
-auto reference(Keystrokes& k, int column, QWidget* view)
+auto reference(Keystrokes& k, int column, QAbstractItemView* view)
 {
     return [&k, column, view](const QString& text) {
         k.proxy.setSearch(column, text);

@@ -4,7 +4,8 @@
 // read back as itself (quotes doubled, wrapped once). The cells (decoded as the database layer decodes text;
 // "\N" is NULL) form one column of a row store; the pattern's matches, by value and by the row
 // search over the whole column, must equal a plain reference matcher's, and so must the search
-// from the rows of a wider pattern whenever the pattern only narrows it.
+// from the rows of a wider pattern whenever the pattern only narrows it, and the search cut into
+// ranges on threads of their own.
 
 #include "LikeFilter.h"
 #include "LikeOracle.h"
@@ -75,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         if (expected[static_cast<std::size_t>(row)]) want.push_back(static_cast<uint32_t>(row));
     }
     if (addressdb::matchingRows(store, 0, like) != want) mismatch("row search");
+    // The same search cut into ranges on threads of their own.
+    std::vector<uint32_t> split;
+    addressdb::matchingRows(store, 0, like, nullptr, split, 1 + static_cast<int>(size % 4));
+    if (split != want) mismatch("row search in ranges");
 
     // A wider pattern: the first k bytes of the literal, when that is whole UTF-8.
     if (like.isSubstring()) {

@@ -4,9 +4,11 @@
 #include "DatabaseError.h"
 #include "DemoData.h"
 #include "FilteredRows.h"
+#include "LikeFilter.h"
 #include "LikeOracle.h"
 #include "MemoryRows.h"
 #include "OpenQuery.h"
+#include "ParallelScan.h"
 #include "TestDatabase.h"
 
 #include <QSignalSpy>
@@ -150,6 +152,76 @@ private Q_SLOTS:
                                                         .arg(typed.filter())
                                                         .arg(passed.size())
                                                         .arg(expected.size())));
+        }
+    }
+
+    // A pass over the whole column cut into ranges, each on a thread of its own, finds the rows
+    // one pass finds, in the same order, however it is cut: a match at a range's first or last
+    // row, ranges of one row, more ranges than rows.
+    void aScanInPartsFindsWhatOneScanFinds_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("dense substring") << "LOGRADOURO"
+                                         << "%RUA%";
+        QTest::newRow("one letter") << "LOGRADOURO"
+                                    << "%A%";
+        QTest::newRow("sparse substring") << "LOGRADOURO"
+                                          << "%SÃO J%";
+        QTest::newRow("general matcher") << "LOGRADOURO"
+                                         << "%A%E%I%";
+        QTest::newRow("no match") << "BAIRRO"
+                                  << "%QQQ%";
+        QTest::newRow("CEP digits") << "CEP"
+                                    << "%01%";
+    }
+    void aScanInPartsFindsWhatOneScanFinds()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, pattern);
+        const addressdb::LikePattern like(pattern.toStdString());
+        dbbuild::DemoData demo(0.02);
+        std::vector<testsupport::Row> rows;
+        for (dbbuild::AddressRow row; demo.next(row);)
+            rows.push_back(row.fields);
+        const std::vector<std::vector<testsupport::Row>> stores = {testsupport::sampleRows(), rows};
+        for (const auto& storeRows : stores) {
+            const addressdb::RowStore store = testsupport::storeOf(storeRows);
+            const int c = store.columnIndex(column.toStdString());
+            std::vector<uint32_t> plain;
+            for (int row = 0; row < store.rowCount(); ++row)
+                if (!store.isNull(row, c) && testsupport::plainLike(store.text(row, c), like.pattern()))
+                    plain.push_back(static_cast<uint32_t>(row));
+            // On the sample, down to ranges of one row and more ranges than rows.
+            const std::vector<int> counts = store.rowCount() < 100 ? std::vector<int>{1, 2, 3, 10, 11, 40}
+                                                                   : std::vector<int>{1, 2, 3, 4, 0};
+            for (int threads : counts) {
+                std::vector<uint32_t> found = {7, 7, 7}; // emptied first
+                addressdb::matchingRows(store, c, like, nullptr, found, threads);
+                QVERIFY2(found == plain, qPrintable(QStringLiteral("%1 rows on %2 threads: %3, expected %4")
+                                                        .arg(store.rowCount())
+                                                        .arg(threads)
+                                                        .arg(found.size())
+                                                        .arg(plain.size())));
+            }
+        }
+    }
+
+    // A range's scan that fails fails the whole scan, once every range has ended, with no rows.
+    void aFailingRangeFailsTheScan()
+    {
+        for (int failing : {0, 2}) {
+            std::vector<uint32_t> out = {1, 2};
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                     addressdb::scanInParts(
+                                         30, 3,
+                                         [failing](int first, int end, std::vector<uint32_t>& rows) {
+                                             if (first == failing * 10) throw std::runtime_error("no memory");
+                                             for (int row = first; row < end; ++row)
+                                                 rows.push_back(static_cast<uint32_t>(row));
+                                         },
+                                         out));
+            QVERIFY(out.empty());
         }
     }
 

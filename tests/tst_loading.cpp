@@ -145,7 +145,8 @@ private Q_SLOTS:
         QVERIFY(w.QCEP->recordCount() > 10000);
     }
 
-    // The grid is given its rows as it nears them; the keys still reach every one.
+    // The grid is told of every passing row at once; the keys reach every one, and the copy boxes
+    // follow.
     void theGridReachesEveryRow()
     {
         TCepTarnFor w(settingsFor(m_file));
@@ -154,22 +155,16 @@ private Q_SLOTS:
         testsupport::typeIn(w, w.EditCep, QStringLiteral("0"));
         const int total = w.QCEP->recordCount();
         QVERIFY(total > 10000);
-        QCOMPARE(w.DSCEP->rowCount(), lookup::AddressGridModel::kFirstRows);
+        QCOMPARE(w.DSCEP->rowCount(), total);
         w.DBGridCep->setFocus();
-        const int last = lookup::AddressGridModel::kFirstRows - 1;
-        w.DBGridCep->setCurrentIndex(w.DSCEP->index(last, 0));
-        QTest::keyClick(w.DBGridCep, Qt::Key_Down);
-        QCOMPARE(w.QCEP->currentRow(), last + 1);
-        QCOMPARE(w.CepCop->text().remove(QLatin1Char('-')),
-                 w.QCEP->fieldValue(QStringLiteral("CEP")).value_or(QString()));
         QTest::keyClick(w.DBGridCep, Qt::Key_End);
         QCOMPARE(w.QCEP->currentRow(), total - 1);
-        QCOMPARE(w.DSCEP->rowCount(), total);
+        QCOMPARE(w.CepCop->text().remove(QLatin1Char('-')),
+                 w.QCEP->fieldValue(QStringLiteral("CEP")).value_or(QString()));
         QTest::keyClick(w.DBGridCep, Qt::Key_Home);
         QCOMPARE(w.QCEP->currentRow(), 0);
-        // A new search gives the view only its first rows again.
         testsupport::typeIn(w, w.EditCep, QStringLiteral("1"));
-        QCOMPARE(w.DSCEP->rowCount(), std::min(w.QCEP->recordCount(), lookup::AddressGridModel::kFirstRows));
+        QCOMPARE(w.DSCEP->rowCount(), w.QCEP->recordCount());
     }
 
     // Esc goes back a box while rows come, and from the UF box ends the program at once.

@@ -1,7 +1,11 @@
 #include "AddressGrid.h"
 
+#include "AddressGridModel.h"
+
 #include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -86,11 +90,71 @@ AddressGrid::AddressGrid(QWidget* parent) : QTableView(parent), m_cellFont(font(
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
     setPalette(p);
+
+    // Over the rows rather than beside them: the window has no place of its own for it. Clicks
+    // go through to the row below.
+    m_found = new QLabel(viewport());
+    m_found->setObjectName(QStringLiteral("LabelEncontrados"));
+    m_found->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_found->setFrameShape(QFrame::Box);
+    m_found->setAutoFillBackground(true);
+    m_found->setMargin(1);
+    m_found->hide();
+}
+
+void AddressGrid::setModel(QAbstractItemModel* model)
+{
+    disconnect(m_foundConnection);
+    QTableView::setModel(model);
+    auto* rows = qobject_cast<AddressGridModel*>(model);
+    // New search results show from their first row, wherever the last ones were scrolled to.
+    if (rows)
+        m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, [this](int found) {
+            scrollToTop();
+            showFound(found);
+        });
+    showFound(rows ? rows->found() : -1);
+}
+
+void AddressGrid::showFound(int found)
+{
+    if (found < 0) {
+        m_found->hide();
+        return;
+    }
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    m_found->setText(found == 0   ? QStringLiteral("nenhum endereço")
+                     : found == 1 ? QStringLiteral("1 endereço")
+                                  : QStringLiteral("%1 endereços").arg(brazil.toString(found)));
+    placeFound();
+    m_found->show();
+}
+
+void AddressGrid::placeFound()
+{
+    if (!m_found) return; // a layout while the grid is being made
+    m_found->setFont(m_cellFont);
+    m_found->adjustSize();
+    const QRect area = viewport()->rect();
+    m_found->move(area.right() + 1 - m_found->width(), area.bottom() + 1 - m_found->height());
+}
+
+void AddressGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    placeFound();
+}
+
+void AddressGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFound();
 }
 
 void AddressGrid::setCellFont(const QFont& font)
 {
     m_cellFont = font;
+    placeFound();
     viewport()->update();
 }
 
@@ -103,20 +167,7 @@ void AddressGrid::updateRowHeight()
 
 QModelIndex AddressGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    // The model gives its rows as the grid nears them: End wants them all, a step down past the
-    // last one given wants the next ones.
     const QModelIndex current = currentIndex();
-    if (QAbstractItemModel* m = model()) {
-        const int page =
-            std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
-        const bool nearEnd = current.row() + page >= m->rowCount(rootIndex()) - 1;
-        if (cursorAction == MoveEnd)
-            while (m->canFetchMore(rootIndex()))
-                m->fetchMore(rootIndex());
-        else if ((cursorAction == MoveDown || cursorAction == MovePageDown || cursorAction == MoveNext) &&
-                 nearEnd && m->canFetchMore(rootIndex()))
-            m->fetchMore(rootIndex());
-    }
     // Home and End go to the first and the last row, keeping the column.
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;
     if ((cursorAction == MoveHome || cursorAction == MoveEnd) && rows > 0) {

@@ -13,20 +13,8 @@ AddressGridModel::AddressGridModel(addressdb::FilteredRows& rows, QObject* paren
     : QAbstractTableModel(parent), m_rows(rows)
 {
     resolveColumns();
-    // A new set of rows is two resets: to no rows, then to the new ones. A table view's row header
-    // handles a reset that lowers the row count by visiting every old row (Qt 6's QHeaderView
-    // rebuilds its hidden-section map), some 3 ms for a UF of 300,000 rows per keystroke; dropping
-    // to none clears it at once, and growing from none only fills its section list.
-    connect(&m_rows, &addressdb::FilteredRows::rowsAboutToChange, this, [this] { beginResetModel(); });
-    connect(&m_rows, &addressdb::FilteredRows::rowsChanged, this, [this] {
-        m_empty = true;
-        endResetModel();
-        beginResetModel();
-        m_empty = false;
-        m_given = std::min(m_rows.recordCount(), kFirstRows);
-        resolveColumns();
-        endResetModel();
-    });
+    m_shown = m_rows.recordCount();
+    connect(&m_rows, &addressdb::FilteredRows::rowsChanged, this, &AddressGridModel::rowsChanged);
 }
 
 void AddressGridModel::resolveColumns()
@@ -35,31 +23,49 @@ void AddressGridModel::resolveColumns()
         m_storeColumns[i] = m_rows.store().columnIndex(kColumns[i]);
 }
 
+void AddressGridModel::rowsChanged()
+{
+    const int count = m_rows.recordCount();
+    const std::array<int, kColumnCount> before = m_storeColumns;
+    resolveColumns();
+    // Rows closed, or a UF's rows with other columns: the one case that needs a reset.
+    const bool whole = !m_rows.isOpen() || m_storeColumns != before;
+
+    if (whole && m_shown > 0) {
+        // A reset that lowers the row count makes the row header visit every old row (Qt 6's
+        // QHeaderView rebuilds its hidden-section map); to none first, it clears at once.
+        beginResetModel();
+        m_shown = 0;
+        endResetModel();
+    }
+    if (whole) {
+        beginResetModel();
+        m_shown = count;
+        endResetModel();
+    } else {
+        // The same columns: rows went or came at the end, and those before show other rows now.
+        if (count < m_shown) {
+            beginRemoveRows({}, count, m_shown - 1);
+            m_shown = count;
+            endRemoveRows();
+        } else if (count > m_shown) {
+            beginInsertRows({}, m_shown, count - 1);
+            m_shown = count;
+            endInsertRows();
+        }
+        if (count > 0) Q_EMIT dataChanged(index(0, 0), index(count - 1, kColumnCount - 1), {Qt::DisplayRole});
+    }
+    Q_EMIT foundChanged(found());
+}
+
+int AddressGridModel::found() const
+{
+    return m_rows.isOpen() ? m_rows.recordCount() : -1;
+}
+
 int AddressGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || m_empty ? 0 : std::min(m_given, m_rows.recordCount());
-}
-
-bool AddressGridModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && !m_empty && m_given < m_rows.recordCount();
-}
-
-void AddressGridModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent)) return;
-    // Twice as many each time: End on a UF's rows is a dozen steps, not a thousand.
-    fetchUpTo(m_given + std::max(kFirstRows, m_given) - 1);
-}
-
-void AddressGridModel::fetchUpTo(int row)
-{
-    const int total = m_rows.recordCount();
-    const int wanted = row < 0 ? total : std::min(total, row + 1);
-    if (m_empty || wanted <= m_given) return;
-    beginInsertRows({}, m_given, wanted - 1);
-    m_given = wanted;
-    endInsertRows();
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int AddressGridModel::columnCount(const QModelIndex& parent) const
@@ -69,8 +75,9 @@ int AddressGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant AddressGridModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || m_empty || index.row() >= m_rows.recordCount())
-        return {};
+    // Between the rows' change and the view being told of it, the view may ask for a row that
+    // has gone.
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.recordCount()) return {};
     const int column = m_storeColumns[index.column()];
     if (column < 0) return {};
     const int row = m_rows.storeRow(index.row());

@@ -13,12 +13,12 @@ namespace lookup {
 
 // The grid's data source: the rows that pass the search, shown as the five address
 // columns whatever else was fetched. Cells are read from the row store when the
-// view asks for them; a new filter is one model reset.
+// view asks for them.
 //
-// The view is given the passing rows as it scrolls to them (Qt's fetch-more): the first few hundred
-// at a reset, more as it nears the last one given, all of them for End. A table view does some work
-// for every row it is told of (its row header keeps an entry per row), which with every passing
-// row of a UF was most of a keystroke.
+// The view is told of every passing row at once, so its scroll bar has the real length. A new
+// filter is not a model reset: a table view's row header rebuilds an entry for every row at a
+// reset (about 1 ms for a UF's 300,000 rows). It is told instead that rows went or came at the
+// end and that the rows before changed, which costs the header only the difference.
 class AddressGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,21 +32,20 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
-    // Gives the view every passing row up to `row` (all of them for -1).
-    void fetchUpTo(int row);
+    // The rows the search found; -1 while there are no rows to search (no UF loaded).
+    int found() const;
 
-    static constexpr int kFirstRows = 256;
+Q_SIGNALS:
+    void foundChanged(int found);
 
 private:
+    void rowsChanged();
     void resolveColumns();
 
     addressdb::FilteredRows& m_rows;
     std::array<int, kColumnCount> m_storeColumns{}; // -1 where the rows lack the column
-    bool m_empty = false;                           // between the two resets of a new row set
-    int m_given = 0;                                // the passing rows the view has been told of
+    int m_shown = 0;                                // the rows the view has been told of
 };
 
 } // namespace lookup

@@ -137,7 +137,6 @@ void TCepTarnFor::bindEvents()
 void TCepTarnFor::showCurrentRow(int passingRow)
 {
     if (passingRow < 0) return;
-    DSCEP->fetchUpTo(passingRow);
     const QModelIndex current = DBGridCep->currentIndex();
     if (current.row() != passingRow)
         DBGridCep->setCurrentIndex(DSCEP->index(passingRow, current.isValid() ? current.column() : 0));

@@ -1,5 +1,6 @@
 #include "LikeFilter.h"
 
+#include "ParallelScan.h"
 #include "RowStore.h"
 
 #include <algorithm>
@@ -164,21 +165,20 @@ __attribute__((target("avx2"))) inline const char* findInAvx2(const char* p, con
 }
 #endif
 
-// Every row whose cell contains `needle`, in one pass over the column's buffer: a hit is mapped to
-// its row by walking the end offsets forward (hits only move forward, so the walk is one pass too),
-// and the search goes on from the next row's start. A hit that runs past its row's end is no match;
-// the search looks again one byte on.
+// Every row of [first, end) whose cell contains `needle`, in one pass over that stretch of the
+// column's buffer: a hit is mapped to its row by walking the end offsets forward (hits only move
+// forward, so the walk is one pass too), and the search goes on from the next row's start. A hit
+// that runs past its row's end is no match; the search looks again one byte on.
 template <const char* (*find)(const char*, const char*, std::string_view)>
-inline void rowsContainingWith(const RowStore& store, int column, std::string_view needle,
+inline void rowsContainingWith(const RowStore& store, int column, std::string_view needle, int first, int end,
                                std::vector<uint32_t>& rows)
 {
-    const std::string_view bytes = store.columnBytes(column);
     const std::span<const uint32_t> ends = store.columnEnds(column);
-    const char* base = bytes.data();
-    const char* end = base + bytes.size();
-    const char* p = base;
-    std::size_t row = 0;
-    while (const char* hit = find(p, end, needle)) {
+    const char* base = store.columnBytes(column).data();
+    const char* stop = base + ends[static_cast<std::size_t>(end)];
+    const char* p = base + ends[static_cast<std::size_t>(first)];
+    auto row = static_cast<std::size_t>(first);
+    while (const char* hit = find(p, stop, needle)) {
         const auto at = static_cast<uint32_t>(hit - base);
         while (ends[row + 1] <= at)
             ++row;
@@ -193,22 +193,24 @@ inline void rowsContainingWith(const RowStore& store, int column, std::string_vi
 
 #if CEPTARN_HAVE_AVX2
 __attribute__((target("avx2"))) void rowsContainingAvx2(const RowStore& store, int column,
-                                                        std::string_view needle, std::vector<uint32_t>& rows)
+                                                        std::string_view needle, int first, int end,
+                                                        std::vector<uint32_t>& rows)
 {
-    rowsContainingWith<findInAvx2>(store, column, needle, rows);
+    rowsContainingWith<findInAvx2>(store, column, needle, first, end, rows);
 }
 #endif
 
-void rowsContaining(const RowStore& store, int column, std::string_view needle, std::vector<uint32_t>& rows)
+void rowsContaining(const RowStore& store, int column, std::string_view needle, int first, int end,
+                    std::vector<uint32_t>& rows)
 {
 #if CEPTARN_HAVE_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
-        rowsContainingAvx2(store, column, needle, rows);
+        rowsContainingAvx2(store, column, needle, first, end, rows);
         return;
     }
 #endif
-    rowsContainingWith<findIn>(store, column, needle, rows);
+    rowsContainingWith<findIn>(store, column, needle, first, end, rows);
 }
 
 } // namespace
@@ -222,10 +224,14 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
 }
 
 void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
-                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& rows)
+                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& rows, int threads)
 {
     rows.clear();
     const int n = store.rowCount();
+    // A pass over the whole column is cut into ranges scanned side by side.
+    const auto wholeColumn = [&](const RangeScan& scan) {
+        scanInParts(n, threads > 0 ? threads : scanThreads(store.columnBytes(column).size()), scan, rows);
+    };
 
     if (pattern.isSubstring() && pattern.literal().empty()) { // "%%": every value that is not NULL
         rows.reserve(static_cast<std::size_t>(n));
@@ -239,7 +245,9 @@ void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
         // Testing candidates one by one pays only when they are few; with many, one pass over the
         // whole column is faster and gives the same rows.
         if (!candidates || candidates->size() * 8 > static_cast<std::size_t>(n)) {
-            rowsContaining(store, column, needle, rows);
+            wholeColumn([&](int first, int end, std::vector<uint32_t>& found) {
+                rowsContaining(store, column, needle, first, end, found);
+            });
             return;
         }
         for (uint32_t row : *candidates) {
@@ -256,9 +264,11 @@ void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
                 rows.push_back(row);
         return;
     }
-    for (int row = 0; row < n; ++row)
-        if (!store.isNull(row, column) && pattern.matches(store.text(row, column)))
-            rows.push_back(static_cast<uint32_t>(row));
+    wholeColumn([&](int first, int end, std::vector<uint32_t>& found) {
+        for (int row = first; row < end; ++row)
+            if (!store.isNull(row, column) && pattern.matches(store.text(row, column)))
+                found.push_back(static_cast<uint32_t>(row));
+    });
 }
 
 } // namespace addressdb

@@ -42,8 +42,10 @@ private:
 std::vector<uint32_t> matchingRows(const RowStore& store, int column, const LikePattern& pattern,
                                    const std::vector<uint32_t>* candidates = nullptr);
 // The same into `out` (emptied first), whose memory is used again: a fresh block for a UF's worth of
-// row numbers costs more in page faults than the search that fills it.
+// row numbers costs more in page faults than the search that fills it. A pass over the whole
+// column runs on `threads` threads, each over a range of rows (0: as many as the column's size is
+// worth here, scanThreads); the rows are the same, in the same order, for any number.
 void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
-                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& out);
+                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& out, int threads = 0);
 
 } // namespace addressdb

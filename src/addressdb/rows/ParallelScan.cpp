@@ -1,0 +1,72 @@
+#include "ParallelScan.h"
+
+#include <algorithm>
+#include <exception>
+#include <future>
+#include <thread>
+
+namespace addressdb {
+
+int scanThreads(std::size_t bytes)
+{
+    static const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    constexpr std::size_t kBytesPerThread = 512 * 1024;
+    return static_cast<int>(
+        std::clamp<std::size_t>(bytes / kBytesPerThread, 1, static_cast<std::size_t>(std::min(cores, 4))));
+}
+
+void scanInParts(int rowCount, int threads, const RangeScan& scan, std::vector<uint32_t>& out)
+{
+    out.clear();
+    const int parts = std::clamp(threads, 1, std::max(1, rowCount));
+    if (parts == 1) {
+        scan(0, rowCount, out);
+        return;
+    }
+    const auto boundary = [&](int part) {
+        return static_cast<int>(static_cast<int64_t>(rowCount) * part / parts);
+    };
+    // The other ranges' lists belong to the calling thread and keep their memory from one scan to
+    // the next: fresh memory for a UF's worth of row numbers costs more in page faults than the scan.
+    thread_local std::vector<std::vector<uint32_t>> lists;
+    if (lists.size() < static_cast<std::size_t>(parts - 1)) lists.resize(static_cast<std::size_t>(parts - 1));
+
+    std::exception_ptr failure;
+    {
+        std::vector<std::future<void>> running;
+        running.reserve(static_cast<std::size_t>(parts - 1));
+        try {
+            for (int part = 1; part < parts; ++part) {
+                std::vector<uint32_t>& rows = lists[static_cast<std::size_t>(part - 1)];
+                rows.clear();
+                running.push_back(
+                    std::async(std::launch::async, [&scan, &rows, first = boundary(part),
+                                                    end = boundary(part + 1)] { scan(first, end, rows); }));
+            }
+            scan(0, boundary(1), out);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (std::future<void>& range : running) {
+            try {
+                range.get();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        out.clear();
+        std::rethrow_exception(failure);
+    }
+    std::size_t total = out.size();
+    for (int part = 1; part < parts; ++part)
+        total += lists[static_cast<std::size_t>(part - 1)].size();
+    out.reserve(total);
+    for (int part = 1; part < parts; ++part) {
+        const std::vector<uint32_t>& rows = lists[static_cast<std::size_t>(part - 1)];
+        out.insert(out.end(), rows.begin(), rows.end());
+    }
+}
+
+} // namespace addressdb

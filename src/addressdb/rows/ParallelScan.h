@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace addressdb {
+
+// A scan of rows [first, end) that appends the rows it keeps to `rows`, in ascending order.
+using RangeScan = std::function<void(int first, int end, std::vector<uint32_t>& rows)>;
+
+// How many threads a scan over `bytes` of text is worth on this computer: one per core, at most
+// four, and one per 512 KB at most (starting a thread costs tens of microseconds).
+int scanThreads(std::size_t bytes);
+
+// Runs `scan` over the rows [0, rowCount) cut into `threads` ranges of about equal size, each on a
+// thread of its own (the calling thread takes the first), and gives in `out` (emptied first) the
+// rows of each range after those of the range before: the list one scan over all the rows gives.
+// An exception thrown by a range's scan is thrown here, after every range has ended.
+void scanInParts(int rowCount, int threads, const RangeScan& scan, std::vector<uint32_t>& out);
+
+} // namespace addressdb

@@ -1,0 +1,246 @@
+// The result grid over a UF's worth of rows: the scroll bar has the real length from the first
+// paint, every row is reached by the keys and the scroll bar, the thumb never jumps back, and the
+// number of rows found is shown. No database: the rows are made in memory.
+
+#include "AddressGrid.h"
+#include "AddressGridModel.h"
+#include "FilteredRows.h"
+#include "MemoryRows.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QtTest>
+
+using addressdb::FilteredRows;
+using lookup::AddressGrid;
+using lookup::AddressGridModel;
+
+namespace {
+
+// `count` rows in CEP order, as a fetch of one UF stores them; one street in three is a "RUA".
+addressdb::RowStore generatedUf(int count)
+{
+    static const char* const kinds[] = {"RUA", "AVENIDA", "TRAVESSA"};
+    static const char* const names[] = {"DAS FLORES", "SÃO JOÃO", "PAULISTA", "MARIA ANTÔNIA",
+                                        "DA CONSOLAÇÃO"};
+    addressdb::RowStore store(
+        std::vector<std::string>(dbbuild::kColumnNames.begin(), dbbuild::kColumnNames.end()));
+    store.reserveRows(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        store.appendCell(0, std::to_string(10000000 + i));
+        store.appendCell(1,
+                         std::string(kinds[i % 3]) + " " + names[(i / 3) % 5] + " " + std::to_string(i / 15));
+        store.appendCell(2, "BAIRRO " + std::to_string(i % 97));
+        store.appendCell(3, i % 2 ? "SÃO PAULO" : "CAMPINAS");
+        store.appendCell(4, "SP");
+        store.endRow();
+    }
+    return store;
+}
+
+// A grid the size of the window's, showing `rows`.
+struct Grid {
+    explicit Grid(FilteredRows& rows) : model(rows)
+    {
+        view.setModel(&model);
+        view.resize(785, 188);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+
+    QScrollBar* bar() const { return view.verticalScrollBar(); }
+    // The last passing row is on screen, whole.
+    bool lastRowShown() const
+    {
+        const QRect last = view.visualRect(model.index(model.rowCount() - 1, 0));
+        return last.isValid() && view.viewport()->rect().contains(last);
+    }
+
+    AddressGridModel model;
+    AddressGrid view;
+};
+
+void street(FilteredRows& rows, const QString& typed)
+{
+    rows.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%") + typed + QStringLiteral("%"));
+}
+
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_rows.setRows(generatedUf(kUfRows));
+        m_rows.setFiltered(true);
+    }
+
+    // From the first paint the scroll bar is sized for every passing row; End, the scroll bar's
+    // maximum and a drag of the thumb to the bottom all reach the last of them.
+    void everyRowIsReached_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("typed");
+        for (const char* way : {"End", "Ctrl+End", "scroll bar maximum", "thumb dragged down"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, every row").arg(way))) << way << "";
+            QTest::newRow(qPrintable(QStringLiteral("%1, a third of them").arg(way))) << way << "RUA";
+        }
+    }
+    void everyRowIsReached()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, typed);
+        Grid grid(m_rows);
+        street(m_rows, typed);
+        const int total = m_rows.recordCount();
+        QVERIFY(total >= kUfRows / 3);
+        grid.view.grab(); // the first paint
+        QCOMPARE(grid.model.rowCount(), total);
+        const int rowsOnScreen = grid.bar()->pageStep();
+        QVERIFY(rowsOnScreen > 3);
+        QCOMPARE(grid.bar()->maximum(), total - rowsOnScreen);
+
+        grid.view.setFocus();
+        if (way == QLatin1String("End")) {
+            QTest::keyClick(&grid.view, Qt::Key_End);
+            QCOMPARE(grid.view.currentIndex().row(), total - 1);
+        } else if (way == QLatin1String("Ctrl+End")) {
+            QTest::keyClick(&grid.view, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(grid.view.currentIndex().row(), total - 1);
+        } else if (way == QLatin1String("scroll bar maximum")) {
+            grid.bar()->setValue(grid.bar()->maximum());
+        } else {
+            QScrollBar* bar = grid.bar();
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = option.sliderValue = bar->value();
+            option.pageStep = bar->pageStep();
+            option.singleStep = bar->singleStep();
+            const QStyle::SubControl thumb = QStyle::SC_ScrollBarSlider;
+            const QPoint from =
+                bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, thumb, bar).center();
+            QTest::mousePress(bar, Qt::LeftButton, {}, from);
+            QTest::mouseMove(bar, QPoint(from.x(), bar->height() + 10));
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(from.x(), bar->height() + 10));
+            QCOMPARE(bar->value(), bar->maximum());
+        }
+        QVERIFY(grid.lastRowShown());
+        QCOMPARE(grid.view.indexAt(grid.view.visualRect(grid.model.index(total - 1, 1)).center()).row(),
+                 total - 1);
+        QCOMPARE(grid.model.rowCount(), total);
+        QCOMPARE(grid.bar()->maximum(), total - rowsOnScreen);
+    }
+
+    // Page Down from the first row to the last: every press moves on, the thumb only goes forward
+    // and the scroll bar's length never changes.
+    void pageDownReachesTheLastRowMovingForward()
+    {
+        Grid grid(m_rows);
+        street(m_rows, QString());
+        const int total = m_rows.recordCount();
+        QCOMPARE(total, kUfRows);
+        grid.view.grab();
+        grid.view.setFocus();
+        grid.view.setCurrentIndex(grid.model.index(0, 0));
+        const int maximum = grid.bar()->maximum();
+        int value = grid.bar()->value();
+        int row = 0;
+        int presses = 0;
+        while (row < total - 1 && presses <= total) {
+            QTest::keyClick(&grid.view, Qt::Key_PageDown);
+            ++presses;
+            const int now = grid.view.currentIndex().row();
+            if (now <= row || grid.bar()->value() < value || grid.bar()->maximum() != maximum)
+                QFAIL(
+                    qPrintable(QStringLiteral("Page Down %1: row %2 -> %3, thumb %4 -> %5, maximum %6 -> %7")
+                                   .arg(presses)
+                                   .arg(row)
+                                   .arg(now)
+                                   .arg(value)
+                                   .arg(grid.bar()->value())
+                                   .arg(maximum)
+                                   .arg(grid.bar()->maximum())));
+            row = now;
+            value = grid.bar()->value();
+        }
+        QCOMPARE(row, total - 1);
+        QCOMPARE(value, maximum);
+        QVERIFY(grid.lastRowShown());
+        QVERIFY(presses < total / 2); // a page at a time, not a row
+    }
+
+    // Typing narrows, widens and empties the rows: the grid is told of each change whole (the
+    // model tester checks every signal), shows the new rows from the top, and says how many.
+    void theGridFollowsTheSearch_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::newRow("narrowing") << QStringList{"", "R", "RUA", "RUA DA", "RUA DAS FLORES 1"};
+        QTest::newRow("widening") << QStringList{"RUA DAS FLORES 12", "RUA DAS", "A", ""};
+        QTest::newRow("to none and back") << QStringList{"RUA", "RUA XYZ", "RUA", "XYZ", ""};
+        QTest::newRow("one row") << QStringList{"RUA DAS FLORES 0", "AVENIDA SÃO JOÃO 13", "13"};
+    }
+    void theGridFollowsTheSearch()
+    {
+        QFETCH(QStringList, typed);
+        FilteredRows rows;
+        rows.setRows(generatedUf(3000));
+        rows.setFiltered(true);
+        Grid grid(rows);
+        QAbstractItemModelTester tester(&grid.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+        for (const QString& text : typed) {
+            grid.view.scrollToBottom();
+            street(rows, text);
+            grid.view.grab();
+            const int total = rows.recordCount();
+            QCOMPARE(grid.model.rowCount(), total);
+            QCOMPARE(grid.model.found(), total);
+            QCOMPARE(grid.bar()->maximum(), std::max(0, total - grid.bar()->pageStep()));
+            QCOMPARE(grid.bar()->value(), 0);
+            const QString found = total == 0   ? QStringLiteral("nenhum endereço")
+                                  : total == 1 ? QStringLiteral("1 endereço")
+                                               : brazil.toString(total) + QStringLiteral(" endereços");
+            QCOMPARE(grid.view.foundLabel()->text(), found);
+            QVERIFY(grid.view.foundLabel()->isVisible());
+            for (int row : {0, total / 2, total - 1}) {
+                if (row < 0 || row >= total) continue;
+                const std::string_view street = rows.store().text(rows.storeRow(row), 1);
+                QCOMPARE(grid.model.index(row, 1).data().toString(),
+                         QString::fromUtf8(street.data(), static_cast<qsizetype>(street.size())));
+            }
+        }
+    }
+
+    // The count is in the rows' bottom right corner, over them, and gone while there are no rows
+    // to search.
+    void theCountSitsInTheCorner()
+    {
+        FilteredRows rows;
+        Grid grid(rows);
+        QLabel* found = grid.view.foundLabel();
+        QVERIFY(!found->isVisible());
+        rows.setRows(generatedUf(kUfRows));
+        rows.setFiltered(true);
+        QCOMPARE(found->text(), QStringLiteral("300.000 endereços"));
+        QVERIFY(found->isVisible());
+        const QRect corner = grid.view.viewport()->rect();
+        QCOMPARE(found->geometry().bottomRight(), corner.bottomRight());
+        QVERIFY(found->width() < corner.width() / 3);
+        QVERIFY(found->testAttribute(Qt::WA_TransparentForMouseEvents));
+        rows.close();
+        QVERIFY(!found->isVisible());
+    }
+
+private:
+    static constexpr int kUfRows = 300000; // SP has about 300,000
+    FilteredRows m_rows;
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"
