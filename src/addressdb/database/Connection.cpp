@@ -60,6 +60,9 @@ void Connection::open()
 {
     if (m_attachment) return;
     ClientLibrary& lib = clientFor(m_params);
+    // A writable file this user cannot lock safely: what to do, rather than the engine's refusal.
+    if (const QString problem = lockFolderProblem(m_params); !problem.isEmpty())
+        throw DatabaseError(problem.toStdString());
     FbStatus st(lib);
     IXpbBuilder* dpb = nullptr;
     try {
