@@ -9,10 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -78,7 +79,7 @@ private:
 
 class Writer {
 public:
-    explicit Writer(QSaveFile& out) : m_out(out) {}
+    explicit Writer(QFile& out) : m_out(out) {}
     void bytes(const void* data, std::size_t n)
     {
         m_sum.add(data, n);
@@ -98,7 +99,7 @@ public:
     }
 
 private:
-    QSaveFile& m_out;
+    QFile& m_out;
     Checksum m_sum;
     bool m_failed = false;
 };
@@ -263,9 +264,13 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
     if (!QDir().mkpath(disk.folder)) return;
     QFile::setPermissions(disk.folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) return;
+    // Written under a name of its own and renamed over the old file, so that a reader (another copy
+    // of the program) sees one whole file or the other. Not synced to disk: that would cost the load
+    // its time, and a file cut short by a crash fails its checks.
+    const QString temp =
+        path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
     Writer w(out);
     w.bytes(kMagic, sizeof kMagic);
     const uint32_t head[2] = {kFormat, kByteOrder};
@@ -291,7 +296,16 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
     w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.column)));
     w.number(forms.rewritten.size());
     w.bytes(forms.rewritten.data(), forms.rewritten.size() * sizeof(uint32_t));
-    if (!w.finish() || !out.commit()) return;
+    const bool written = w.finish() && out.flush();
+    out.close();
+    std::error_code ec;
+    if (written)
+        std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), ec);
+    if (!written || ec) {
+        QFile::remove(temp);
+        return;
+    }
     // The bound holds for the whole cache folder, every database's files together; the oldest used
     // go first (a file read is touched, so its time is its last use).
     const QString root = QFileInfo(disk.folder).absolutePath();
@@ -312,7 +326,7 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
 }
 
 std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const QByteArray& build,
-                                      bool streetForms, RowStore& spare)
+                                      bool streetForms, RowStore& spare, QByteArray* saved)
 {
     if (!disk.enabled()) return std::nullopt;
     QFile in(fileName(disk, uf, streetForms));
@@ -326,7 +340,7 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
         return std::nullopt;
     QByteArray storedBuild, storedUf;
     uint64_t forms = 0, count = 0, columns = 0;
-    if (!r.text(storedBuild, kMaxKey) || storedBuild != build || !r.text(storedUf, 8) ||
+    if (!r.text(storedBuild, kMaxKey) || (!build.isEmpty() && storedBuild != build) || !r.text(storedUf, 8) ||
         storedUf != uf.toUtf8() || !r.number(forms) || forms != (streetForms ? 1u : 0u) || !r.number(count) ||
         count > uint64_t(std::numeric_limits<int>::max()) || !r.number(columns) || columns > kMaxColumns)
         return std::nullopt;
@@ -373,6 +387,7 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
         if (searchForms.rewritten[i] >= count ||
             (i > 0 && searchForms.rewritten[i] <= searchForms.rewritten[i - 1]))
             return giveBack();
+    if (saved) *saved = storedBuild;
     store.setRowCount(static_cast<int>(count));
     store.setSearchForms(std::move(searchForms));
     in.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime); // its last use

@@ -70,9 +70,10 @@ public:
     Disk disk(const ConnectionParams& params) const;
 
     // The rows of `uf` saved for `build` (with or without the street search forms), read into
-    // `spare`'s buffers; nullopt when there is no such file or it does not hold up.
+    // `spare`'s buffers; nullopt when there is no such file or it does not hold up. An empty `build`
+    // takes the file's whatever it is, and tells it through `saved` for the caller to compare.
     static std::optional<RowStore> read(const Disk& disk, const QString& uf, const QByteArray& build,
-                                        bool streetForms, RowStore& spare);
+                                        bool streetForms, RowStore& spare, QByteArray* saved = nullptr);
     // Saves them (replacing the file whole), then removes the least recently used files past the
     // bound. Failures are silent: the cache is only ever a shortcut.
     static void write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,

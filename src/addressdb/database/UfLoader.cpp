@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -174,6 +175,7 @@ private:
     std::optional<RowStore> fetchAttached()
     {
         heard(false);
+        readKeptFileEarly();
         Connection connection(m_params);
         connection.open();
         Attached shown(*this, connection);
@@ -188,6 +190,32 @@ private:
         return fetchRows(connection, transaction, m_work.statement, std::move(m_work.spare), control);
     }
 
+    // With nothing of the UF in memory, its file (if any) is read while the database is attached
+    // to, on a thread of its own that holds the spare buffers meanwhile; which build it is for is
+    // compared once the database has told its own (see cachedRows).
+    struct FileRead {
+        std::optional<RowStore> rows;
+        QByteArray build;
+        RowStore spare;
+    };
+    void readKeptFileEarly()
+    {
+        const Work::Cached& cached = m_work.cached;
+        if (!cached.check || cached.kept || !cached.disk.enabled()) return;
+        try {
+            m_fileRead = std::async(std::launch::async,
+                                    [disk = cached.disk, uf = cached.uf, forms = m_work.streetForms,
+                                     spare = std::move(m_work.spare)]() mutable {
+                                        FileRead read;
+                                        read.rows = UfCache::read(disk, uf, {}, forms, spare, &read.build);
+                                        read.spare = std::move(spare);
+                                        return read;
+                                    });
+        } catch (const std::system_error&) {
+            // No thread to spare: the file is read after the check instead.
+        }
+    }
+
     // The rows kept of the UF when the database is the read-only build they came from: one small
     // query instead of the load. Kept rows of another build lend their buffers to the load.
     std::optional<RowStore> cachedRows(Connection& connection)
@@ -198,18 +226,31 @@ private:
         if (!cached.check) return std::nullopt;
         const DatabaseBuild build = DatabaseBuild::of(connection);
         heard(true);
+        std::optional<FileRead> read;
+        if (m_fileRead.valid()) {
+            read = m_fileRead.get();
+            m_work.spare = std::move(read->spare);
+        }
         if (build.cacheable()) {
             m_build = build.key;
             if (cached.kept && cached.kept->build == build.key) {
                 m_from = UfLoader::Source::Memory;
                 return std::move(cached.kept->rows);
             }
-            if (std::optional<RowStore> rows =
-                    UfCache::read(cached.disk, cached.uf, build.key, m_work.streetForms, m_work.spare)) {
+            if (read && read->rows && read->build == build.key) {
                 m_from = UfLoader::Source::Disk;
-                return rows;
+                return std::move(read->rows);
+            }
+            if (!read) {
+                if (std::optional<RowStore> rows =
+                        UfCache::read(cached.disk, cached.uf, build.key, m_work.streetForms, m_work.spare)) {
+                    m_from = UfLoader::Source::Disk;
+                    return rows;
+                }
             }
         }
+        if (read && read->rows && read->rows->memoryBytes() > m_work.spare.memoryBytes())
+            m_work.spare = std::move(*read->rows);
         if (cached.kept && cached.kept->rows.memoryBytes() > m_work.spare.memoryBytes())
             m_work.spare = std::move(cached.kept->rows);
         cached.kept.reset();
@@ -253,6 +294,7 @@ private:
     Work m_work; // the run's thread's own, as are the two below
     QByteArray m_build;
     UfLoader::Source m_from = UfLoader::Source::Database;
+    std::future<FileRead> m_fileRead;
     std::atomic<bool> m_cancelled{false};
 
     mutable std::mutex m_mutex; // guards what follows
