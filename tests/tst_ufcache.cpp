@@ -322,6 +322,8 @@ private Q_SLOTS:
         QTest::newRow("another user, read-only file") << "user" << true << "LOADED 9";
         QTest::newRow("another user, writable file") << "user" << false << "adduser nobody firebird";
         QTest::newRow("read-only mount") << "mount" << true << "LOADED 9";
+        QTest::newRow("read-only mount, writable file")
+            << "mount" << false << "gfix -user SYSDBA -mode read_only";
     }
     void deskUsersAndReadOnlyMedia()
     {

@@ -6,6 +6,8 @@
 #include "FbStatus.h"
 #include "Settings.h"
 
+#include <QFileInfo>
+
 #include <firebird/Interface.h>
 
 namespace addressdb {
@@ -35,6 +37,21 @@ DatabaseError withLocalPathAdvice(DatabaseError error, Firebird::IStatus* status
                          error.kind());
 }
 #endif
+
+// A file the engine may not write (read-only media, its permissions) opens only when it is marked
+// read-only; the engine's refusal does not say so.
+DatabaseError withReadOnlyAdvice(DatabaseError error, const QString& database)
+{
+    if (isServerPath(database) || databaseFileMode(database) != FileMode::Writable ||
+        QFileInfo(database).isWritable())
+        return error;
+    return DatabaseError(std::string(error.what()) + "\n\nThe database \"" + database.toStdString() +
+                             "\" cannot be written here (read-only media or its permissions) and is not "
+                             "marked read-only. Use a read-only build: ceptarn-mkdb makes one unless given "
+                             "--writable, and a writable copy is marked read-only with: gfix -user SYSDBA "
+                             "-mode read_only FILE",
+                         error.kind());
+}
 
 } // namespace
 
@@ -91,7 +108,7 @@ void Connection::open()
 #ifdef Q_OS_WIN
         throw withLocalPathAdvice(lib.error(e.getStatus()), e.getStatus(), m_params.database);
 #else
-        throw lib.error(e.getStatus());
+        throw withReadOnlyAdvice(lib.error(e.getStatus()), m_params.database);
 #endif
     }
 }
