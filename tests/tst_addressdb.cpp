@@ -230,6 +230,18 @@ private Q_SLOTS:
         QCOMPARE(s.connection.wireCompression, true);
     }
 
+    void cacheBoundsAreSettings()
+    {
+        const QString file = m_db->path(QStringLiteral("cache.ini"));
+        QVERIFY(testsupport::writeFile(file, "[Cache]\nMemoryMB=0\nDiskMB=64\n"));
+        const addressdb::ConnectionParams c = addressdb::loadSettings(file).connection;
+        QCOMPARE(c.cacheMemoryBytes, std::size_t(0));
+        QCOMPARE(c.cacheDiskBytes, std::size_t(64) << 20);
+        QVERIFY(c.cacheFolder.endsWith(QStringLiteral("/ceptarncon")));
+        QVERIFY(testsupport::writeFile(file, "[Cache]\nDiskMB=-1\n"));
+        QVERIFY_THROWS_EXCEPTION(addressdb::DatabaseError, addressdb::loadSettings(file));
+    }
+
     // Which settings file the program reads: beside the executable, the user's, the system's, or
     // none; and where the database goes when none names it.
     void settingsSearchOrder_data()

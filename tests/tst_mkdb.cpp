@@ -2,6 +2,8 @@
 // into the rows the lookup searches; bad input refused with the place and the fault, leaving no
 // database behind; rows that cannot be taken counted in the summary.
 
+#include "DatabaseWriter.h"
+#include "EngineSettings.h"
 #include "OpenQuery.h"
 #include "Progress.h"
 #include "TestDatabase.h"
@@ -472,6 +474,35 @@ private Q_SLOTS:
         r = mkdb({QStringLiteral("--force"), in, out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QStringLiteral("wrote 1 addresses")));
+    }
+
+    // Read-only unless told: the engine never writes the file, so read-only media and any desk user
+    // can read it; the rows are there either way.
+    void readOnlyUnlessWritable_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("default") << QStringList{} << true;
+        QTest::newRow("--writable") << QStringList{QStringLiteral("--writable")} << false;
+    }
+    void readOnlyUnlessWritable()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const Run r =
+            mkdbTsv(dir, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\n", options);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        QCOMPARE(addressdb::databaseFileMode(out),
+                 readOnly ? addressdb::FileMode::ReadOnly : addressdb::FileMode::Writable);
+        QCOMPARE(tableRows(out), QStringList{"01310100|AVENIDA PAULISTA|BELA VISTA|SAO PAULO|SP"});
+        const QString update = "update CEPTARN set BAIRRO = 'X'";
+        if (readOnly)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                     dbbuild::executeStatements(out.toStdString(), {update.toStdString()}));
+        else
+            dbbuild::executeStatements(out.toStdString(), {update.toStdString()});
     }
 
     void utf8ColumnsTakeWhatWindows1252Cannot()

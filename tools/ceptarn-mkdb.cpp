@@ -47,6 +47,9 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --force        replace an existing OUTPUT\n"
+    "  --writable     leave the database writable (by default it is marked read-only when complete,\n"
+    "                 which lets it be read from read-only media and by any desk user, and lets\n"
+    "                 the program keep its loaded rows)\n"
     "  --charset C    the columns' character set: WIN1252 (default), UTF8, or NONE (Windows-1252\n"
     "                 bytes without a declared set)\n"
     "  --keep-case    keep the source's upper and lower case (the lookup's search is case-sensitive)\n"
@@ -78,11 +81,12 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption force(QStringLiteral("force"));
+    const QCommandLineOption writable(QStringLiteral("writable"));
     const QCommandLineOption demo(QStringLiteral("demo"));
     const QCommandLineOption keepCase(QStringLiteral("keep-case"));
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("FORM"));
     const QCommandLineOption charset(QStringLiteral("charset"), {}, QStringLiteral("C"));
-    parser.addOptions({help, force, demo, keepCase, from, charset});
+    parser.addOptions({help, force, writable, demo, keepCase, from, charset});
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().front();
@@ -100,6 +104,7 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
         return 0;
     }
     command.options.replaceExisting = parser.isSet(force);
+    command.options.readOnly = !parser.isSet(writable);
     command.demo = parser.isSet(demo);
     command.keepCase = parser.isSet(keepCase);
     if (parser.isSet(from)) {

@@ -91,7 +91,8 @@ bool isServerPath(const std::filesystem::path& path)
 // ISC_USER (default SYSDBA) and, for a server, the password ISC_PASSWORD, taken from the
 // environment as Firebird's own tools take them rather than from the command line, where other
 // users of the machine could read it.
-IAttachment* attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::path& path, bool create)
+IAttachment* attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::path& path, bool create,
+                    bool markReadOnly = false)
 {
     IXpbBuilder* dpb = lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     try {
@@ -105,6 +106,7 @@ IAttachment* attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::pat
             dpb->insertInt(&st, isc_dpb_page_size, 8192);
             dpb->insertInt(&st, isc_dpb_force_write, 0);
         }
+        if (markReadOnly) dpb->insertInt(&st, isc_dpb_set_db_readonly, 1);
         const std::u8string u8 = path.u8string();
         const std::string file(u8.begin(), u8.end());
         IAttachment* att = create
@@ -352,6 +354,12 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         executeDdl(st, att, "create index CEPTARN_UF on CEPTARN (UF)");
         att->detach(&st);
         att = nullptr;
+        if (options.readOnly) {
+            // The mode changes on an attachment of its own, the only one to the finished file.
+            att = attach(lib, st, temp, false, true);
+            att->detach(&st);
+            att = nullptr;
+        }
     } catch (const FbException& e) {
         const std::string message = lib.errorText(e.getStatus());
         abandon();

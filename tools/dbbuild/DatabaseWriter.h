@@ -24,6 +24,9 @@ struct BuildOptions {
     Progress* progress = nullptr;
     // Columns at least this wide, for rows added later by other means; else as wide as the data.
     std::array<std::size_t, kColumnCount> minimumWidths{};
+    // Marked read-only once complete: the engine then never writes the file, so it can be read from
+    // read-only media, by a desk user outside the engine's group, and its loaded rows kept.
+    bool readOnly = false;
 };
 
 // Creates the address database `output` with the table CEPTARN (and an index on UF) holding the
@@ -31,7 +34,8 @@ struct BuildOptions {
 // wide as its longest value. A file is built under a temporary name beside `output` and renamed
 // only when complete; a database on a Firebird server (`host[/port]:path`, as the user ISC_USER,
 // default SYSDBA, with the password ISC_PASSWORD) is created in place and dropped again if the
-// build fails. Either way a failure leaves nothing behind. Returns the number of rows.
+// build fails. Either way a failure leaves nothing behind. With `readOnly` the database is marked
+// read-only before it is renamed into place. Returns the number of rows.
 // Throws InputError or std::runtime_error.
 std::size_t writeDatabase(const std::filesystem::path& output, const BuildOptions& options, RowSpool& spool);
 

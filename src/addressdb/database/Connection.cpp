@@ -6,6 +6,8 @@
 #include "FbStatus.h"
 #include "Settings.h"
 
+#include <QFileInfo>
+
 #include <firebird/Interface.h>
 
 namespace addressdb {
@@ -36,6 +38,21 @@ DatabaseError withLocalPathAdvice(DatabaseError error, Firebird::IStatus* status
 }
 #endif
 
+// A file the engine may not write (read-only media, its permissions) opens only when it is marked
+// read-only; the engine's refusal does not say so.
+DatabaseError withReadOnlyAdvice(DatabaseError error, const QString& database)
+{
+    if (isServerPath(database) || databaseFileMode(database) != FileMode::Writable ||
+        QFileInfo(database).isWritable())
+        return error;
+    return DatabaseError(std::string(error.what()) + "\n\nThe database \"" + database.toStdString() +
+                             "\" cannot be written here (read-only media or its permissions) and is not "
+                             "marked read-only. Use a read-only build: ceptarn-mkdb makes one unless given "
+                             "--writable, and a writable copy is marked read-only with: gfix -user SYSDBA "
+                             "-mode read_only FILE",
+                         error.kind());
+}
+
 } // namespace
 
 Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
@@ -60,6 +77,9 @@ void Connection::open()
 {
     if (m_attachment) return;
     ClientLibrary& lib = clientFor(m_params);
+    // A writable file this user cannot lock safely: what to do, rather than the engine's refusal.
+    if (const QString problem = lockFolderProblem(m_params); !problem.isEmpty())
+        throw DatabaseError(problem.toStdString());
     FbStatus st(lib);
     IXpbBuilder* dpb = nullptr;
     try {
@@ -91,7 +111,7 @@ void Connection::open()
 #ifdef Q_OS_WIN
         throw withLocalPathAdvice(lib.error(e.getStatus()), e.getStatus(), m_params.database);
 #else
-        throw lib.error(e.getStatus());
+        throw withReadOnlyAdvice(lib.error(e.getStatus()), m_params.database);
 #endif
     }
 }

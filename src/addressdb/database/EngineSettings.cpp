@@ -8,6 +8,14 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cstdint>
+#include <cstring>
+
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace addressdb {
 
 namespace {
@@ -48,7 +56,91 @@ bool placeCopy(const QString& source, const QString& target)
     return QFile::rename(temp, target) || (QFile::remove(temp), QFileInfo::exists(target));
 }
 
+#ifndef Q_OS_WIN
+// The lock folder the engine would use by itself.
+QString engineLockFolder()
+{
+    const QByteArray set = qgetenv("FIREBIRD_LOCK");
+    return set.isEmpty() ? QStringLiteral("/tmp/firebird") : QFile::decodeName(set);
+}
+
+// The engine makes the folder when it is missing; one that is there must be open to this user.
+bool lockFolderUsable(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::access(path.constData(), F_OK) != 0) return ::access("/tmp", W_OK | X_OK) == 0;
+    return ::access(path.constData(), R_OK | W_OK | X_OK) == 0;
+}
+
+QString userName()
+{
+    if (const passwd* pw = ::getpwuid(::geteuid())) return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(::geteuid());
+}
+
+QString s_privateLockFolder; // set once, before the engine starts, on the thread that loads it
+#endif
+
 } // namespace
+
+FileMode databaseFileMode(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return FileMode::Unknown;
+    const QByteArray head = file.read(64);
+    // The header page: page type 1; page size at 16, flags at 42 (0x20: read-only), little-endian.
+    if (head.size() < 64 || head[0] != 1) return FileMode::Unknown;
+    uint16_t pageSize = 0, flags = 0;
+    std::memcpy(&pageSize, head.constData() + 16, sizeof pageSize);
+    std::memcpy(&flags, head.constData() + 42, sizeof flags);
+    if (pageSize < 1024 || pageSize > 32768 || (pageSize & (pageSize - 1)) != 0) return FileMode::Unknown;
+    return (flags & 0x20) != 0 ? FileMode::ReadOnly : FileMode::Writable;
+}
+
+QString chooseLockFolder(const ConnectionParams& params)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(params);
+    return {};
+#else
+    if (isServerPath(params.database) || lockFolderUsable(engineLockFolder())) return {};
+    if (databaseFileMode(params.database) != FileMode::ReadOnly) return {};
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) return {};
+    const QString folder = runtime + QStringLiteral("/ceptarncon-lock");
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    s_privateLockFolder = folder;
+    return folder;
+#endif
+}
+
+QString lockFolderProblem(const ConnectionParams& params)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(params);
+    return {};
+#else
+    if (isServerPath(params.database)) return {};
+    const QString folder = s_privateLockFolder.isEmpty() ? engineLockFolder() : s_privateLockFolder;
+    if (s_privateLockFolder.isEmpty() && lockFolderUsable(folder)) return {};
+    // A read-only file the private folder serves; a missing or unreadable one the engine names.
+    if (databaseFileMode(params.database) != FileMode::Writable) return {};
+    const QString user = userName();
+    const QString shared = engineLockFolder();
+    return QStringLiteral(
+               "The address database \"%1\" is writable (not marked read-only), and the database engine's "
+               "lock folder \"%2\" is not open to the user \"%3\", so this user cannot open it.\n\n"
+               "Either add %3 to the engine's group (as root: adduser %3 firebird; then log out and in "
+               "again), or use a read-only build of the database: ceptarn-mkdb builds one unless given "
+               "--writable, and an existing file is made read-only (by its owner, with no one using it) "
+               "with: gfix -user SYSDBA -mode read_only \"%1\"")
+        .arg(params.database, shared, user);
+#endif
+}
 
 QString privateEngineSettings()
 {
@@ -82,6 +174,7 @@ QString privateEngineSettings()
 
 QString engineSettingsFolder(const ConnectionParams& params)
 {
+    chooseLockFolder(params);
     QStringList folders;
     if (params.vendorLib.contains(QLatin1Char('/')) || params.vendorLib.contains(QLatin1Char('\\')))
         folders << QFileInfo(params.vendorLib).absolutePath();

@@ -17,6 +17,27 @@ namespace addressdb {
 // program need the set-up beside the data instead. For a server path nothing is needed.
 QString engineSettingsFolder(const ConnectionParams& params);
 
+// How a local database file is marked in its header: read-only (the engine never writes it),
+// writable, or not told (no such file, not readable, not a database).
+enum class FileMode { ReadOnly, Writable, Unknown };
+FileMode databaseFileMode(const QString& path);
+
+// The embedded engine's lock folder, decided once before the engine starts. The engine keeps the
+// locks of every process that opens a file in one folder (FIREBIRD_LOCK, else /tmp/firebird,
+// which the engine's group owns). A user outside that group cannot use it; for a file marked
+// read-only the program then gives the engine a private folder of the user's own
+// ($XDG_RUNTIME_DIR/ceptarncon-lock). That is safe only because the engine never writes such a
+// file: its locks there guard nothing but reading, which needs no other process to agree. For a
+// writable file processes with different lock folders would not see each other's locks and could
+// overwrite each other's pages, so it is refused (see lockFolderProblem). Returns the private
+// folder when one is used.
+QString chooseLockFolder(const ConnectionParams& params);
+
+// Empty when `params`'s database may be attached with the lock folder in use; otherwise the message
+// that says why not and what to do. Checked before every attach of a local file, since the file at
+// the path may have been replaced by a writable build.
+QString lockFolderProblem(const ConnectionParams& params);
+
 // The private folder (made or brought up to date here); empty when the engine's character-set
 // module cannot be found, without which WIN1252 columns cannot be read in another mode.
 QString privateEngineSettings();

@@ -127,6 +127,20 @@ AppSettings loadSettings(const SettingsPlace& place)
     c.vendorLib = resolvePath(value("Database", "VendorLib", kDefaultVendorLib), base, true);
     c.attachTimeout = seconds("AttachTimeout", c.attachTimeout);
     c.stallTimeout = seconds("LoadTimeout", c.stallTimeout);
+    // Megabytes of loaded rows kept, 0 for none.
+    auto megabytes = [&](const char* key, std::size_t fallback) {
+        const auto text = ini.value(QStringLiteral("Cache"), QLatin1String(key));
+        if (!text) return fallback;
+        bool ok = false;
+        const int n = text->toInt(&ok);
+        if (!ok || n < 0 || n > 1048576)
+            badSetting(iniPath, key, "Cache", "is not a number of megabytes (0 to 1048576)");
+        return std::size_t(n) << 20;
+    };
+    c.cacheMemoryBytes = megabytes("MemoryMB", c.cacheMemoryBytes);
+    c.cacheDiskBytes = megabytes("DiskMB", c.cacheDiskBytes);
+    const QString userCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!userCache.isEmpty()) c.cacheFolder = userCache + QStringLiteral("/ceptarncon");
     s.webAddress = value("Vendor", "WebAddress", kDefaultWebAddress);
     // yes/true/1 or no/false/0, in any case.
     auto yesNo = [&](const char* group, const char* key) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstddef>
 
 namespace addressdb {
 
@@ -20,6 +21,13 @@ struct ConnectionParams {
     // The link to a server compressed (the client library's zlib): some six times fewer bytes for
     // address rows, for some processor time at both ends. Of no use to a local file.
     bool wireCompression = false;
+
+    // The rows of loaded UFs kept for the next time (see UfCache): at most this many bytes in
+    // memory, and in files under `cacheFolder` (none when it is empty). loadSettings reads the
+    // bounds from [Cache] MemoryMB and DiskMB (0 keeps none); the folder is the user's cache folder.
+    std::size_t cacheMemoryBytes = std::size_t(256) << 20;
+    std::size_t cacheDiskBytes = std::size_t(1024) << 20;
+    QString cacheFolder;
 };
 
 // Where the settings come from, and where the database goes when they do not say.

@@ -7,12 +7,14 @@
 #include "LikeFilter.h"
 #include "RowFetch.h"
 #include "StreetWords.h"
+#include "UfCache.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -72,10 +74,19 @@ public:
         QByteArray statement; // none: attach and detach only
         RowStore spare;       // buffers for the rows
         bool streetForms = false;
+        // The rows kept of this UF: checked against the database's build before anything is fetched.
+        struct Cached {
+            bool check = false;
+            QString uf;
+            UfCache::Disk disk;
+            std::optional<UfCache::Kept> kept; // from memory
+        } cached;
     };
     struct Outcome {
         std::optional<RowStore> rows;
         std::optional<DatabaseError> error;
+        QByteArray build; // the read-only build they came from; empty: not to be kept
+        UfLoader::Source from = UfLoader::Source::Database;
     };
     struct Watch {
         bool ended;
@@ -103,7 +114,7 @@ public:
             }).detach();
         } catch (const std::system_error& e) {
             --s_running;
-            run->end({std::nullopt, DatabaseError(e.what())});
+            run->end({std::nullopt, DatabaseError(e.what()), {}, UfLoader::Source::Database});
         }
         return run;
     }
@@ -162,11 +173,18 @@ private:
             m_attachedNow = false;
             try {
                 std::optional<RowStore> rows = fetchAttached();
-                // Made once the database is let go of: nothing is held open while they are written.
-                if (const int street = rows ? rows->columnIndex("LOGRADOURO") : -1;
-                    m_work.streetForms && street >= 0)
-                    addStreetSearchForms(*rows, street);
+                if (m_from == UfLoader::Source::Database) {
+                    // Made once the database is let go of: nothing is held open while they are written.
+                    if (const int street = rows ? rows->columnIndex("LOGRADOURO") : -1;
+                        m_work.streetForms && street >= 0)
+                        addStreetSearchForms(*rows, street);
+                    if (rows && !m_build.isEmpty())
+                        UfCache::write(m_work.cached.disk, m_work.cached.uf, m_build, m_work.streetForms,
+                                       *rows);
+                }
                 outcome.rows = std::move(rows);
+                outcome.build = m_build;
+                outcome.from = m_from;
             } catch (const DatabaseError& e) {
                 if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled) {
                     // The first loss starts the retry; after it, only an attach that fails is tried
@@ -199,17 +217,87 @@ private:
     std::optional<RowStore> fetchAttached()
     {
         m_rows.store(0, std::memory_order_relaxed);
+        readKeptFileEarly();
         Connection connection(m_params);
         connection.open();
         Attached shown(*this, connection);
         if (m_work.statement.isEmpty()) return std::nullopt;
         // Given up while it attached (a server that answered late): nothing is fetched for nobody.
         if (m_cancelled) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
+        if (std::optional<RowStore> rows = cachedRows(connection)) return rows;
         Transaction transaction(connection);
         FetchControl control;
         control.cancelled = &m_cancelled;
         control.fetched = &m_rows; // read by whoever watches, see UfLoader::checkSilence
         return fetchRows(connection, transaction, m_work.statement, std::move(m_work.spare), control);
+    }
+
+    // With nothing of the UF in memory, its file (if any) is read while the database is attached
+    // to, on a thread of its own that holds the spare buffers meanwhile; which build it is for is
+    // compared once the database has told its own (see cachedRows).
+    struct FileRead {
+        std::optional<RowStore> rows;
+        QByteArray build;
+        RowStore spare;
+    };
+    void readKeptFileEarly()
+    {
+        const Work::Cached& cached = m_work.cached;
+        // Read already for an attach that failed: the retry's attach has it.
+        if (!cached.check || cached.kept || !cached.disk.enabled() || m_fileRead.valid()) return;
+        try {
+            m_fileRead = std::async(std::launch::async,
+                                    [disk = cached.disk, uf = cached.uf, forms = m_work.streetForms,
+                                     spare = std::move(m_work.spare)]() mutable {
+                                        FileRead read;
+                                        read.rows = UfCache::read(disk, uf, {}, forms, spare, &read.build);
+                                        read.spare = std::move(spare);
+                                        return read;
+                                    });
+        } catch (const std::system_error&) {
+            // No thread to spare: the file is read after the check instead.
+        }
+    }
+
+    // The rows kept of the UF when the database is the read-only build they came from: one small
+    // query instead of the load. Kept rows of another build lend their buffers to the load.
+    std::optional<RowStore> cachedRows(Connection& connection)
+    {
+        Work::Cached& cached = m_work.cached;
+        m_build.clear();
+        m_from = UfLoader::Source::Database;
+        if (!cached.check) return std::nullopt;
+        const DatabaseBuild build = DatabaseBuild::of(connection);
+        heard(true);
+        std::optional<FileRead> read;
+        if (m_fileRead.valid()) {
+            read = m_fileRead.get();
+            m_work.spare = std::move(read->spare);
+        }
+        if (build.cacheable()) {
+            m_build = build.key;
+            if (cached.kept && cached.kept->build == build.key) {
+                m_from = UfLoader::Source::Memory;
+                return std::move(cached.kept->rows);
+            }
+            if (read && read->rows && read->build == build.key) {
+                m_from = UfLoader::Source::Disk;
+                return std::move(read->rows);
+            }
+            if (!read) {
+                if (std::optional<RowStore> rows =
+                        UfCache::read(cached.disk, cached.uf, build.key, m_work.streetForms, m_work.spare)) {
+                    m_from = UfLoader::Source::Disk;
+                    return rows;
+                }
+            }
+        }
+        if (read && read->rows && read->rows->memoryBytes() > m_work.spare.memoryBytes())
+            m_work.spare = std::move(*read->rows);
+        if (cached.kept && cached.kept->rows.memoryBytes() > m_work.spare.memoryBytes())
+            m_work.spare = std::move(cached.kept->rows);
+        cached.kept.reset();
+        return std::nullopt;
     }
 
     // A sign of life: the attach begins (false), or it is done or rows came (true).
@@ -247,8 +335,11 @@ private:
     };
 
     const ConnectionParams m_params;
-    Work m_work;                // the run's thread's own
-    bool m_attachedNow = false; // the run's thread's own: the attempt that runs has attached
+    Work m_work; // the run's thread's own, as are the four below
+    bool m_attachedNow = false; // the attempt that runs has attached
+    QByteArray m_build;
+    UfLoader::Source m_from = UfLoader::Source::Database;
+    std::future<FileRead> m_fileRead;
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_rows{0}; // written by the fetch after each row, read by watch()
 
@@ -263,7 +354,10 @@ private:
     std::optional<Outcome> m_outcome;
 };
 
-UfLoader::UfLoader(ConnectionParams params, QObject* parent) : QObject(parent), m_params(std::move(params))
+UfLoader::UfLoader(ConnectionParams params, QObject* parent)
+    : QObject(parent), m_params(std::move(params)),
+      m_cache(
+          std::make_unique<UfCache>(m_params.cacheMemoryBytes, m_params.cacheDiskBytes, m_params.cacheFolder))
 {
     m_silence.setSingleShot(true);
     connect(&m_silence, &QTimer::timeout, this, &UfLoader::checkSilence);
@@ -308,11 +402,22 @@ void UfLoader::load(const QString& uf)
     if ((m_ready && m_ready->first == uf) || isLoading(uf)) return;
     cancel();
     if (m_ready) {
-        recycle(std::move(m_ready->second)); // another UF's rows, never taken
+        m_shownBuild[m_ready->first] = m_readyBuild; // another UF's rows, never taken: kept as if shown
+        recycle(std::move(m_ready->second));
         m_ready.reset();
     }
 
-    AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), m_streetForms};
+    AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), m_streetForms, {}};
+    const UfCache::Disk disk = m_cache->disk(m_params);
+    work.cached.check = m_cache->memoryBound() > 0 || disk.enabled();
+    work.cached.uf = uf;
+    work.cached.disk = disk;
+    if (std::optional<UfCache::Kept> kept = m_cache->take(uf)) {
+        if (kept->streetForms == m_streetForms)
+            work.cached.kept = std::move(kept);
+        else
+            recycle(std::move(kept->rows));
+    }
     // Posted to this thread while the loader still knows the run (see dropRun). The call carries
     // nothing: what the run hands over is read under its lock.
     m_run = AttachedRun::start(m_params, std::move(work),
@@ -333,10 +438,30 @@ std::optional<RowStore> UfLoader::take(const QString& uf)
     if (!m_ready || m_ready->first != uf) return std::nullopt;
     std::optional<RowStore> rows(std::move(m_ready->second));
     m_ready.reset();
+    m_shownBuild[uf] = m_readyBuild;
     return rows;
 }
 
 void UfLoader::recycle(RowStore done)
+{
+    // Rows of a read-only build are kept for the next time their UF is chosen; they tell their UF.
+    const int ufColumn = done.columnIndex("UF");
+    if (done.rowCount() > 0 && ufColumn >= 0 && !done.isNull(0, ufColumn)) {
+        const QString uf = QString::fromUtf8(done.text(0, ufColumn));
+        const auto shown = m_shownBuild.find(uf);
+        if (shown != m_shownBuild.end() && !shown->second.isEmpty()) {
+            const bool forms = done.searchForms().column >= 0;
+            UfCache::Kept kept{std::move(done), shown->second, forms};
+            m_shownBuild.erase(shown);
+            for (RowStore& dropped : m_cache->keep(uf, std::move(kept)))
+                spare(std::move(dropped));
+            return;
+        }
+    }
+    spare(std::move(done));
+}
+
+void UfLoader::spare(RowStore done)
 {
     // One set of buffers is kept, the larger: at most a UF's worth of memory waits here.
     if (done.memoryBytes() >= m_spare.memoryBytes()) m_spare = std::move(done);
@@ -374,6 +499,8 @@ void UfLoader::runEnded()
     }
     m_ready.emplace(uf, std::move(outcome.rows).value_or(RowStore()));
     m_rowCounts.insert(uf, m_ready->second.rowCount());
+    m_readyBuild = outcome.build;
+    m_lastSource = outcome.from;
     Q_EMIT loaded(uf);
 }
 

@@ -9,12 +9,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 
 namespace addressdb {
 
 class AttachedRun;
+class UfCache;
 
 // Loads the rows of one UF on a thread of its own, so that whoever waits for them (the lookup
 // window) goes on answering, and hands them over whole when they are in.
@@ -28,6 +30,10 @@ class AttachedRun;
 // that keeps sending is never cut), fails with an error naming the server and what did not
 // answer; the thread left waiting on a silent server is abandoned and ends by itself when the
 // server answers or the process ends (see exitNowIfStuck).
+//
+// The rows of a read-only database are kept once shown (see UfCache): a UF chosen again is checked
+// against the database's build (one attach, one small query) and given from memory or from the
+// user's cache folder instead of loaded again.
 class UfLoader : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +48,12 @@ public:
     bool isLoading() const { return m_run != nullptr; }
     // The rows of `uf` once they are in, handed over (once).
     std::optional<RowStore> take(const QString& uf);
-    // Rows no longer shown: their buffers are filled by the next load instead of fresh memory.
+    // Rows no longer shown: kept for the next time their UF is chosen (a read-only database's), or
+    // their buffers filled by the next load instead of fresh memory.
     void recycle(RowStore done);
+    // Where the rows of the last load came from.
+    enum class Source { Database, Memory, Disk };
+    Source lastSource() const { return m_lastSource; }
     // Stops the load that runs; it ends without a signal.
     void cancel();
     // Loads to come also make the rows' street search forms (for the forgiving search), on the
@@ -81,6 +91,7 @@ private:
     Q_INVOKABLE void runEnded();
     void checkSilence();
     void dropRun();
+    void spare(RowStore done);
 
     ConnectionParams m_params;
     std::shared_ptr<AttachedRun> m_run;
@@ -92,6 +103,11 @@ private:
     std::chrono::steady_clock::time_point m_rowsSeenAt;
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
     bool m_streetForms = false;
+    // The rows kept of UFs loaded before, and the build of the rows handed over (empty: not kept).
+    std::unique_ptr<UfCache> m_cache;
+    QByteArray m_readyBuild;
+    std::map<QString, QByteArray> m_shownBuild;
+    Source m_lastSource = Source::Database;
 };
 
 } // namespace addressdb

@@ -87,6 +87,20 @@ int RowStore::addColumn(std::string name)
     return static_cast<int>(m_columns.size()) - 1;
 }
 
+RowStore::ColumnFill RowStore::fillColumn(int column, std::size_t bytes, std::size_t rows)
+{
+    if (bytes > kMaxColumnBytes) tooLarge();
+    Column& c = m_columns[column];
+    c.bytes.clear();
+    c.ends.clear();
+    c.nulls.clear();
+    ColumnFill fill{c.bytes.extend(bytes), c.ends.extend(rows + 1), c.nulls.extend(rows)};
+    c.bytes.commit(bytes);
+    c.ends.commit(rows + 1);
+    c.nulls.commit(rows);
+    return fill;
+}
+
 void RowStore::shrinkToFit()
 {
     for (Column& c : m_columns) {

@@ -48,6 +48,24 @@ public:
         return {c.ends.data(), c.ends.size()};
     }
 
+    // The NULL flags of a column, one byte per row (1: NULL).
+    std::span<const uint8_t> columnNulls(int column) const
+    {
+        const Column& c = m_columns[column];
+        return {c.nulls.data(), c.nulls.size()};
+    }
+
+    // Filling a column whole, for rows read back from a saved copy: room for `bytes` of text, the
+    // `rows` + 1 ends and the `rows` NULL flags, written by the caller, who then sets the row count.
+    // Nothing is checked here; the caller checks what it wrote.
+    struct ColumnFill {
+        char* bytes;
+        uint32_t* ends;
+        uint8_t* nulls;
+    };
+    ColumnFill fillColumn(int column, std::size_t bytes, std::size_t rows);
+    void setRowCount(int rows) { m_rows = rows; }
+
     // Building: one call per cell, columns in order, row after row.
     void reserveRows(std::size_t rows);
     void appendNull(int column)

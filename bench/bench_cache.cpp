@@ -1,0 +1,257 @@
+// The rows of a UF chosen again: the loader's whole way from the UF chosen to its rows in hand
+// (attach, the build check, the rows), with the rows kept in memory, in the user's cache folder, or
+// not kept (the first load), beside the same first load with nothing kept (no build check).
+//
+// The database must be read-only for anything to be kept: CEPTARN_BENCH_DB names one (a copy made
+// read-only), otherwise the demo set is built read-only in a temporary folder. The UF is
+// CEPTARN_BENCH_UF (default SP); the other UF of "there and back" is RJ.
+
+#include "Connection.h"
+#include "DatabaseWriter.h"
+#include "DemoData.h"
+#include "RatioReporter.h"
+#include "UfCache.h"
+#include "UfLoader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using addressdb::RowStore;
+using addressdb::UfLoader;
+
+struct Setup {
+    static inline int argc = 1;
+    static inline char arg0[] = "bench_cache";
+    static inline char* argv[] = {arg0, nullptr};
+    QCoreApplication app{argc, argv};
+    QTemporaryDir dir;
+    addressdb::ConnectionParams params;
+    QString uf;
+
+    Setup()
+    {
+        const char* given = std::getenv("CEPTARN_BENCH_DB");
+        const char* u = std::getenv("CEPTARN_BENCH_UF");
+        uf = QString::fromUtf8(u ? u : "SP");
+        params.database = given ? QString::fromUtf8(given) : dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        if (!given) {
+            dbbuild::DemoData data;
+            dbbuild::BuildOptions options;
+            options.readOnly = true;
+            dbbuild::buildDatabase(params.database.toStdString(), options,
+                                   [&](dbbuild::AddressRow& row) { return data.next(row); });
+        }
+        params.userName = QStringLiteral("SYSDBA");
+        params.vendorLib = QStringLiteral("libfbclient.so.2");
+        params.cacheFolder = dir.filePath(QStringLiteral("cache"));
+    }
+    void clearFiles() { QDir(params.cacheFolder).removeRecursively(); }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+// Chooses `uf` and waits for its rows.
+RowStore load(UfLoader& loader, const QString& uf, benchmark::State& state)
+{
+    QEventLoop loop;
+    bool failed = false;
+    QObject::connect(&loader, &UfLoader::loaded, &loop, &QEventLoop::quit);
+    QObject::connect(&loader, &UfLoader::failed, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
+    loader.load(uf);
+    if (!loader.take(uf)) loop.exec();
+    std::optional<RowStore> rows = loader.take(uf);
+    if (failed || !rows) state.SkipWithError("the load failed");
+    return rows ? std::move(*rows) : RowStore();
+}
+
+const char* sourceName(UfLoader::Source s)
+{
+    return s == UfLoader::Source::Memory ? "memory" : s == UfLoader::Source::Disk ? "disk" : "database";
+}
+
+// The first load of a UF in a program just started: nothing kept, with the build check and the
+// rows written to the cache folder (Cached) or with no cache at all (Plain, the loader as it was).
+void firstLoad(benchmark::State& state, bool cached)
+{
+    Setup& s = setup();
+    addressdb::ConnectionParams params = s.params;
+    if (!cached) params.cacheMemoryBytes = params.cacheDiskBytes = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.clearFiles();
+        auto loader = std::make_unique<UfLoader>(params);
+        state.ResumeTiming();
+        rows = load(*loader, s.uf, state).rowCount();
+        if (cached && loader->lastSource() != UfLoader::Source::Database)
+            state.SkipWithError("not a first load");
+        state.PauseTiming();
+        loader.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+void BM_FirstLoadPlain(benchmark::State& state)
+{
+    firstLoad(state, false);
+}
+void BM_FirstLoadCached(benchmark::State& state)
+{
+    firstLoad(state, true);
+}
+
+// The UF chosen again while its rows are kept in memory: attach, build check, the rows handed back.
+void BM_CachedFromMemory(benchmark::State& state)
+{
+    Setup& s = setup();
+    UfLoader loader(s.params);
+    RowStore rows = load(loader, s.uf, state);
+    for (auto _ : state) {
+        loader.recycle(std::move(rows));
+        rows = load(loader, s.uf, state);
+        if (loader.lastSource() != UfLoader::Source::Memory)
+            state.SkipWithError(sourceName(loader.lastSource()));
+    }
+    state.counters["rows"] = rows.rowCount();
+    state.counters["store_MB"] = static_cast<double>(rows.memoryBytes()) / 1e6;
+}
+
+// A program started again: a new loader (nothing in memory) with the UF's file in the cache folder.
+void BM_CachedFromDisk(benchmark::State& state)
+{
+    Setup& s = setup();
+    {
+        UfLoader first(s.params);
+        load(first, s.uf, state);
+    }
+    const addressdb::UfCache::Disk disk =
+        addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
+    state.counters["file_MB"] =
+        static_cast<double>(QFileInfo(addressdb::UfCache::fileName(disk, s.uf, false)).size()) / 1e6;
+    int rows = 0;
+    for (auto _ : state) {
+        UfLoader loader(s.params);
+        rows = load(loader, s.uf, state).rowCount();
+        if (loader.lastSource() != UfLoader::Source::Disk)
+            state.SkipWithError(sourceName(loader.lastSource()));
+    }
+    state.counters["rows"] = rows;
+}
+
+// What a first load spends writing the UF's file (part of BM_FirstLoadCached).
+void BM_WriteFile(benchmark::State& state)
+{
+    Setup& s = setup();
+    UfLoader loader(s.params);
+    const RowStore rows = load(loader, s.uf, state);
+    const addressdb::UfCache::Disk disk =
+        addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
+    for (auto _ : state)
+        addressdb::UfCache::write(disk, s.uf, "bench", false, rows);
+}
+
+// The parts of a cached load: reading the UF's file alone (into fresh memory, as after a start),
+// and the attach with the build check alone.
+void BM_ReadFile(benchmark::State& state)
+{
+    Setup& s = setup();
+    UfLoader loader(s.params);
+    const RowStore rows = load(loader, s.uf, state);
+    const addressdb::UfCache::Disk disk =
+        addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
+    addressdb::UfCache::write(disk, s.uf, "bench", false, rows);
+    for (auto _ : state) {
+        RowStore spare;
+        if (!addressdb::UfCache::read(disk, s.uf, "bench", false, spare)) state.SkipWithError("no file");
+    }
+}
+void BM_AttachAndCheck(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        addressdb::Connection c(s.params);
+        c.open();
+        benchmark::DoNotOptimize(addressdb::DatabaseBuild::of(c).key.size());
+    }
+}
+
+// The UF, then RJ, then the UF again, as the window does it (the rows shown are given back when the
+// next UF's come): once both have loaded, each choice comes from memory.
+void BM_ThereAndBack(benchmark::State& state)
+{
+    Setup& s = setup();
+    UfLoader loader(s.params);
+    RowStore shown = load(loader, s.uf, state);
+    for (auto _ : state) {
+        RowStore rj = load(loader, QStringLiteral("RJ"), state);
+        loader.recycle(std::move(shown));
+        shown = load(loader, s.uf, state);
+        loader.recycle(std::move(rj));
+    }
+    state.counters["from_memory"] = loader.lastSource() == UfLoader::Source::Memory ? 1 : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstLoadPlain)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
+BENCHMARK(BM_FirstLoadCached)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
+BENCHMARK(BM_CachedFromMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(10);
+BENCHMARK(BM_CachedFromDisk)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(5);
+BENCHMARK(BM_WriteFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(5);
+BENCHMARK(BM_ReadFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(5);
+BENCHMARK(BM_AttachAndCheck)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(10);
+BENCHMARK(BM_ThereAndBack)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(5);
+
+RATIO_BENCHMARK_MAIN({"BM_FirstLoadCached/", "BM_FirstLoadPlain/"},
+                     {"BM_CachedFromMemory/", "BM_FirstLoadPlain/"},
+                     {"BM_CachedFromDisk/", "BM_FirstLoadPlain/"})

@@ -1,0 +1,397 @@
+#include "UfCache.h"
+
+#include "Connection.h"
+#include "RowFetch.h"
+#include "Settings.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+namespace addressdb {
+
+namespace {
+
+constexpr char kMagic[8] = {'C', 'T', 'U', 'F', 'R', 'O', 'W', 'S'};
+constexpr uint32_t kByteOrder = 0x01020304;
+constexpr uint64_t kMaxKey = 4096;
+constexpr uint64_t kMaxColumns = 64;
+constexpr uint64_t kMaxName = 256;
+const QString kSuffix = QStringLiteral(".ufrows");
+
+uint64_t rotl(uint64_t x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+uint64_t word(const unsigned char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// A checksum over a block, some 8 bytes a cycle: four independent lanes of multiply-rotate rounds,
+// then the rest word by word and byte by byte, mixed at the end. It finds damage, not malice.
+uint64_t blockHash(const void* data, std::size_t n, uint64_t seed)
+{
+    constexpr uint64_t P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full, P3 = 0x165667B19E3779F9ull;
+    const auto* p = static_cast<const unsigned char*>(data);
+    auto round = [](uint64_t lane, uint64_t w) { return rotl(lane + w * P2, 31) * P1; };
+    uint64_t a = seed + P1 + P2, b = seed + P2, c = seed, d = seed - P1;
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        a = round(a, word(p + i));
+        b = round(b, word(p + i + 8));
+        c = round(c, word(p + i + 16));
+        d = round(d, word(p + i + 24));
+    }
+    uint64_t h = rotl(a, 1) + rotl(b, 7) + rotl(c, 12) + rotl(d, 18) + n;
+    for (; i + 8 <= n; i += 8)
+        h = rotl(h ^ round(0, word(p + i)), 27) * P1 + P3;
+    for (; i < n; ++i)
+        h = rotl(h ^ (p[i] * P3), 11) * P1;
+    h ^= h >> 33;
+    h *= P2;
+    h ^= h >> 29;
+    h *= P3;
+    return h ^ (h >> 32);
+}
+
+// The checksum of a file written and read in the same pieces.
+class Checksum {
+public:
+    void add(const void* data, std::size_t n) { m_value = blockHash(data, n, m_value); }
+    uint64_t value() const { return m_value; }
+
+private:
+    uint64_t m_value = 0;
+};
+
+class Writer {
+public:
+    explicit Writer(QFile& out) : m_out(out) {}
+    void bytes(const void* data, std::size_t n)
+    {
+        m_sum.add(data, n);
+        if (n > 0 && m_out.write(static_cast<const char*>(data), static_cast<qint64>(n)) != qint64(n))
+            m_failed = true;
+    }
+    void number(uint64_t v) { bytes(&v, sizeof v); }
+    void text(const QByteArray& t)
+    {
+        number(static_cast<uint64_t>(t.size()));
+        bytes(t.constData(), static_cast<std::size_t>(t.size()));
+    }
+    bool finish()
+    {
+        const uint64_t sum = m_sum.value();
+        return !m_failed && m_out.write(reinterpret_cast<const char*>(&sum), sizeof sum) == sizeof sum;
+    }
+
+private:
+    QFile& m_out;
+    Checksum m_sum;
+    bool m_failed = false;
+};
+
+class Reader {
+public:
+    explicit Reader(QFile& in) : m_in(in) {}
+    bool bytes(void* data, std::size_t n)
+    {
+        if (n > 0 && m_in.read(static_cast<char*>(data), static_cast<qint64>(n)) != qint64(n)) return false;
+        m_sum.add(data, n);
+        return true;
+    }
+    bool number(uint64_t& v) { return bytes(&v, sizeof v); }
+    bool text(QByteArray& t, uint64_t limit)
+    {
+        uint64_t n = 0;
+        if (!number(n) || n > limit) return false;
+        t.resize(static_cast<qsizetype>(n));
+        return bytes(t.data(), n);
+    }
+    bool checksumHolds()
+    {
+        const uint64_t expected = m_sum.value();
+        uint64_t stored = 0;
+        return m_in.read(reinterpret_cast<char*>(&stored), sizeof stored) == sizeof stored &&
+               stored == expected && m_in.atEnd();
+    }
+
+private:
+    QFile& m_in;
+    Checksum m_sum;
+};
+
+// The file's parts, in order: the header (magic, format, byte order), the build, the UF, whether the
+// street search forms are in, the row and column counts, each column's name and text length, then
+// each column's text, ends and NULL flags, the forms' source, column and rewritten rows, and last the
+// checksum of all that came before.
+std::size_t fileBytes(const RowStore& rows)
+{
+    std::size_t n = sizeof kMagic + 8 + kMaxKey + 64;
+    for (int c = 0; c < rows.columnCount(); ++c)
+        n += 16 + rows.columnName(c).size() + rows.columnBytes(c).size() +
+             (static_cast<std::size_t>(rows.rowCount()) + 1) * 4 + static_cast<std::size_t>(rows.rowCount());
+    return n + 32 + rows.searchForms().rewritten.size() * 4;
+}
+
+bool endsHold(const uint32_t* ends, std::size_t rows, std::size_t bytes)
+{
+    if (ends[0] != 0 || ends[rows] != bytes) return false;
+    uint32_t bad = 0;
+    for (std::size_t r = 0; r < rows; ++r)
+        bad |= static_cast<uint32_t>(ends[r + 1] < ends[r]);
+    return bad == 0;
+}
+
+bool nullsHold(const uint8_t* nulls, std::size_t rows)
+{
+    uint8_t bits = 0;
+    for (std::size_t r = 0; r < rows; ++r)
+        bits |= nulls[r];
+    return bits <= 1;
+}
+
+} // namespace
+
+const char* DatabaseBuild::statement()
+{
+    return "select MON$CREATION_DATE, MON$READ_ONLY, MON$DATABASE_NAME, MON$PAGE_SIZE, MON$PAGES, "
+           "MON$ODS_MAJOR, MON$ODS_MINOR, MON$NEXT_TRANSACTION from MON$DATABASE";
+}
+
+DatabaseBuild DatabaseBuild::of(Connection& connection)
+{
+    Transaction transaction(connection);
+    const RowStore row = fetchRows(connection, transaction, statement(), RowStore());
+    DatabaseBuild build;
+    if (row.rowCount() != 1) return build;
+    const ConnectionParams& params = connection.params();
+    // The rows depend on the connection too: the character set decides their text, the user what
+    // may be read at all.
+    QByteArray key =
+        params.database.toUtf8() + '\n' + params.characterSet.toUtf8() + '\n' + params.userName.toUtf8();
+    for (int c = 0; c < row.columnCount(); ++c) {
+        key += '\n' + QByteArray::fromStdString(row.columnName(c)) + '=';
+        key +=
+            row.isNull(0, c) ? QByteArray("NULL") : QByteArray(row.text(0, c).data(), row.text(0, c).size());
+    }
+    const int readOnly = row.columnIndex("MON$READ_ONLY");
+    build.readOnly = readOnly >= 0 && !row.isNull(0, readOnly) && row.text(0, readOnly) == "1";
+    build.key = key;
+    return build;
+}
+
+UfCache::UfCache(std::size_t memoryBytes, std::size_t diskBytes, QString folder)
+    : m_memoryBytes(memoryBytes), m_diskBytes(diskBytes), m_folder(std::move(folder))
+{
+}
+
+std::optional<UfCache::Kept> UfCache::take(const QString& uf)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->uf != uf) continue;
+        Kept kept = std::move(it->kept);
+        m_used -= it->bytes;
+        m_entries.erase(it);
+        return kept;
+    }
+    return std::nullopt;
+}
+
+bool UfCache::holds(const QString& uf) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [&uf](const Entry& e) { return e.uf == uf; });
+}
+
+std::vector<RowStore> UfCache::keep(const QString& uf, Kept kept)
+{
+    std::vector<RowStore> dropped;
+    if (std::optional<Kept> old = take(uf)) dropped.push_back(std::move(old->rows));
+    const std::size_t bytes = kept.rows.memoryBytes();
+    if (bytes > m_memoryBytes) {
+        dropped.push_back(std::move(kept.rows));
+        return dropped;
+    }
+    while (m_used + bytes > m_memoryBytes && !m_entries.empty()) {
+        m_used -= m_entries.back().bytes;
+        dropped.push_back(std::move(m_entries.back().kept.rows));
+        m_entries.pop_back();
+    }
+    m_entries.push_front(Entry{uf, std::move(kept), bytes});
+    m_used += bytes;
+    return dropped;
+}
+
+UfCache::Disk UfCache::disk(const ConnectionParams& params) const
+{
+    if (m_folder.isEmpty() || m_diskBytes == 0) return {};
+    // Named after the connection, so that another database's files are not even opened.
+    const QByteArray connection =
+        params.database.toUtf8() + '\n' + params.characterSet.toUtf8() + '\n' + params.userName.toUtf8();
+    const QString name = QString::fromLatin1(
+        QCryptographicHash::hash(connection, QCryptographicHash::Sha256).toHex().left(16));
+    return {m_folder + QLatin1Char('/') + name, m_diskBytes};
+}
+
+QString UfCache::fileName(const Disk& disk, const QString& uf, bool streetForms)
+{
+    return disk.folder + QLatin1Char('/') + uf + (streetForms ? QStringLiteral("-forms") : QString()) +
+           kSuffix;
+}
+
+void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
+                    const RowStore& rows)
+{
+    if (!disk.enabled() || build.size() > qsizetype(kMaxKey)) return;
+    const QString path = fileName(disk, uf, streetForms);
+    if (fileBytes(rows) > disk.bound) {
+        QFile::remove(path); // another build's, of no use any more
+        return;
+    }
+    if (!QDir().mkpath(disk.folder)) return;
+    QFile::setPermissions(disk.folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Written under a name of its own and renamed over the old file, so that a reader (another copy
+    // of the program) sees one whole file or the other. Not synced to disk: that would cost the load
+    // its time, and a file cut short by a crash fails its checks.
+    const QString temp =
+        path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+    Writer w(out);
+    w.bytes(kMagic, sizeof kMagic);
+    const uint32_t head[2] = {kFormat, kByteOrder};
+    w.bytes(head, sizeof head);
+    w.text(build);
+    w.text(uf.toUtf8());
+    w.number(streetForms ? 1 : 0);
+    const auto count = static_cast<std::size_t>(rows.rowCount());
+    w.number(count);
+    w.number(static_cast<uint64_t>(rows.columnCount()));
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        w.text(QByteArray::fromStdString(rows.columnName(c)));
+        w.number(rows.columnBytes(c).size());
+    }
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        const std::string_view text = rows.columnBytes(c);
+        w.bytes(text.data(), text.size());
+        w.bytes(rows.columnEnds(c).data(), (count + 1) * sizeof(uint32_t));
+        w.bytes(rows.columnNulls(c).data(), count);
+    }
+    const RowStore::SearchForms& forms = rows.searchForms();
+    w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.source)));
+    w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.column)));
+    w.number(forms.rewritten.size());
+    w.bytes(forms.rewritten.data(), forms.rewritten.size() * sizeof(uint32_t));
+    const bool written = w.finish() && out.flush();
+    out.close();
+    std::error_code ec;
+    if (written)
+        std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), ec);
+    if (!written || ec) {
+        QFile::remove(temp);
+        return;
+    }
+    // The bound holds for the whole cache folder, every database's files together; the oldest used
+    // go first (a file read is touched, so its time is its last use).
+    const QString root = QFileInfo(disk.folder).absolutePath();
+    std::size_t total = 0;
+    QFileInfoList all;
+    for (const QFileInfo& dir : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo& f :
+             QDir(dir.absoluteFilePath()).entryInfoList({QLatin1Char('*') + kSuffix}, QDir::Files))
+            all << f, total += static_cast<std::size_t>(f.size());
+    if (total <= disk.bound) return;
+    std::sort(all.begin(), all.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+    for (const QFileInfo& f : all) {
+        if (total <= disk.bound) break;
+        if (f.absoluteFilePath() == QFileInfo(path).absoluteFilePath()) continue;
+        if (QFile::remove(f.absoluteFilePath())) total -= static_cast<std::size_t>(f.size());
+    }
+}
+
+std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const QByteArray& build,
+                                      bool streetForms, RowStore& spare, QByteArray* saved)
+{
+    if (!disk.enabled()) return std::nullopt;
+    QFile in(fileName(disk, uf, streetForms));
+    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+    const auto size = static_cast<uint64_t>(in.size());
+    Reader r(in);
+    char magic[sizeof kMagic];
+    uint32_t head[2];
+    if (!r.bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 ||
+        !r.bytes(head, sizeof head) || head[0] != kFormat || head[1] != kByteOrder)
+        return std::nullopt;
+    QByteArray storedBuild, storedUf;
+    uint64_t forms = 0, count = 0, columns = 0;
+    if (!r.text(storedBuild, kMaxKey) || (!build.isEmpty() && storedBuild != build) || !r.text(storedUf, 8) ||
+        storedUf != uf.toUtf8() || !r.number(forms) || forms != (streetForms ? 1u : 0u) || !r.number(count) ||
+        count > uint64_t(std::numeric_limits<int>::max()) || !r.number(columns) || columns > kMaxColumns)
+        return std::nullopt;
+    std::vector<std::string> names;
+    std::vector<uint64_t> lengths;
+    // What the rest must measure, so that no length read from the file is trusted with memory.
+    uint64_t rest = 8 * 3 + 8;
+    for (uint64_t c = 0; c < columns; ++c) {
+        QByteArray name;
+        uint64_t bytes = 0;
+        if (!r.text(name, kMaxName) || !r.number(bytes) || bytes > size) return std::nullopt;
+        names.push_back(name.toStdString());
+        lengths.push_back(bytes);
+        rest += bytes + (count + 1) * 4 + count;
+    }
+    if (uint64_t(in.pos()) + rest > size) return std::nullopt;
+
+    RowStore store(std::move(names), std::move(spare));
+    auto giveBack = [&] {
+        spare = std::move(store);
+        return std::nullopt;
+    };
+    for (int c = 0; c < static_cast<int>(columns); ++c) {
+        const RowStore::ColumnFill fill = store.fillColumn(c, lengths[c], count);
+        if (!r.bytes(fill.bytes, lengths[c]) || !r.bytes(fill.ends, (count + 1) * sizeof(uint32_t)) ||
+            !r.bytes(fill.nulls, count) || !endsHold(fill.ends, count, lengths[c]) ||
+            !nullsHold(fill.nulls, count))
+            return giveBack();
+    }
+    uint64_t source = 0, column = 0, rewritten = 0;
+    if (!r.number(source) || !r.number(column) || !r.number(rewritten) || rewritten > count)
+        return giveBack();
+    RowStore::SearchForms searchForms;
+    searchForms.source = static_cast<int>(static_cast<int64_t>(source));
+    searchForms.column = static_cast<int>(static_cast<int64_t>(column));
+    const auto inRange = [columns](int c) { return c >= -1 && c < static_cast<int>(columns); };
+    if (!inRange(searchForms.source) || !inRange(searchForms.column) ||
+        (searchForms.column >= 0) != (searchForms.source >= 0))
+        return giveBack();
+    searchForms.rewritten.resize(rewritten);
+    if (!r.bytes(searchForms.rewritten.data(), rewritten * sizeof(uint32_t)) || !r.checksumHolds())
+        return giveBack();
+    for (std::size_t i = 0; i < searchForms.rewritten.size(); ++i)
+        if (searchForms.rewritten[i] >= count ||
+            (i > 0 && searchForms.rewritten[i] <= searchForms.rewritten[i - 1]))
+            return giveBack();
+    if (saved) *saved = storedBuild;
+    store.setRowCount(static_cast<int>(count));
+    store.setSearchForms(std::move(searchForms));
+    in.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime); // its last use
+    return store;
+}
+
+} // namespace addressdb

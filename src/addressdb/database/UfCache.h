@@ -1,0 +1,99 @@
+#pragma once
+
+#include "RowStore.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <optional>
+
+namespace addressdb {
+
+class Connection;
+struct ConnectionParams;
+
+// One build of the address database as a load finds it: whether it is read-only, and what tells it
+// from any other build (the connection it is read through and the build's own marks: its creation
+// time, its file's name on the server, its size). Rows are kept only for a read-only build: the
+// engine never writes such a file, so its rows stay what they were for as long as these marks do,
+// and a database rebuilt at the same place has a new creation time.
+struct DatabaseBuild {
+    bool readOnly = false;
+    QByteArray key;
+
+    bool cacheable() const { return readOnly && !key.isEmpty(); }
+
+    // One small query on `connection`, in a transaction of its own. Throws DatabaseError.
+    static DatabaseBuild of(Connection& connection);
+    static const char* statement();
+};
+
+// The rows of the UFs loaded since the program started, kept for the next time a UF is chosen:
+// in memory (up to a bound, the least recently used dropped first) and in files in the user's
+// cache folder (up to a bound of their own, the least recently used removed first), each with the
+// build they came from. Rows are given out only for the same build.
+//
+// The memory part belongs to one thread (the loader's); the files are read and written by the
+// static functions from any thread. A file that is damaged, cut short, of another format or of
+// another build is ignored (and replaced by the next load of its UF), never trusted: its sizes,
+// offsets and checksum are checked before any row is given out.
+class UfCache {
+public:
+    UfCache(std::size_t memoryBytes, std::size_t diskBytes, QString folder);
+
+    std::size_t memoryBound() const { return m_memoryBytes; }
+    std::size_t memoryUsed() const { return m_used; }
+
+    // The rows of `uf` kept in memory with their build and whether they hold the street search
+    // forms, handed over (they leave the cache); nullopt when none are kept.
+    struct Kept {
+        RowStore rows;
+        QByteArray build;
+        bool streetForms = false;
+    };
+    std::optional<Kept> take(const QString& uf);
+    // Keeps rows no longer shown; returns what did not fit (the rows themselves when larger than
+    // the bound, or the least recently used rows dropped for them), for their buffers' reuse.
+    std::vector<RowStore> keep(const QString& uf, Kept kept);
+    bool holds(const QString& uf) const;
+
+    // Where the files go: a folder of their own under the user's cache folder, named after the
+    // connection so that two databases never share a file. Empty when no files are kept.
+    struct Disk {
+        QString folder;
+        std::size_t bound = 0;
+        bool enabled() const { return !folder.isEmpty() && bound > 0; }
+    };
+    Disk disk(const ConnectionParams& params) const;
+
+    // The rows of `uf` saved for `build` (with or without the street search forms), read into
+    // `spare`'s buffers; nullopt when there is no such file or it does not hold up. An empty `build`
+    // takes the file's whatever it is, and tells it through `saved` for the caller to compare.
+    static std::optional<RowStore> read(const Disk& disk, const QString& uf, const QByteArray& build,
+                                        bool streetForms, RowStore& spare, QByteArray* saved = nullptr);
+    // Saves them (replacing the file whole), then removes the least recently used files past the
+    // bound. Failures are silent: the cache is only ever a shortcut.
+    static void write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
+                      const RowStore& rows);
+    // The file `read` and `write` use.
+    static QString fileName(const Disk& disk, const QString& uf, bool streetForms);
+
+    static constexpr uint32_t kFormat = 1;
+
+private:
+    struct Entry {
+        QString uf;
+        Kept kept;
+        std::size_t bytes;
+    };
+    std::size_t m_memoryBytes;
+    std::size_t m_diskBytes;
+    QString m_folder;
+    std::list<Entry> m_entries; // most recently kept first
+    std::size_t m_used = 0;
+};
+
+} // namespace addressdb

@@ -1,0 +1,396 @@
+// The rows of loaded UFs kept for the next time: given again from memory and from the user's cache
+// folder only for the same read-only build, within their bounds, never from a damaged file; and a
+// read-only database read by a desk user outside the engine's group and from a read-only mount.
+
+#include "DatabaseWriter.h"
+#include "EngineSettings.h"
+#include "TestDatabase.h"
+#include "UfCache.h"
+#include "UfLoader.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using addressdb::ConnectionParams;
+using addressdb::RowStore;
+using addressdb::UfCache;
+using addressdb::UfLoader;
+using Source = addressdb::UfLoader::Source;
+
+Q_DECLARE_METATYPE(addressdb::UfLoader::Source)
+
+namespace {
+
+QString build(const QString& file, const std::vector<testsupport::Row>& rows, bool readOnly)
+{
+    dbbuild::BuildOptions options;
+    options.replaceExisting = true;
+    options.readOnly = readOnly;
+    std::size_t next = 0;
+    dbbuild::buildDatabase(file.toStdString(), options, [&](dbbuild::AddressRow& row) {
+        if (next >= rows.size()) return false;
+        row.fields = rows[next++];
+        return true;
+    });
+    return file;
+}
+
+// SP as the sample has it, and SP of a later build.
+std::vector<testsupport::Row> laterRows()
+{
+    return {{"05000000", "RUA NOVA", "LAPA", "SÃO PAULO", "SP"},
+            {"20040020", "RUA PRIMEIRO DE MARÇO", "CENTRO", "RIO DE JANEIRO", "RJ"}};
+}
+
+QStringList ceps(const RowStore& rows)
+{
+    QStringList values;
+    const int c = rows.columnIndex("CEP");
+    for (int r = 0; r < rows.rowCount(); ++r)
+        values << (rows.isNull(r, c) ? QStringLiteral("<null>") : QString::fromUtf8(rows.text(r, c)));
+    return values;
+}
+
+QStringList sampleCeps(const std::vector<testsupport::Row>& rows, const QString& uf)
+{
+    QStringList values;
+    for (const testsupport::Row& row : rows)
+        if (row[4] && QString::fromStdString(*row[4]) == uf)
+            values << (row[0] ? QString::fromStdString(*row[0]) : QStringLiteral("<null>"));
+    return values;
+}
+
+// Loads `uf` and takes its rows; `from` says where they came from.
+std::optional<RowStore> loadUf(UfLoader& loader, const QString& uf, Source* from = nullptr)
+{
+    QSignalSpy loaded(&loader, &UfLoader::loaded);
+    QSignalSpy failed(&loader, &UfLoader::failed);
+    loader.load(uf);
+    QElapsedTimer t;
+    t.start();
+    while (loaded.isEmpty() && failed.isEmpty() && t.elapsed() < 30000)
+        QTest::qWait(5);
+    if (!failed.isEmpty()) qWarning() << failed.front();
+    if (from) *from = loader.lastSource();
+    return loader.take(uf);
+}
+
+QStringList cacheFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.ufrows")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+RowStore rowsOf(const QString& uf, int count, int width)
+{
+    RowStore rows({"CEP", "UF"});
+    for (int r = 0; r < count; ++r) {
+        rows.appendCell(0, QByteArray::number(r).rightJustified(width, '0').toStdString());
+        rows.appendCell(1, uf.toStdString());
+        rows.endRow();
+    }
+    rows.shrinkToFit();
+    return rows;
+}
+
+bool allThreadsEnded()
+{
+    QElapsedTimer t;
+    t.start();
+    while (UfLoader::running() > 0 && t.elapsed() < 20000)
+        QTest::qWait(20);
+    return UfLoader::running() == 0;
+}
+
+} // namespace
+
+class TestUfCache : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { QVERIFY(allThreadsEnded()); }
+
+    // SP, then RJ, then SP again: from memory; the program started again: from the file.
+    void aUfChosenAgainComesFromTheCache()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        const QStringList sp = sampleCeps(testsupport::sampleRows(), QStringLiteral("SP"));
+        Source from{};
+        {
+            UfLoader loader(params);
+            std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"), &from);
+            QVERIFY(rows);
+            QCOMPARE(from, Source::Database);
+            QCOMPARE(ceps(*rows), sp);
+            std::optional<RowStore> rj = loadUf(loader, QStringLiteral("RJ"), &from);
+            QVERIFY(rj);
+            loader.recycle(std::move(*rows));
+            rows = loadUf(loader, QStringLiteral("SP"), &from);
+            QVERIFY(rows);
+            QCOMPARE(from, Source::Memory);
+            QCOMPARE(ceps(*rows), sp);
+        }
+        UfLoader restarted(params);
+        std::optional<RowStore> rows = loadUf(restarted, QStringLiteral("SP"), &from);
+        QVERIFY(rows);
+        QCOMPARE(from, Source::Disk);
+        QCOMPARE(ceps(*rows), sp);
+        QCOMPARE(rows->columnIndex("LOGRADOURO"), 1);
+        QCOMPARE(QString::fromUtf8(rows->text(0, 1)), QStringLiteral("PRAÇA DA SÉ - LADO ÍMPAR"));
+    }
+
+    // A database rebuilt at the same path is another build: its rows, whatever was kept.
+    void aRebuiltDatabaseNeverGivesTheOldRows_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("kept in memory") << false;
+        QTest::newRow("kept in a file") << true;
+    }
+    void aRebuiltDatabaseNeverGivesTheOldRows()
+    {
+        QFETCH(bool, restart);
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        auto loader = std::make_unique<UfLoader>(params);
+        std::optional<RowStore> sp = loadUf(*loader, QStringLiteral("SP"));
+        QVERIFY(sp);
+        QVERIFY(loadUf(*loader, QStringLiteral("RJ")));
+        loader->recycle(std::move(*sp));
+
+        build(file, laterRows(), true);
+        if (restart) loader = std::make_unique<UfLoader>(params);
+        Source from{};
+        sp = loadUf(*loader, QStringLiteral("SP"), &from);
+        QVERIFY(sp);
+        QCOMPARE(from, Source::Database);
+        QCOMPARE(ceps(*sp), QStringList{"05000000"});
+        // What is kept now is the new build's.
+        loader = std::make_unique<UfLoader>(params);
+        sp = loadUf(*loader, QStringLiteral("SP"), &from);
+        QVERIFY(sp);
+        QCOMPARE(from, Source::Disk);
+        QCOMPARE(ceps(*sp), QStringList{"05000000"});
+    }
+
+    void aWritableDatabaseIsNeverKept()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), false);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        UfLoader loader(params);
+        std::optional<RowStore> sp = loadUf(loader, QStringLiteral("SP"));
+        QVERIFY(sp);
+        QVERIFY(loadUf(loader, QStringLiteral("RJ")));
+        loader.recycle(std::move(*sp));
+        Source from{};
+        QVERIFY(loadUf(loader, QStringLiteral("SP"), &from));
+        QCOMPARE(from, Source::Database);
+        QCOMPARE(cacheFiles(params.cacheFolder), QStringList{});
+    }
+
+    void theMemoryBoundDropsTheLeastRecentlyUsed()
+    {
+        const std::size_t one = rowsOf(QStringLiteral("SP"), 20000, 8).memoryBytes();
+        UfCache cache(one * 5 / 2, 0, {});
+        QVERIFY(
+            cache.keep(QStringLiteral("SP"), {rowsOf(QStringLiteral("SP"), 20000, 8), "b", false}).empty());
+        QVERIFY(
+            cache.keep(QStringLiteral("RJ"), {rowsOf(QStringLiteral("RJ"), 20000, 8), "b", false}).empty());
+        // SP used again: RJ is now the least recently used.
+        std::optional<UfCache::Kept> sp = cache.take(QStringLiteral("SP"));
+        QVERIFY(sp);
+        QVERIFY(cache.keep(QStringLiteral("SP"), std::move(*sp)).empty());
+        std::vector<RowStore> dropped =
+            cache.keep(QStringLiteral("MG"), {rowsOf(QStringLiteral("MG"), 20000, 8), "b", false});
+        QCOMPARE(dropped.size(), std::size_t(1));
+        QCOMPARE(QString::fromUtf8(dropped[0].text(0, 1)), QStringLiteral("RJ"));
+        QVERIFY(cache.holds(QStringLiteral("SP")) && cache.holds(QStringLiteral("MG")));
+        QVERIFY(cache.memoryUsed() <= cache.memoryBound());
+        // Rows larger than the whole bound are not kept at all.
+        dropped = cache.keep(QStringLiteral("BA"), {rowsOf(QStringLiteral("BA"), 60000, 8), "b", false});
+        QCOMPARE(dropped.size(), std::size_t(1));
+        QVERIFY(!cache.holds(QStringLiteral("BA")) && cache.holds(QStringLiteral("SP")));
+    }
+
+    void theDiskBoundRemovesTheLeastRecentlyUsed()
+    {
+        QTemporaryDir dir;
+        const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
+        UfCache::Disk disk{dir.filePath(QStringLiteral("db1")), std::size_t(1) << 30};
+        UfCache::write(disk, QStringLiteral("SP"), "b", false, rows);
+        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"), false)).size();
+        QVERIFY(size > 0);
+        disk.bound = static_cast<std::size_t>(size * 5 / 2);
+        UfCache::write(disk, QStringLiteral("RJ"), "b", false, rows);
+        auto age = [&](const QString& uf, int seconds) {
+            QFile f(UfCache::fileName(disk, uf, false));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds),
+                                  QFileDevice::FileModificationTime));
+        };
+        age(QStringLiteral("SP"), 20);
+        age(QStringLiteral("RJ"), 10);
+        RowStore spare;
+        QVERIFY(UfCache::read(disk, QStringLiteral("SP"), "b", false, spare)); // SP used: RJ is the oldest
+        // Another database's files count against the same bound.
+        UfCache::Disk other{dir.filePath(QStringLiteral("db2")), disk.bound};
+        UfCache::write(other, QStringLiteral("MG"), "b", false, rows);
+        QCOMPARE(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("RJ"), false)), false);
+        QVERIFY(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"), false)));
+        QVERIFY(QFileInfo::exists(UfCache::fileName(other, QStringLiteral("MG"), false)));
+        // A UF larger than the whole bound is not written.
+        UfCache::write(disk, QStringLiteral("BA"), "b", false, rowsOf(QStringLiteral("BA"), 60000, 8));
+        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("BA"), false)));
+    }
+
+    // Whatever a file holds, it gives the rows it was written with or nothing.
+    void aDamagedOrForeignFileIsIgnored_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("intact") << "none" << true;
+        QTest::newRow("cut short") << "cut" << false;
+        QTest::newRow("one more byte") << "longer" << false;
+        QTest::newRow("a text byte changed") << "text" << false;
+        QTest::newRow("a row end changed") << "end" << false;
+        QTest::newRow("a column length past the file") << "length" << false;
+        QTest::newRow("another format") << "format" << false;
+        QTest::newRow("another build") << "build" << false;
+        QTest::newRow("another UF's file") << "uf" << false;
+        QTest::newRow("not a cache file") << "foreign" << false;
+        QTest::newRow("empty") << "empty" << false;
+    }
+    void aDamagedOrForeignFileIsIgnored()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const UfCache::Disk disk{dir.path(), std::size_t(1) << 30};
+        RowStore rows = rowsOf(QStringLiteral("SP"), 1000, 8);
+        UfCache::write(disk, QStringLiteral("SP"), "build-1", false, rows);
+        const QString path = UfCache::fileName(disk, QStringLiteral("SP"), false);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        // Where the parts are: header 16, build 8 + 7, UF 8 + 2, forms, rows, columns 8 each, then
+        // the first column's name (8 + 3) and text length, ..., the texts.
+        const qsizetype firstLength = 16 + 15 + 10 + 24 + 11;
+        const qsizetype firstText = firstLength + 8 + 8 + 2 + 8;
+        QByteArray build = "build-1";
+        QString uf = QStringLiteral("SP");
+        if (damage == "cut") bytes.chop(9);
+        if (damage == "longer") bytes += 'x';
+        if (damage == "text") bytes[firstText + 10] = 'X';
+        if (damage == "end") bytes[firstText + 8000 + 4 * 500] ^= 1;
+        if (damage == "length") bytes.replace(firstLength, 8, QByteArray(8, '\x7f'));
+        if (damage == "format") bytes[8] = 2;
+        if (damage == "build") build = "build-2";
+        if (damage == "uf") uf = QStringLiteral("RJ");
+        if (damage == "foreign") bytes = QByteArray(bytes.size(), 'Z');
+        if (damage == "empty") bytes.clear();
+        QVERIFY(testsupport::writeFile(path, bytes));
+        if (uf != QStringLiteral("SP")) QVERIFY(QFile::rename(path, UfCache::fileName(disk, uf, false)));
+        RowStore spare;
+        const std::optional<RowStore> back = UfCache::read(disk, uf, build, false, spare);
+        QCOMPARE(back.has_value(), read);
+        if (read) QCOMPARE(ceps(*back), ceps(rows));
+    }
+
+    // A desk user outside the engine's group (setpriv to nobody) and a read-only mount (a mount
+    // namespace of its own): this test program run again as `childLoad`, which loads SP and says.
+    void deskUsersAndReadOnlyMedia_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("another user, read-only file") << "user" << true << "LOADED 9";
+        QTest::newRow("another user, writable file") << "user" << false << "adduser nobody firebird";
+        QTest::newRow("read-only mount") << "mount" << true << "LOADED 9";
+        QTest::newRow("read-only mount, writable file")
+            << "mount" << false << "gfix -user SYSDBA -mode read_only";
+    }
+    void deskUsersAndReadOnlyMedia()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, expected);
+        if (::geteuid() != 0) QSKIP("needs root to run a process as another user or to mount");
+        const QString tool = QStandardPaths::findExecutable(how == "user" ? "setpriv" : "unshare");
+        if (tool.isEmpty()) QSKIP("setpriv or unshare is not installed");
+        // A folder every user can read, outside the test's private one.
+        QTemporaryDir dir(QStringLiteral("/tmp/tst_ufcache-XXXXXX"));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                      QFileDevice::ExeGroup));
+        const QString file =
+            build(dir.filePath(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), readOnly);
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"FIREBIRD", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
+            env.remove(QLatin1String(name));
+        QProcess child;
+        QStringList args;
+        if (how == "user") {
+            env.insert(QStringLiteral("CEPTARN_CHILD_DB"), file);
+            env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+            args << QStringLiteral("--reuid=nobody") << QStringLiteral("--regid=nogroup")
+                 << QStringLiteral("--clear-groups") << QCoreApplication::applicationFilePath()
+                 << QStringLiteral("childLoad");
+        } else {
+            const QString mnt = dir.filePath(QStringLiteral("ro"));
+            QVERIFY(QDir().mkpath(mnt));
+            env.insert(QStringLiteral("CEPTARN_CHILD_DB"), mnt + QStringLiteral("/CEPTARN.FDB"));
+            args << QStringLiteral("-m") << QStringLiteral("sh") << QStringLiteral("-c")
+                 << QStringLiteral(
+                        "mount -t tmpfs none \"$1\" && cp \"$2\" \"$1\"/ && mount -o remount,ro \"$1\" "
+                        "|| { echo MOUNT-REFUSED; exit 0; }; exec \"$3\" childLoad")
+                 << QStringLiteral("sh") << mnt << file << QCoreApplication::applicationFilePath();
+        }
+        child.setProcessEnvironment(env);
+        child.start(tool, args);
+        // Generous: the child is never killed while inside the engine.
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        if (out.contains(QStringLiteral("MOUNT-REFUSED"))) QSKIP("mounting is not allowed here");
+        if (out.contains(QStringLiteral("unshare: ")) || child.exitCode() != 0)
+            qWarning().noquote() << child.readAllStandardError();
+        QVERIFY2(out.contains(expected), qPrintable(out));
+    }
+
+    // Run by deskUsersAndReadOnlyMedia in a process of its own.
+    void childLoad()
+    {
+        const QString file = qEnvironmentVariable("CEPTARN_CHILD_DB");
+        if (file.isEmpty()) QSKIP("run by deskUsersAndReadOnlyMedia");
+        UfLoader loader(testsupport::embeddedParams(file));
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"));
+        if (rows)
+            std::printf("LOADED %d\n", rows->rowCount());
+        else
+            std::printf("FAILED %s\n", failed.isEmpty() ? "" : qPrintable(failed.front().at(1).toString()));
+        std::fflush(stdout);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUfCache)
+#include "tst_ufcache.moc"
