@@ -4,6 +4,8 @@
 
 #include "DatabaseWriter.h"
 #include "EngineSettings.h"
+#include "StreetIndex.h"
+#include "StreetWords.h"
 #include "TestDatabase.h"
 #include "UfCache.h"
 #include "UfLoader.h"
@@ -310,6 +312,27 @@ private Q_SLOTS:
         const std::optional<RowStore> back = UfCache::read(disk, uf, build, false, spare);
         QCOMPARE(back.has_value(), read);
         if (read) QCOMPARE(ceps(*back), ceps(rows));
+    }
+
+    // Rows kept with the forgiving search's forms come back with them: the file keeps which column
+    // they are made from, and reading makes the index again.
+    void theSearchFormsComeBackFromAFile()
+    {
+        QTemporaryDir dir;
+        const UfCache::Disk disk{dir.path(), std::size_t(1) << 30};
+        RowStore rows = rowsOf(QStringLiteral("SP"), 1000, 8);
+        const int street = rows.columnIndex("CEP"); // any column of text will do
+        addressdb::addStreetSearchForms(rows, street);
+        QVERIFY(rows.searchForms().index);
+        UfCache::write(disk, QStringLiteral("SP"), "b", true, rows);
+        RowStore spare;
+        QVERIFY(!UfCache::read(disk, QStringLiteral("SP"), "b", false, spare)); // not the plain rows' file
+        const std::optional<RowStore> back = UfCache::read(disk, QStringLiteral("SP"), "b", true, spare);
+        QVERIFY(back);
+        QCOMPARE(ceps(*back), ceps(rows));
+        QCOMPARE(back->searchForms().source, street);
+        QVERIFY(back->searchForms().index);
+        QCOMPARE(back->searchForms().index->rowCount(), rows.rowCount());
     }
 
     // A desk user outside the engine's group (setpriv to nobody) and a read-only mount (a mount

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "RowFetch.h"
 #include "Settings.h"
+#include "StreetWords.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -136,15 +137,15 @@ private:
 
 // The file's parts, in order: the header (magic, format, byte order), the build, the UF, whether the
 // street search forms are in, the row and column counts, each column's name and text length, then
-// each column's text, ends and NULL flags, the forms' source, column and rewritten rows, and last the
-// checksum of all that came before.
+// each column's text, ends and NULL flags, the street column the forms are made from (their index
+// is made again on reading), and last the checksum of all that came before.
 std::size_t fileBytes(const RowStore& rows)
 {
     std::size_t n = sizeof kMagic + 8 + kMaxKey + 64;
     for (int c = 0; c < rows.columnCount(); ++c)
         n += 16 + rows.columnName(c).size() + rows.columnBytes(c).size() +
              (static_cast<std::size_t>(rows.rowCount()) + 1) * 4 + static_cast<std::size_t>(rows.rowCount());
-    return n + 32 + rows.searchForms().rewritten.size() * 4;
+    return n + 32;
 }
 
 bool endsHold(const uint32_t* ends, std::size_t rows, std::size_t bytes)
@@ -292,10 +293,7 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
         w.bytes(rows.columnNulls(c).data(), count);
     }
     const RowStore::SearchForms& forms = rows.searchForms();
-    w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.source)));
-    w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.column)));
-    w.number(forms.rewritten.size());
-    w.bytes(forms.rewritten.data(), forms.rewritten.size() * sizeof(uint32_t));
+    w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.index ? forms.source : -1)));
     const bool written = w.finish() && out.flush();
     out.close();
     std::error_code ec;
@@ -347,7 +345,7 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
     std::vector<std::string> names;
     std::vector<uint64_t> lengths;
     // What the rest must measure, so that no length read from the file is trusted with memory.
-    uint64_t rest = 8 * 3 + 8;
+    uint64_t rest = 8 + 8; // the forms' column and the checksum
     for (uint64_t c = 0; c < columns; ++c) {
         QByteArray name;
         uint64_t bytes = 0;
@@ -370,26 +368,14 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
             !nullsHold(fill.nulls, count))
             return giveBack();
     }
-    uint64_t source = 0, column = 0, rewritten = 0;
-    if (!r.number(source) || !r.number(column) || !r.number(rewritten) || rewritten > count)
-        return giveBack();
-    RowStore::SearchForms searchForms;
-    searchForms.source = static_cast<int>(static_cast<int64_t>(source));
-    searchForms.column = static_cast<int>(static_cast<int64_t>(column));
-    const auto inRange = [columns](int c) { return c >= -1 && c < static_cast<int>(columns); };
-    if (!inRange(searchForms.source) || !inRange(searchForms.column) ||
-        (searchForms.column >= 0) != (searchForms.source >= 0))
-        return giveBack();
-    searchForms.rewritten.resize(rewritten);
-    if (!r.bytes(searchForms.rewritten.data(), rewritten * sizeof(uint32_t)) || !r.checksumHolds())
-        return giveBack();
-    for (std::size_t i = 0; i < searchForms.rewritten.size(); ++i)
-        if (searchForms.rewritten[i] >= count ||
-            (i > 0 && searchForms.rewritten[i] <= searchForms.rewritten[i - 1]))
-            return giveBack();
+    uint64_t stored = 0;
+    if (!r.number(stored) || !r.checksumHolds()) return giveBack();
+    const auto source = static_cast<int>(static_cast<int64_t>(stored));
+    if (source < -1 || source >= static_cast<int>(columns) || (source >= 0) != streetForms) return giveBack();
     if (saved) *saved = storedBuild;
     store.setRowCount(static_cast<int>(count));
-    store.setSearchForms(std::move(searchForms));
+    // The forms' index is made from the rows, as a load makes it.
+    if (source >= 0) addStreetSearchForms(store, source);
     in.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime); // its last use
     return store;
 }

@@ -335,7 +335,7 @@ private:
     };
 
     const ConnectionParams m_params;
-    Work m_work; // the run's thread's own, as are the four below
+    Work m_work;                // the run's thread's own, as are the four below
     bool m_attachedNow = false; // the attempt that runs has attached
     QByteArray m_build;
     UfLoader::Source m_from = UfLoader::Source::Database;
@@ -450,7 +450,7 @@ void UfLoader::recycle(RowStore done)
         const QString uf = QString::fromUtf8(done.text(0, ufColumn));
         const auto shown = m_shownBuild.find(uf);
         if (shown != m_shownBuild.end() && !shown->second.isEmpty()) {
-            const bool forms = done.searchForms().column >= 0;
+            const bool forms = done.searchForms().index != nullptr;
             UfCache::Kept kept{std::move(done), shown->second, forms};
             m_shownBuild.erase(shown);
             for (RowStore& dropped : m_cache->keep(uf, std::move(kept)))
