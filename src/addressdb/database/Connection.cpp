@@ -36,10 +36,9 @@ DatabaseError withLocalPathAdvice(DatabaseError error, Firebird::IStatus* status
                              "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB",
                          error.kind());
 }
-#endif
-
+#else
 // A file the engine may not write (read-only media, its permissions) opens only when it is marked
-// read-only; the engine's refusal does not say so.
+// read-only; the engine's refusal does not say so. (On Windows the file is a server's to open.)
 DatabaseError withReadOnlyAdvice(DatabaseError error, const QString& database)
 {
     if (isServerPath(database) || databaseFileMode(database) != FileMode::Writable ||
@@ -52,6 +51,7 @@ DatabaseError withReadOnlyAdvice(DatabaseError error, const QString& database)
                              "-mode read_only FILE",
                          error.kind());
 }
+#endif
 
 } // namespace
 
