@@ -6,15 +6,12 @@
 #include "StreetWords.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -78,13 +75,21 @@ private:
     uint64_t m_value = 0;
 };
 
+// The files are read and written on the loader's threads, which are not Qt's: through the
+// standard library, since a QFile there is a QObject of a thread Qt did not start (on Windows,
+// Qt's clean-up of such a thread crashed the program).
+std::filesystem::path pathOf(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
 class Writer {
 public:
-    explicit Writer(QFile& out) : m_out(out) {}
+    explicit Writer(std::ofstream& out) : m_out(out) {}
     void bytes(const void* data, std::size_t n)
     {
         m_sum.add(data, n);
-        if (n > 0 && m_out.write(static_cast<const char*>(data), static_cast<qint64>(n)) != qint64(n))
+        if (n > 0 && !m_out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n)))
             m_failed = true;
     }
     void number(uint64_t v) { bytes(&v, sizeof v); }
@@ -96,21 +101,21 @@ public:
     bool finish()
     {
         const uint64_t sum = m_sum.value();
-        return !m_failed && m_out.write(reinterpret_cast<const char*>(&sum), sizeof sum) == sizeof sum;
+        return !m_failed && m_out.write(reinterpret_cast<const char*>(&sum), sizeof sum).flush().good();
     }
 
 private:
-    QFile& m_out;
+    std::ofstream& m_out;
     Checksum m_sum;
     bool m_failed = false;
 };
 
 class Reader {
 public:
-    explicit Reader(QFile& in) : m_in(in) {}
+    explicit Reader(std::ifstream& in) : m_in(in) {}
     bool bytes(void* data, std::size_t n)
     {
-        if (n > 0 && m_in.read(static_cast<char*>(data), static_cast<qint64>(n)) != qint64(n)) return false;
+        if (n > 0 && !m_in.read(static_cast<char*>(data), static_cast<std::streamsize>(n))) return false;
         m_sum.add(data, n);
         return true;
     }
@@ -126,12 +131,13 @@ public:
     {
         const uint64_t expected = m_sum.value();
         uint64_t stored = 0;
-        return m_in.read(reinterpret_cast<char*>(&stored), sizeof stored) == sizeof stored &&
-               stored == expected && m_in.atEnd();
+        return m_in.read(reinterpret_cast<char*>(&stored), sizeof stored) && stored == expected &&
+               m_in.peek() == std::ifstream::traits_type::eof();
     }
+    uint64_t position() { return static_cast<uint64_t>(m_in.tellg()); }
 
 private:
-    QFile& m_in;
+    std::ifstream& m_in;
     Checksum m_sum;
 };
 
@@ -258,20 +264,22 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
 {
     if (!disk.enabled() || build.size() > qsizetype(kMaxKey)) return;
     const QString path = fileName(disk, uf, streetForms);
+    namespace fs = std::filesystem;
+    std::error_code ec;
     if (fileBytes(rows) > disk.bound) {
-        QFile::remove(path); // another build's, of no use any more
+        fs::remove(pathOf(path), ec); // another build's, of no use any more
         return;
     }
-    if (!QDir().mkpath(disk.folder)) return;
-    QFile::setPermissions(disk.folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fs::create_directories(pathOf(disk.folder), ec);
+    if (ec) return;
+    fs::permissions(pathOf(disk.folder), fs::perms::owner_all, fs::perm_options::replace, ec);
     // Written under a name of its own and renamed over the old file, so that a reader (another copy
     // of the program) sees one whole file or the other. Not synced to disk: that would cost the load
     // its time, and a file cut short by a crash fails its checks.
     const QString temp =
         path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+    std::ofstream out(pathOf(temp), std::ios::binary | std::ios::trunc);
+    if (!out) return;
     Writer w(out);
     w.bytes(kMagic, sizeof kMagic);
     const uint32_t head[2] = {kFormat, kByteOrder};
@@ -294,32 +302,39 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
     }
     const RowStore::SearchForms& forms = rows.searchForms();
     w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.index ? forms.source : -1)));
-    const bool written = w.finish() && out.flush();
+    bool written = w.finish();
     out.close();
-    std::error_code ec;
-    if (written)
-        std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
-                                std::filesystem::path(path.toStdU16String()), ec);
+    written = written && !out.fail();
+    if (written) fs::rename(pathOf(temp), pathOf(path), ec);
     if (!written || ec) {
-        QFile::remove(temp);
+        fs::remove(pathOf(temp), ec);
         return;
     }
     // The bound holds for the whole cache folder, every database's files together; the oldest used
     // go first (a file read is touched, so its time is its last use).
-    const QString root = QFileInfo(disk.folder).absolutePath();
+    struct Kept {
+        fs::path path;
+        std::uintmax_t bytes;
+        fs::file_time_type used;
+    };
+    std::vector<Kept> all;
     std::size_t total = 0;
-    QFileInfoList all;
-    for (const QFileInfo& dir : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QFileInfo& f :
-             QDir(dir.absoluteFilePath()).entryInfoList({QLatin1Char('*') + kSuffix}, QDir::Files))
-            all << f, total += static_cast<std::size_t>(f.size());
+    const fs::path thisFile = fs::absolute(pathOf(path), ec);
+    for (const fs::directory_entry& dir :
+         fs::directory_iterator(fs::absolute(pathOf(disk.folder), ec).parent_path(), ec)) {
+        if (!dir.is_directory(ec)) continue;
+        for (const fs::directory_entry& f : fs::directory_iterator(dir.path(), ec)) {
+            if (!f.is_regular_file(ec) || f.path().extension() != pathOf(kSuffix)) continue;
+            all.push_back({f.path(), f.file_size(ec), f.last_write_time(ec)});
+            total += static_cast<std::size_t>(all.back().bytes);
+        }
+    }
     if (total <= disk.bound) return;
-    std::sort(all.begin(), all.end(),
-              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
-    for (const QFileInfo& f : all) {
+    std::sort(all.begin(), all.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    for (const Kept& f : all) {
         if (total <= disk.bound) break;
-        if (f.absoluteFilePath() == QFileInfo(path).absoluteFilePath()) continue;
-        if (QFile::remove(f.absoluteFilePath())) total -= static_cast<std::size_t>(f.size());
+        if (f.path == thisFile) continue;
+        if (fs::remove(f.path, ec)) total -= static_cast<std::size_t>(f.bytes);
     }
 }
 
@@ -327,9 +342,12 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
                                       bool streetForms, RowStore& spare, QByteArray* saved)
 {
     if (!disk.enabled()) return std::nullopt;
-    QFile in(fileName(disk, uf, streetForms));
-    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-    const auto size = static_cast<uint64_t>(in.size());
+    const std::filesystem::path path = pathOf(fileName(disk, uf, streetForms));
+    std::error_code ec;
+    const auto size = static_cast<uint64_t>(std::filesystem::file_size(path, ec));
+    if (ec) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
     Reader r(in);
     char magic[sizeof kMagic];
     uint32_t head[2];
@@ -354,7 +372,7 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
         lengths.push_back(bytes);
         rest += bytes + (count + 1) * 4 + count;
     }
-    if (uint64_t(in.pos()) + rest > size) return std::nullopt;
+    if (r.position() + rest > size) return std::nullopt;
 
     RowStore store(std::move(names), std::move(spare));
     auto giveBack = [&] {
@@ -376,7 +394,7 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
     store.setRowCount(static_cast<int>(count));
     // The forms' index is made from the rows, as a load makes it.
     if (source >= 0) addStreetSearchForms(store, source);
-    in.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime); // its last use
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec); // its last use
     return store;
 }
 
