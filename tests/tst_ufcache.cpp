@@ -4,6 +4,7 @@
 
 #include "DatabaseWriter.h"
 #include "EngineSettings.h"
+#include "LoaderThreads.h"
 #include "StreetIndex.h"
 #include "StreetWords.h"
 #include "TestDatabase.h"
@@ -35,13 +36,7 @@ QString build(const QString& file, const std::vector<testsupport::Row>& rows, bo
     dbbuild::BuildOptions options;
     options.replaceExisting = true;
     options.readOnly = readOnly;
-    std::size_t next = 0;
-    dbbuild::buildDatabase(file.toStdString(), options, [&](dbbuild::AddressRow& row) {
-        if (next >= rows.size()) return false;
-        row.fields = rows[next++];
-        return true;
-    });
-    return file;
+    return testsupport::buildDatabaseAt(file, rows, options);
 }
 
 // SP as the sample has it, and SP of a later build.
@@ -105,21 +100,12 @@ RowStore rowsOf(const QString& uf, int count, int width)
     return rows;
 }
 
-bool allThreadsEnded()
-{
-    QElapsedTimer t;
-    t.start();
-    while (UfLoader::running() > 0 && t.elapsed() < 20000)
-        QTest::qWait(20);
-    return UfLoader::running() == 0;
-}
-
 } // namespace
 
 class TestUfCache : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { QVERIFY(allThreadsEnded()); }
+    void cleanup() { QVERIFY(testsupport::allLoaderThreadsEnded()); }
 
     // SP, then RJ, then SP again: from memory; the program started again: from the file.
     void aUfChosenAgainComesFromTheCache()

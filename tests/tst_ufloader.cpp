@@ -3,6 +3,7 @@
 // loopback, paused with SIGSTOP), and the buffers of rows no longer shown filled again.
 
 #include "DatabaseError.h"
+#include "LoaderThreads.h"
 #include "OfficeServer.h"
 #include "TestDatabase.h"
 #include "UfLoader.h"
@@ -37,23 +38,13 @@ QStringList sampleCeps(const QString& uf)
     return ceps;
 }
 
-// Every thread the loaders started here has ended (an abandoned one once its server answers).
-bool allThreadsEnded(int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (UfLoader::running() > 0 && t.elapsed() < ms)
-        QTest::qWait(50);
-    return UfLoader::running() == 0;
-}
-
 } // namespace
 
 class TestUfLoader : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { m_file = m_db.build(testsupport::sampleRows()); }
-    void cleanup() { QVERIFY(allThreadsEnded()); }
+    void cleanup() { QVERIFY(testsupport::allLoaderThreadsEnded()); }
 
     void theStatementOfAUf_data()
     {
@@ -114,7 +105,7 @@ private Q_SLOTS:
         loader.load(QStringLiteral("SP"));
         loader.cancel();
         QVERIFY(!loader.isLoading());
-        QVERIFY(allThreadsEnded());
+        QVERIFY(testsupport::allLoaderThreadsEnded());
         QTest::qWait(100); // anything posted from the load's thread has arrived by now
         QCOMPARE(loaded.size(), 0);
         QCOMPARE(failed.size(), 0);
@@ -132,7 +123,7 @@ private Q_SLOTS:
         loader.load(QStringLiteral("RJ"));
         QVERIFY(!loader.isLoading(QStringLiteral("SP")));
         QVERIFY(loaded.wait(10000));
-        QVERIFY(allThreadsEnded());
+        QVERIFY(testsupport::allLoaderThreadsEnded());
         QTest::qWait(100);
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(loaded.at(0).at(0).toString(), QStringLiteral("RJ"));
@@ -215,7 +206,7 @@ private Q_SLOTS:
                      .arg(m_server->port)
                      .arg(what));
         QVERIFY(!loader.isLoading());
-        QVERIFY(allThreadsEnded());
+        QVERIFY(testsupport::allLoaderThreadsEnded());
         QTest::qWait(100);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(loaded.size(), 0);

@@ -15,11 +15,16 @@ TestDatabase::TestDatabase()
 
 QString TestDatabase::build(const std::vector<Row>& rows, dbbuild::Charset charset, const QString& name)
 {
-    const QString file = path(name);
     dbbuild::BuildOptions options;
     options.charset = charset;
     options.replaceExisting = true;
     options.minimumWidths = {8, 120, 80, 80, 2}; // room for the rows some tests insert afterwards
+    return buildDatabaseAt(path(name), rows, options);
+}
+
+QString buildDatabaseAt(const QString& file, const std::vector<Row>& rows,
+                        const dbbuild::BuildOptions& options)
+{
     std::size_t next = 0;
     dbbuild::buildDatabase(file.toStdString(), options, [&](dbbuild::AddressRow& row) {
         if (next >= rows.size()) return false;

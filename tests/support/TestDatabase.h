@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddressRows.h"
+#include "DatabaseWriter.h"
 #include "Settings.h"
 
 #include <QString>
@@ -34,6 +35,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Builds the database `file` from `rows` with the builder's `options`; returns its path.
+QString buildDatabaseAt(const QString& file, const std::vector<Row>& rows,
+                        const dbbuild::BuildOptions& options);
 
 // Writes `bytes` to the file at `path`, replacing it; false when it cannot be written.
 bool writeFile(const QString& path, const QByteArray& bytes);

@@ -100,15 +100,20 @@ AppSettings loadSettings(const SettingsPlace& place)
     auto value = [&](const char* group, const char* key, const QString& fallback) {
         return ini.value(QLatin1String(group), QLatin1String(key)).value_or(fallback);
     };
-    // A wait in whole seconds, at least one.
-    auto seconds = [&](const char* key, std::chrono::milliseconds fallback) {
-        const auto text = ini.value(QStringLiteral("Database"), QLatin1String(key));
-        if (!text) return fallback;
+    // A whole number from `low` to `high` (`problem` says so otherwise); none when not set.
+    auto number = [&](const char* group, const char* key, int low, int high,
+                      const char* problem) -> std::optional<int> {
+        const auto text = ini.value(QLatin1String(group), QLatin1String(key));
+        if (!text) return std::nullopt;
         bool ok = false;
         const int n = text->toInt(&ok);
-        if (!ok || n < 1 || n > 3600)
-            badSetting(iniPath, key, "Database", "is not a number of seconds (1 to 3600)");
-        return std::chrono::milliseconds(n * 1000);
+        if (!ok || n < low || n > high) badSetting(iniPath, key, group, problem);
+        return n;
+    };
+    // A wait in whole seconds, at least one.
+    auto seconds = [&](const char* key, std::chrono::milliseconds fallback) {
+        const auto n = number("Database", key, 1, 3600, "is not a number of seconds (1 to 3600)");
+        return n ? std::chrono::milliseconds(*n * 1000) : fallback;
     };
 
     const QDir base = QFileInfo(iniPath).absoluteDir();
@@ -129,13 +134,8 @@ AppSettings loadSettings(const SettingsPlace& place)
     c.stallTimeout = seconds("LoadTimeout", c.stallTimeout);
     // Megabytes of loaded rows kept, 0 for none.
     auto megabytes = [&](const char* key, std::size_t fallback) {
-        const auto text = ini.value(QStringLiteral("Cache"), QLatin1String(key));
-        if (!text) return fallback;
-        bool ok = false;
-        const int n = text->toInt(&ok);
-        if (!ok || n < 0 || n > 1048576)
-            badSetting(iniPath, key, "Cache", "is not a number of megabytes (0 to 1048576)");
-        return std::size_t(n) << 20;
+        const auto n = number("Cache", key, 0, 1048576, "is not a number of megabytes (0 to 1048576)");
+        return n ? std::size_t(*n) << 20 : fallback;
     };
     c.cacheMemoryBytes = megabytes("MemoryMB", c.cacheMemoryBytes);
     c.cacheDiskBytes = megabytes("DiskMB", c.cacheDiskBytes);
