@@ -17,7 +17,8 @@ namespace {
 // A query over rows made here, as the window's query holds a loaded UF: a street per row, and
 // where given its district and city ("street|district|city").
 struct StreetQuery {
-    explicit StreetQuery(const std::vector<std::string>& rows, bool forgiving)
+    using Way = addressdb::ForgivingSearch::Way;
+    explicit StreetQuery(const std::vector<std::string>& rows, bool forgiving, Way way = Way::Cheaper, int threads = 0)
     {
         RowStore store({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE"});
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -32,6 +33,7 @@ struct StreetQuery {
             }
             store.endRow();
         }
+        query.setForgivingWay(way, threads);
         query.setForgiving(forgiving);
         query.setFiltered(true);
         query.setRows(std::move(store));
@@ -244,9 +246,22 @@ private Q_SLOTS:
     // Typing and deleting on the demo's SP, with some streets written with abbreviations, dots and
     // in lower case: every step shows the exact search's rows first, in database order, each row
     // once, and the same rows in the same order as a search made afresh (what is kept from the
-    // last step loses nothing).
+    // last step loses nothing), whichever way the streets are read, on however many threads (the
+    // search afresh reads them the other way, on one).
+    void onlyAddsRowsAsTyped_data()
+    {
+        QTest::addColumn<StreetQuery::Way>("way");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<StreetQuery::Way>("freshWay");
+        QTest::newRow("cheaper") << StreetQuery::Way::Cheaper << 0 << StreetQuery::Way::ByRows;
+        QTest::newRow("by rows, 3 threads") << StreetQuery::Way::ByRows << 3 << StreetQuery::Way::ByWords;
+        QTest::newRow("by words, 3 threads") << StreetQuery::Way::ByWords << 3 << StreetQuery::Way::ByRows;
+    }
     void onlyAddsRowsAsTyped()
     {
+        QFETCH(StreetQuery::Way, way);
+        QFETCH(int, threads);
+        QFETCH(StreetQuery::Way, freshWay);
         dbbuild::DemoData demo(0.05);
         std::vector<std::string> streets;
         int row = 0;
@@ -267,15 +282,18 @@ private Q_SLOTS:
             ++row;
         }
         StreetQuery exact(streets, false);
-        StreetQuery typed(streets, true);
+        StreetQuery typed(streets, true, way, threads);
         const QStringList steps = {
             "A",   "AV",   "AV ",   "AV P",   "AV PA",   "AV PAU",     "AV PA",  "A",  "R",     "RU",
             "RUA", "RUA ", "RUA D", "RUA DR", "RUA DR ", "RUA DOUTOR", "DOUTOR", "DR", "D",     "SAO",
             "SÃO", "S_O",  "TV",    "TV ",    "TRAV",    "V",          "V P",    "",   "%",     "JO%O",
-            "X",   "XV",   "XV ",   "XV D",   "1",       "1º",         "P",      "PA", "PAULO", "PAULO SAO"};
+            "X",   "XV",   "XV ",   "XV D",   "1",       "1º",         "P",      "PA", "PAULO", "PAULO SAO",
+            // a word typed further refines the hits of its start, spelling keys too
+            "MAR", "MARI", "MARIA", "MARIAN", "LUI", "LUIZ", "LUIZA", "SOU", "SOUS", "SOUSA", "MEL", "MELL",
+            "MELLO", "RUA MEL", "RUA MELO", "AV PAUL", "AV PAULISTA"};
         for (const QString& step : steps) {
             const std::vector<int> passed = typed.search(step);
-            const std::vector<int> fresh = StreetQuery(streets, true).search(step);
+            const std::vector<int> fresh = StreetQuery(streets, true, freshWay, 1).search(step);
             const std::vector<int> exactRows = exact.search(step);
             QVERIFY2(passed == fresh, qPrintable(QStringLiteral("\"%1\": %2 rows typed, %3 afresh")
                                                      .arg(step)

@@ -45,6 +45,8 @@ public:
     // search forms, which a loader makes with the rows; made here when missing.
     void setForgiving(bool on);
     bool isForgiving() const { return m_forgiving; }
+    // For tests and measurements: how the forgiving search finds its rows (ForgivingSearch::setWay).
+    void setForgivingWay(ForgivingSearch::Way way, int threads = 0) { m_search.setWay(way, threads); }
 
     // The rows that pass, numbered 0..recordCount()-1 (ascending, but in the forgiving search).
     int recordCount() const;

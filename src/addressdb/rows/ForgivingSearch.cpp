@@ -1,11 +1,16 @@
 #include "ForgivingSearch.h"
 
+#include "LikeFilter.h"
+#include "ParallelScan.h"
 #include "StreetIndex.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <future>
+#include <iterator>
+#include <thread>
 
 namespace addressdb {
 
@@ -16,18 +21,12 @@ bool startsWithDigit(std::string_view w)
     return !w.empty() && w.front() >= '0' && w.front() <= '9';
 }
 
-// The next place of `needle` in `text` from `from`. The C library's memmem is much faster than a
-// search that stops at every occurrence of the needle's first letter, which the common ones (R, A)
-// have everywhere; where there is none (Windows), the plain search.
+// The next place of `needle` in `text` from `from`, found as the row filter finds it in a column.
 std::size_t findFrom(std::string_view text, std::string_view needle, std::size_t from)
 {
-#if defined(__GLIBC__)
     if (from >= text.size()) return std::string_view::npos;
-    const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
-#else
-    return text.find(needle, from);
-#endif
+    const char* hit = findSubstring(text.data() + from, text.data() + text.size(), needle);
+    return hit ? static_cast<std::size_t>(hit - text.data()) : std::string_view::npos;
 }
 
 // Every place of `needle` in the index's words (`text` back to back, `ends` after each), as hits:
@@ -36,6 +35,20 @@ void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::strin
             bool startsOnly, std::vector<uint32_t>& words, std::vector<uint8_t>& qualities)
 {
     if (needle.empty()) return;
+    if (startsOnly) {
+        // Only the words' starts count: one look at each beats stopping at every place the needle
+        // is, which a letter or two is all over the text.
+        const char first = needle.front();
+        for (std::size_t word = 0; word + 1 < ends.size(); ++word) {
+            const std::size_t start = ends[word], end = ends[word + 1];
+            if (end - start < needle.size() || text[start] != first ||
+                text.compare(start, needle.size(), needle) != 0)
+                continue;
+            words.push_back(static_cast<uint32_t>(word));
+            qualities.push_back(end - start == needle.size() ? 3 : 2);
+        }
+        return;
+    }
     std::size_t word = 0;
     for (std::size_t at = findFrom(text, needle, 0); at != std::string_view::npos;) {
         while (ends[word + 1] <= at)
@@ -45,11 +58,8 @@ void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::strin
             at = findFrom(text, needle, at + 1);
             continue;
         }
-        const uint8_t quality = at != start ? 1 : at + needle.size() == end ? 3 : 2;
-        if (quality > 1 || !startsOnly) {
-            words.push_back(static_cast<uint32_t>(word));
-            qualities.push_back(quality);
-        }
+        words.push_back(static_cast<uint32_t>(word));
+        qualities.push_back(at != start ? 1 : at + needle.size() == end ? 3 : 2);
         at = findFrom(text, needle, end);
     }
 }
@@ -70,7 +80,7 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
             continue;
         }
         // One or two letters inside other words find nearly every street.
-        const bool startsOnly = form->size() < 3;
+        const bool startsOnly = form->size() < kInsideFrom;
         hitsIn(index.words(), index.wordEnds(), *form, startsOnly, words, qualities);
         hitsIn(index.keys(), index.keyEnds(), spellingKey(*form), startsOnly, words, qualities);
     }
@@ -80,39 +90,43 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
         hits.push_back({words[i], qualities[i]});
 }
 
-uint8_t ForgivingSearch::streetRank(uint32_t street)
+bool ForgivingSearch::narrowsHits(const TypedWord& typed, const TypedWord& shorter)
 {
-    uint8_t& rank = m_streetRank[street];
-    if (rank != kUnknown) return rank;
-    const uint32_t* end = nullptr;
-    uint32_t all = 0;
-    int leftOver = 0;
-    for (const uint32_t* w = m_index->streetWords(street, end); w != end; ++w) {
-        const uint32_t mask = m_mask[*w];
-        all |= mask;
-        leftOver += (mask & kStartBits) == 0; // a typed word found inside it leaves it over still
-    }
-    const uint32_t any = all & kAnyBits;
-    m_streetAny[street] = any;
-    if (any == 0) return rank = kNoMatch;
-    const int tier = (all >> 20) == any ? 0 : ((all >> 10) & kAnyBits) == any ? 1 : 2;
-    return rank = static_cast<uint8_t>(tier * 16 + std::min(leftOver, 15));
+    // Both looked for inside words, with no other form: every word that holds the longer, or whose
+    // spelling key holds its key, holds the shorter or the shorter's key.
+    const auto startsWith = [](std::string_view a, std::string_view b) { return a.substr(0, b.size()) == b; };
+    return !typed.number && !shorter.number && typed.alt.empty() && shorter.alt.empty() &&
+           shorter.text.size() >= kInsideFrom && startsWith(typed.text, shorter.text) &&
+           startsWith(spellingKey(typed.text), spellingKey(shorter.text));
 }
 
-uint32_t ForgivingSearch::placeMatches(uint32_t place)
+void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits) const
 {
-    if (m_placeKnown[place]) return m_placeAny[place];
-    const uint32_t* end = nullptr;
-    uint32_t any = 0;
-    for (const uint32_t* w = m_index->placeWords(place, end); w != end; ++w)
-        any |= m_mask[*w];
-    m_placeKnown[place] = 1;
-    return m_placeAny[place] = any & kAnyBits;
+    const StreetIndex& index = *m_index;
+    const std::string key = spellingKey(typed.text);
+    // The first place in a word decides, as in a search over all the words.
+    const auto quality = [](std::string_view word, std::string_view needle) -> uint8_t {
+        const std::size_t at = word.find(needle);
+        return at == std::string_view::npos ? 0 : at != 0 ? 1 : needle.size() == word.size() ? 3 : 2;
+    };
+    std::vector<uint32_t> words;
+    words.reserve(wider.size());
+    for (const Hit& h : wider)
+        words.push_back(h.word);
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end()); // a word hit by both forms
+    hits.clear();
+    for (uint32_t w : words) {
+        if (const uint8_t q = quality(index.word(static_cast<int>(w)), typed.text)) hits.push_back({w, q});
+        if (const uint8_t q = quality(index.key(static_cast<int>(w)), key)) hits.push_back({w, q});
+    }
 }
 
 void ForgivingSearch::clear()
 {
-    *this = ForgivingSearch();
+    ForgivingSearch fresh;
+    fresh.setWay(m_way, m_threads);
+    *this = std::move(fresh);
 }
 
 void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
@@ -126,9 +140,8 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         const auto words = static_cast<std::size_t>(index->wordCount());
         m_mask.assign(words, 0);
         m_lastMask.assign(words, 0);
-        m_streetRank.assign(static_cast<std::size_t>(index->streetCount()), kUnknown);
-        m_streetAny.assign(static_cast<std::size_t>(index->streetCount()), 0);
-        m_placeKnown.assign(static_cast<std::size_t>(index->placeCount()), 0);
+        m_hitWords.clear();
+        m_lastHitWords.clear();
         m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
     }
     std::vector<TypedWord> typedList = typedWords(typed);
@@ -142,85 +155,170 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         if (same != m_lastWords.end()) {
             m_words.push_back(std::move(*same));
             m_lastWords.erase(same);
-        } else {
-            m_words.push_back({std::move(t), {}});
-            findHits(m_words.back().typed, m_words.back().hits);
+            continue;
         }
+        // A word typed one letter further (or more) matches only words its start matched.
+        auto shorter = std::find_if(m_lastWords.begin(), m_lastWords.end(),
+                                    [&](const WordHits& w) { return narrowsHits(t, w.typed); });
+        m_words.push_back({std::move(t), {}});
+        if (shorter != m_lastWords.end())
+            refineHits(m_words.back().typed, shorter->hits, m_words.back().hits);
+        else
+            findHits(m_words.back().typed, m_words.back().hits);
     }
+    // The mask of two texts ago becomes this one's: only its words hit need clearing.
     std::swap(m_mask, m_lastMask);
-    std::fill(m_mask.begin(), m_mask.end(), 0);
+    std::swap(m_hitWords, m_lastHitWords);
+    for (uint32_t w : m_hitWords)
+        m_mask[w] = 0;
+    m_hitWords.clear();
     for (std::size_t i = 0; i < m_words.size(); ++i) {
         const uint32_t bit = uint32_t{1} << i;
-        for (const Hit& h : m_words[i].hits)
+        for (const Hit& h : m_words[i].hits) {
+            if (m_mask[h.word] == 0) m_hitWords.push_back(h.word);
             m_mask[h.word] |= bit | (h.quality >= 2 ? bit << 10 : 0) | (h.quality == 3 ? bit << 20 : 0);
+        }
     }
 
     // The same number of words, each matching only words it matched before: only the rows that
     // passed before can pass (the exact ones or the others).
     bool narrowing = m_lastValid && m_words.size() == m_lastWordCount;
-    for (std::size_t w = 0; narrowing && w < m_mask.size(); ++w)
-        narrowing = (m_mask[w] & ~m_lastMask[w] & kAnyBits) == 0;
+    for (std::size_t i = 0; narrowing && i < m_hitWords.size(); ++i)
+        narrowing = (m_mask[m_hitWords[i]] & ~m_lastMask[m_hitWords[i]] & kAnyBits) == 0;
     m_lastWords = std::move(m_words);
     m_words.clear();
     m_lastWordCount = m_lastWords.size();
 
-    std::fill(m_streetRank.begin(), m_streetRank.end(), kUnknown);
-    std::fill(m_placeKnown.begin(), m_placeKnown.end(), 0);
     std::swap(m_previous, m_passed);
     m_passed.clear();
-    m_rankOf.clear();
     m_lastValid = !m_lastWords.empty();
     if (m_lastWords.empty()) return;
 
-    const uint32_t all = (uint32_t{1} << m_lastWordCount) - 1;
-    std::array<uint32_t, kRanks> perRank{};
-    auto exactAt = exact.begin();
-    // Rows the exact search passed are shown first already, and need no test.
-    auto test = [&](uint32_t row) {
-        while (exactAt != exact.end() && *exactAt < row)
-            ++exactAt;
-        if (exactAt != exact.end() && *exactAt == row) return;
-        const uint32_t street = m_index->streetOf(static_cast<int>(row));
-        if (street == StreetIndex::kNone) return;
-        uint8_t rank = streetRank(street);
-        if (rank == kNoMatch) return;
-        if (const uint32_t notInStreet = all & ~m_streetAny[street]) {
-            if ((notInStreet & ~placeMatches(m_index->placeOf(static_cast<int>(row)))) != 0) return;
-            // Words the street lacks come after all those it has.
-            rank = static_cast<uint8_t>(rank + 48 * std::min(std::popcount(notInStreet), 3));
+    // With more than one word, a word the street lacks may be in the row's district or city.
+    if (m_lastWordCount > 1) {
+        for (uint32_t place = 0; place < m_placeAny.size(); ++place) {
+            const uint32_t* end = nullptr;
+            uint32_t any = 0;
+            for (const uint32_t* w = m_index->placeWords(place, end); w != end; ++w)
+                any |= m_mask[*w];
+            m_placeAny[place] = any & kAnyBits;
         }
-        m_passed.push_back(row);
-        m_rankOf.push_back(rank);
-        ++perRank[rank];
-    };
-    if (narrowing) {
-        // The last exact rows and the others that passed, in row order.
-        auto a = m_lastExact.begin(), b = m_previous.begin();
-        while (a != m_lastExact.end() || b != m_previous.end()) {
-            if (b == m_previous.end() || (a != m_lastExact.end() && *a < *b))
-                test(*a++);
-            else if (a == m_lastExact.end() || *b < *a)
-                test(*b++);
-            else
-                test((++a, *b++));
+    }
+
+    // The rows to test: after a narrowing text those that passed it, else every row (also when
+    // they are most of the rows: a row the exact search passed costs nothing to pass over).
+    std::vector<uint32_t>* candidates = nullptr;
+    if (narrowing && m_lastExact.size() + m_previous.size() < static_cast<std::size_t>(m_index->rowCount()) / 2) {
+        m_candidates.clear();
+        std::set_union(m_lastExact.begin(), m_lastExact.end(), m_previous.begin(), m_previous.end(),
+                       std::back_inserter(m_candidates));
+        candidates = &m_candidates;
+    }
+    const std::size_t tested = candidates ? candidates->size() : static_cast<std::size_t>(m_index->rowCount());
+
+    // Each row tested reads its street's words, unless the streets of the words hit are read
+    // first: that costs a pass over those streets, and then a look per row. The cheaper one runs.
+    std::size_t streetsHit = 0;
+    for (uint32_t w : m_hitWords)
+        streetsHit += m_index->streetsOfBytes(w);
+    const std::size_t notExact = tested > exact.size() ? tested - exact.size() : 0;
+    const bool byWords = m_way == Way::Cheaper
+                             ? streetsHit * kCostPerStreetHit + tested * kCostPerRowLook < notExact * kCostPerRowRead
+                             : m_way == Way::ByWords;
+    if (byWords) {
+        m_streetBits.assign(static_cast<std::size_t>(m_index->streetCount()), 0);
+        m_streetStarts.assign(static_cast<std::size_t>(m_index->streetCount()), 0);
+        for (uint32_t w : m_hitWords) {
+            const uint32_t mask = m_mask[w];
+            const uint8_t start = (mask & kStartBits) != 0;
+            StreetIndex::NumberReader streets = m_index->streetsOf(w);
+            uint32_t street = 0;
+            for (uint32_t step = 0; streets.next(step);) {
+                street += step;
+                m_streetBits[street] |= mask;
+                m_streetStarts[street] += start;
+            }
         }
+    }
+    const Scan scan{*m_index, m_mask.data(), m_placeAny.data(),
+                    byWords ? m_streetBits.data() : nullptr, m_streetStarts.data(),
+                    (uint32_t{1} << m_lastWordCount) - 1, exact, candidates};
+    const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(static_cast<int>(tested / kRowsPerThread), scanCores()),
+                                 1, std::max(1, static_cast<int>(tested)));
+    m_parts.resize(static_cast<std::size_t>(parts));
+    if (parts == 1) {
+        scan.range(0, tested, m_parts[0]);
     } else {
-        const auto rows = static_cast<uint32_t>(m_index->rowCount());
-        for (uint32_t row = 0; row < rows; ++row)
-            test(row);
+        std::vector<std::future<void>> running;
+        for (int part = 1; part < parts; ++part)
+            running.push_back(std::async(std::launch::async, [&, part] {
+                scan.range(tested * part / parts, tested * (part + 1) / parts, m_parts[part]);
+            }));
+        scan.range(0, tested / parts, m_parts[0]);
+        for (std::future<void>& f : running)
+            f.get();
     }
     m_lastExact.assign(exact.begin(), exact.end());
 
-    // In rank order, each rank's rows in row order.
+    // In rank order, each rank's rows in row order (the parts are in row order).
     std::array<std::size_t, kRanks> at{};
     std::size_t sum = out.size();
-    for (std::size_t r = 0; r < perRank.size(); ++r) {
+    for (std::size_t r = 0; r < kRanks; ++r) {
         at[r] = sum;
-        sum += perRank[r];
+        for (const Part& p : m_parts)
+            sum += p.perRank[r];
     }
     out.resize(sum);
-    for (std::size_t i = 0; i < m_passed.size(); ++i)
-        out[at[m_rankOf[i]]++] = m_passed[i];
+    for (const Part& p : m_parts) {
+        for (std::size_t i = 0; i < p.rows.size(); ++i)
+            out[at[p.ranks[i]]++] = p.rows[i];
+        m_passed.insert(m_passed.end(), p.rows.begin(), p.rows.end());
+    }
+}
+
+void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part) const
+{
+    part.rows.clear();
+    part.ranks.clear();
+    part.perRank.fill(0);
+    auto exactAt = exact.begin();
+    const auto rowAt = [&](std::size_t i) { return candidates ? (*candidates)[i] : static_cast<uint32_t>(i); };
+    if (first < end) exactAt = std::lower_bound(exact.begin(), exact.end(), rowAt(first));
+    for (std::size_t i = first; i < end; ++i) {
+        const uint32_t row = rowAt(i);
+        // Rows the exact search passed are shown first already, and need no test.
+        while (exactAt != exact.end() && *exactAt < row)
+            ++exactAt;
+        if (exactAt != exact.end() && *exactAt == row) continue;
+        const uint32_t street = index.streetOf(static_cast<int>(row));
+        if (street == StreetIndex::kNone) continue;
+        uint32_t bits = 0;
+        int leftOver = 0; // a typed word found inside a word leaves it over still
+        if (streetBits) {
+            bits = streetBits[street];
+            if (bits == 0) continue;
+            leftOver = index.streetWordCount(street) - streetStarts[street];
+        } else {
+            StreetIndex::NumberReader words = index.streetWords(street);
+            for (uint32_t w = 0; words.next(w);) {
+                const uint32_t m = mask[w];
+                bits |= m;
+                leftOver += (m & kStartBits) == 0;
+            }
+            if (bits == 0) continue;
+        }
+        const uint32_t any = bits & kAnyBits;
+        const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
+        int rank = tier * 16 + std::min(leftOver, 15);
+        if (const uint32_t notInStreet = all & ~any) {
+            if ((notInStreet & ~placeAny[index.placeOf(static_cast<int>(row))]) != 0) continue;
+            // Words the street lacks come after all those it has.
+            rank += 48 * std::min(std::popcount(notInStreet), 3);
+        }
+        part.rows.push_back(row);
+        part.ranks.push_back(static_cast<uint8_t>(rank));
+        ++part.perRank[static_cast<std::size_t>(rank)];
+    }
 }
 
 } // namespace addressdb

@@ -2,6 +2,7 @@
 
 #include "StreetWords.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -30,9 +31,18 @@ public:
     // Lets go of the index and of what was kept for it (the rows are gone).
     void clear();
 
+    // How the streets of the rows tested are found: by reading each row's street words, or by
+    // reading first the streets of the words the typed words hit; by default whichever costs less
+    // for the text. `threads` 0: as many as the rows tested are worth. For tests and measurements:
+    // the rows and their order are the same either way.
+    enum class Way { Cheaper, ByRows, ByWords };
+    void setWay(Way way, int threads = 0)
+    {
+        m_way = way;
+        m_threads = threads;
+    }
+
 private:
-    static constexpr uint8_t kNoMatch = 0xFE; // a street's rank when no typed word matches it
-    static constexpr uint8_t kUnknown = 0xFF;
     static constexpr std::size_t kMaxWords = 10; // words typed beyond these are not looked for
     static constexpr uint32_t kAnyBits = (1u << kMaxWords) - 1;
     static constexpr uint32_t kStartBits = kAnyBits << 10;
@@ -48,25 +58,53 @@ private:
         std::vector<Hit> hits;
     };
     void findHits(const TypedWord& typed, std::vector<Hit>& hits) const;
-    uint8_t streetRank(uint32_t street);
-    uint32_t placeMatches(uint32_t place);
+    // The hits of `typed` among `wider`, the hits of a word it narrows (narrowsHits).
+    void refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits) const;
+    static bool narrowsHits(const TypedWord& typed, const TypedWord& shorter);
+    static constexpr std::size_t kInsideFrom = 3; // letters typed from which words inside others count
+
+    // What one thread finds in its range of the rows tested: the rows in order, their ranks.
+    struct Part {
+        std::vector<uint32_t> rows;
+        std::vector<uint8_t> ranks;
+        std::array<uint32_t, kRanks> perRank{};
+    };
+    // The test of a row, read-only over what run() set up, so that ranges run side by side.
+    struct Scan {
+        const StreetIndex& index;
+        const uint32_t* mask;
+        const uint32_t* placeAny;
+        const uint32_t* streetBits;    // per street, its words' masks together; none: read the words
+        const uint8_t* streetStarts;   // per street, how many of its words are at least started
+        uint32_t all; // one bit per typed word
+        const std::vector<uint32_t>& exact;
+        const std::vector<uint32_t>* candidates; // the rows to test; none: every row
+        void range(std::size_t first, std::size_t end, Part& part) const;
+    };
+    static constexpr std::size_t kRowsPerThread = 40000; // fewer are not worth a thread
+    // What each way of finding the streets costs, about, in tenths of nanoseconds: a byte of the
+    // streets of a word hit, a look at a row's street, a row's street words read.
+    static constexpr std::size_t kCostPerStreetHit = 15, kCostPerRowLook = 50, kCostPerRowRead = 600;
 
     std::shared_ptr<const StreetIndex> m_index;
+    Way m_way = Way::Cheaper;
+    int m_threads = 0;
     std::vector<WordHits> m_words, m_lastWords;
     std::size_t m_lastWordCount = 0;
     bool m_lastValid = false; // m_passed holds the last text's rows
     // Per index word, one bit per typed word: matched at all (bits 0-9), at least as a start
     // (10-19), whole (20-29); in one word, as a street's words are read together.
     std::vector<uint32_t> m_mask, m_lastMask;
-    // Per street and per place, worked out as rows need them.
-    std::vector<uint8_t> m_streetRank;
-    std::vector<uint32_t> m_streetAny;
-    std::vector<uint8_t> m_placeKnown;
+    std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
+    // Per street, from its words hit (when the search reads the streets of the words hit).
+    std::vector<uint32_t> m_streetBits;
+    std::vector<uint8_t> m_streetStarts;
+    // Per place, the typed words its district's or city's words match (with two words or more).
     std::vector<uint32_t> m_placeAny;
     // The rows that passed the last text but not the exact search, ascending, with their ranks,
     // and the exact search's rows: a text that narrows it tests those alone.
-    std::vector<uint32_t> m_passed, m_previous, m_lastExact;
-    std::vector<uint8_t> m_rankOf;
+    std::vector<uint32_t> m_passed, m_previous, m_lastExact, m_candidates;
+    std::vector<Part> m_parts;
 };
 
 } // namespace addressdb

@@ -200,12 +200,19 @@ __attribute__((target("avx2"))) void rowsContainingAvx2(const RowStore& store, i
 }
 #endif
 
+#if CEPTARN_HAVE_AVX2
+bool haveAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 void rowsContaining(const RowStore& store, int column, std::string_view needle, int first, int end,
                     std::vector<uint32_t>& rows)
 {
 #if CEPTARN_HAVE_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (haveAvx2()) {
         rowsContainingAvx2(store, column, needle, first, end, rows);
         return;
     }
@@ -214,6 +221,15 @@ void rowsContaining(const RowStore& store, int column, std::string_view needle, 
 }
 
 } // namespace
+
+const char* findSubstring(const char* p, const char* end, std::string_view needle)
+{
+    if (needle.empty()) return p;
+#if CEPTARN_HAVE_AVX2
+    if (haveAvx2()) return findInAvx2(p, end, needle);
+#endif
+    return findIn(p, end, needle);
+}
 
 std::vector<uint32_t> matchingRows(const RowStore& store, int column, const LikePattern& pattern,
                                    const std::vector<uint32_t>* candidates)

@@ -37,6 +37,10 @@ private:
     bool m_substring = false;
 };
 
+// The first place of `needle` in [p, end), or null: the search the filter runs over a column, for
+// any text.
+const char* findSubstring(const char* p, const char* end, std::string_view needle);
+
 // The rows of `column` that match, in row order. With `candidates`, only those rows (ascending)
 // are tested. A NULL value never matches.
 std::vector<uint32_t> matchingRows(const RowStore& store, int column, const LikePattern& pattern,

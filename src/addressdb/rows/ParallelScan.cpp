@@ -7,12 +7,16 @@
 
 namespace addressdb {
 
+int scanCores()
+{
+    static const int cores = std::min(4, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return cores;
+}
+
 int scanThreads(std::size_t bytes)
 {
-    static const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     constexpr std::size_t kBytesPerThread = 512 * 1024;
-    return static_cast<int>(
-        std::clamp<std::size_t>(bytes / kBytesPerThread, 1, static_cast<std::size_t>(std::min(cores, 4))));
+    return static_cast<int>(std::clamp<std::size_t>(bytes / kBytesPerThread, 1, static_cast<std::size_t>(scanCores())));
 }
 
 void scanInParts(int rowCount, int threads, const RangeScan& scan, std::vector<uint32_t>& out)

@@ -10,6 +10,9 @@ namespace addressdb {
 // A scan of rows [first, end) that appends the rows it keeps to `rows`, in ascending order.
 using RangeScan = std::function<void(int first, int end, std::vector<uint32_t>& rows)>;
 
+// The threads a scan may use on this computer: one per core, at most four.
+int scanCores();
+
 // How many threads a scan over `bytes` of text is worth on this computer: one per core, at most
 // four, and one per 512 KB at most (starting a thread costs tens of microseconds).
 int scanThreads(std::size_t bytes);

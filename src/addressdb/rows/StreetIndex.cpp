@@ -32,6 +32,7 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
     m_rowStreet.reserve(static_cast<std::size_t>(rows));
     m_rowPlace.reserve(static_cast<std::size_t>(rows));
     std::string place;
+    std::vector<uint32_t> streetWords, streetEnds{0}; // as numbers, before they are packed
     for (int row = 0; row < rows; ++row) {
         if (store.isNull(row, street)) {
             m_rowStreet.push_back(kNone);
@@ -40,8 +41,8 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
             auto [it, added] = streetIds.emplace(s, static_cast<uint32_t>(streetIds.size()));
             if (added) {
                 for (const std::string& w : storedWords(s))
-                    m_streetWords.push_back(wordId(w));
-                m_streetEnds.push_back(static_cast<uint32_t>(m_streetWords.size()));
+                    streetWords.push_back(wordId(w));
+                streetEnds.push_back(static_cast<uint32_t>(streetWords.size()));
             }
             m_rowStreet.push_back(it->second);
         }
@@ -58,20 +59,68 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
         }
         m_rowPlace.push_back(it->second);
     }
-    numberByUse();
+    numberByUse(streetWords);
+    keepStreetWords(streetWords, streetEnds);
     m_words.shrink_to_fit();
     m_keys.shrink_to_fit();
-    m_streetWords.shrink_to_fit();
     m_placeWords.shrink_to_fit();
 }
 
-void StreetIndex::numberByUse()
+namespace {
+
+void appendNumber(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (; value >= 0x80; value >>= 7)
+        out.push_back(static_cast<uint8_t>(value | 0x80));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+} // namespace
+
+void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends)
+{
+    const std::size_t streets = ends.size() - 1, words = m_wordEnds.size() - 1;
+    m_streetEnds.assign(1, 0);
+    m_streetEnds.reserve(streets + 1);
+    m_streetWordCounts.reserve(streets);
+    std::vector<uint32_t> uses(words + 1, 0); // then where each word's streets start
+    for (std::size_t street = 0; street < streets; ++street) {
+        for (uint32_t i = ends[street]; i < ends[street + 1]; ++i) {
+            appendNumber(m_streetWords, streetWords[i]);
+            ++uses[streetWords[i] + 1];
+        }
+        m_streetEnds.push_back(static_cast<uint32_t>(m_streetWords.size()));
+        m_streetWordCounts.push_back(static_cast<uint8_t>(std::min<uint32_t>(ends[street + 1] - ends[street], 255)));
+    }
+    // Each word's streets in order, then packed as steps.
+    for (std::size_t w = 0; w < words; ++w)
+        uses[w + 1] += uses[w];
+    std::vector<uint32_t> streetsOf(streetWords.size()), at(uses.begin(), uses.end() - 1);
+    for (std::size_t street = 0; street < streets; ++street)
+        for (uint32_t i = ends[street]; i < ends[street + 1]; ++i)
+            streetsOf[at[streetWords[i]]++] = static_cast<uint32_t>(street);
+    m_postingEnds.assign(1, 0);
+    m_postingEnds.reserve(words + 1);
+    for (std::size_t w = 0; w < words; ++w) {
+        uint32_t last = 0;
+        for (uint32_t i = uses[w]; i < uses[w + 1]; ++i) {
+            appendNumber(m_postings, streetsOf[i] - last);
+            last = streetsOf[i];
+        }
+        m_postingEnds.push_back(static_cast<uint32_t>(m_postings.size()));
+    }
+    m_streetWords.shrink_to_fit();
+    m_postings.shrink_to_fit();
+}
+
+
+void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords)
 {
     // The words most used first: a search reads a word's matches once for each street that holds
     // it, and the few common words (RUA, DE, JOSE...) then share a few cache lines.
     const std::size_t count = m_wordEnds.size() - 1;
     std::vector<uint32_t> uses(count, 0);
-    for (uint32_t w : m_streetWords)
+    for (uint32_t w : streetWords)
         ++uses[w];
     for (uint32_t w : m_placeWords)
         ++uses[w];
@@ -93,7 +142,7 @@ void StreetIndex::numberByUse()
     m_keys = std::move(keys);
     m_wordEnds = std::move(wordEnds);
     m_keyEnds = std::move(keyEnds);
-    for (uint32_t& w : m_streetWords)
+    for (uint32_t& w : streetWords)
         w = newId[w];
     for (uint32_t& w : m_placeWords)
         w = newId[w];
@@ -101,9 +150,10 @@ void StreetIndex::numberByUse()
 
 std::size_t StreetIndex::memoryBytes() const
 {
-    const auto bytes = [](const std::vector<uint32_t>& v) { return v.capacity() * sizeof(uint32_t); };
+    const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
     return sizeof(*this) + m_words.capacity() + m_keys.capacity() + bytes(m_wordEnds) + bytes(m_keyEnds) +
-           bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_placeWords) + bytes(m_placeEnds) +
+           bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) +
+           bytes(m_placeWords) + bytes(m_placeEnds) +
            bytes(m_rowStreet) + bytes(m_rowPlace);
 }
 

@@ -12,8 +12,10 @@ class RowStore;
 // The words of a UF's streets, districts and cities as the forgiving search compares them
 // (StreetWords.h), made once with the rows. Every distinct word is kept once, in its folded form
 // and its spelling key; every distinct street, and every distinct district with its city, as the
-// list of its words; each row as the numbers of its street and of its place. A UF repeats its
-// streets and places a great deal, so this costs a small part of the text.
+// list of its words; each row as the numbers of its street and of its place; and each word's
+// streets, so that a search that hits a few words reads their streets alone. The lists are kept as
+// variable-length numbers (7 bits a byte; the streets as the steps between them, ascending): the
+// words are numbered most used first, so most take one byte.
 class StreetIndex {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -37,12 +39,40 @@ public:
     uint32_t placeOf(int row) const { return m_rowPlace[row]; }
     int streetCount() const { return static_cast<int>(m_streetEnds.size()) - 1; }
     int placeCount() const { return static_cast<int>(m_placeEnds.size()) - 1; }
-    // The word numbers of a street (of a place: its district's and its city's).
-    const uint32_t* streetWords(uint32_t street, const uint32_t*& end) const
+    // Reads a list of numbers kept 7 bits a byte, low bits first, the top bit set on all bytes
+    // but a number's last.
+    class NumberReader {
+    public:
+        NumberReader(const uint8_t* from, const uint8_t* end) : m_at(from), m_end(end) {}
+        bool next(uint32_t& value)
+        {
+            if (m_at == m_end) return false;
+            uint32_t v = *m_at & 0x7F;
+            for (int shift = 7; *m_at++ & 0x80; shift += 7)
+                v |= static_cast<uint32_t>(*m_at & 0x7F) << shift;
+            value = v;
+            return true;
+        }
+
+    private:
+        const uint8_t* m_at;
+        const uint8_t* m_end;
+    };
+
+    // The word numbers of a street, in its order.
+    NumberReader streetWords(uint32_t street) const
     {
-        end = m_streetWords.data() + m_streetEnds[street + 1];
-        return m_streetWords.data() + m_streetEnds[street];
+        return {m_streetWords.data() + m_streetEnds[street], m_streetWords.data() + m_streetEnds[street + 1]};
     }
+    int streetWordCount(uint32_t street) const { return m_streetWordCounts[street]; } // at most 255
+    // The streets that hold a word, ascending, as steps from the one before (from 0; a street that
+    // holds the word twice is there twice, a step of 0).
+    NumberReader streetsOf(uint32_t word) const
+    {
+        return {m_postings.data() + m_postingEnds[word], m_postings.data() + m_postingEnds[word + 1]};
+    }
+    std::size_t streetsOfBytes(uint32_t word) const { return m_postingEnds[word + 1] - m_postingEnds[word]; }
+    // The word numbers of a place: its district's and its city's.
     const uint32_t* placeWords(uint32_t place, const uint32_t*& end) const
     {
         end = m_placeWords.data() + m_placeEnds[place + 1];
@@ -52,7 +82,8 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    void numberByUse();
+    void numberByUse(std::vector<uint32_t>& streetWords);
+    void keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends);
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {
         return std::string_view(text).substr(ends[id], ends[id + 1] - ends[id]);
@@ -60,7 +91,9 @@ private:
 
     std::string m_words, m_keys; // back to back
     std::vector<uint32_t> m_wordEnds{0}, m_keyEnds{0};
-    std::vector<uint32_t> m_streetWords, m_streetEnds{0};
+    std::vector<uint8_t> m_streetWords, m_postings;
+    std::vector<uint32_t> m_streetEnds{0}, m_postingEnds{0}; // in bytes
+    std::vector<uint8_t> m_streetWordCounts;
     std::vector<uint32_t> m_placeWords, m_placeEnds{0};
     std::vector<uint32_t> m_rowStreet, m_rowPlace;
 };
