@@ -281,22 +281,15 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
     part.rows.clear();
     part.ranks.clear();
     part.perRank.fill(0);
-    auto exactAt = exact.begin();
-    const auto rowAt = [&](std::size_t i) { return candidates ? (*candidates)[i] : static_cast<uint32_t>(i); };
-    if (first < end) exactAt = std::lower_bound(exact.begin(), exact.end(), rowAt(first));
-    for (std::size_t i = first; i < end; ++i) {
-        const uint32_t row = rowAt(i);
-        // Rows the exact search passed are shown first already, and need no test.
-        while (exactAt != exact.end() && *exactAt < row)
-            ++exactAt;
-        if (exactAt != exact.end() && *exactAt == row) continue;
+    if (first >= end) return;
+    const auto test = [&](uint32_t row) {
         const uint32_t street = index.streetOf(static_cast<int>(row));
-        if (street == StreetIndex::kNone) continue;
+        if (street == StreetIndex::kNone) return;
         uint32_t bits = 0;
         int leftOver = 0; // a typed word found inside a word leaves it over still
         if (streetBits) {
             bits = streetBits[street];
-            if (bits == 0) continue;
+            if (bits == 0) return;
             leftOver = index.streetWordCount(street) - streetStarts[street];
         } else {
             StreetIndex::NumberReader words = index.streetWords(street);
@@ -305,19 +298,42 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
                 bits |= m;
                 leftOver += (m & kStartBits) == 0;
             }
-            if (bits == 0) continue;
+            if (bits == 0) return;
         }
         const uint32_t any = bits & kAnyBits;
         const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
         int rank = tier * 16 + std::min(leftOver, 15);
         if (const uint32_t notInStreet = all & ~any) {
-            if ((notInStreet & ~placeAny[index.placeOf(static_cast<int>(row))]) != 0) continue;
+            if ((notInStreet & ~placeAny[index.placeOf(static_cast<int>(row))]) != 0) return;
             // Words the street lacks come after all those it has.
             rank += 48 * std::min(std::popcount(notInStreet), 3);
         }
         part.rows.push_back(row);
         part.ranks.push_back(static_cast<uint8_t>(rank));
         ++part.perRank[static_cast<std::size_t>(rank)];
+    };
+
+    // Rows the exact search passed are shown first already, and need no test.
+    if (!candidates) {
+        // The stretches between them.
+        auto exactAt = std::lower_bound(exact.begin(), exact.end(), static_cast<uint32_t>(first));
+        for (auto row = static_cast<uint32_t>(first);;) {
+            if (exactAt == exact.end() || *exactAt >= end) {
+                for (; row < end; ++row)
+                    test(row);
+                return;
+            }
+            for (; row < *exactAt; ++row)
+                test(row);
+            row = *exactAt++ + 1;
+        }
+    }
+    auto exactAt = std::lower_bound(exact.begin(), exact.end(), (*candidates)[first]);
+    for (std::size_t i = first; i < end; ++i) {
+        const uint32_t row = (*candidates)[i];
+        while (exactAt != exact.end() && *exactAt < row)
+            ++exactAt;
+        if (exactAt == exact.end() || *exactAt != row) test(row);
     }
 }
 
