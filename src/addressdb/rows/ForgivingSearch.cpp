@@ -142,6 +142,9 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         m_lastMask.assign(words, 0);
         m_hitWords.clear();
         m_lastHitWords.clear();
+        m_rowBits.assign(static_cast<std::size_t>(index->rowCount()), 0);
+        m_rowStarts.assign(static_cast<std::size_t>(index->rowCount()), 0);
+        m_touchedBits.assign((static_cast<std::size_t>(index->rowCount()) + 63) / 64, 0);
         m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
     }
     std::vector<TypedWord> typedList = typedWords(typed);
@@ -214,50 +217,84 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
                        std::back_inserter(m_candidates));
         candidates = &m_candidates;
     }
-    const std::size_t tested = candidates ? candidates->size() : static_cast<std::size_t>(m_index->rowCount());
+    std::size_t tested = candidates ? candidates->size() : static_cast<std::size_t>(m_index->rowCount());
 
-    // Each row tested reads its street's words, unless the streets of the words hit are read
-    // first: that costs a pass over those streets, and then a look per row. The cheaper one runs.
-    std::size_t streetsHit = 0;
+    // Each row tested reads its street's words, unless the rows of the words hit are read first:
+    // that costs a pass over those rows, and a look at each row hit that the exact search did not
+    // pass. The cheaper one runs.
+    std::size_t rowsHit = 0;
     for (uint32_t w : m_hitWords)
-        streetsHit += m_index->streetsOfBytes(w);
+        rowsHit += m_index->rowsOfBytes(w);
     const std::size_t notExact = tested > exact.size() ? tested - exact.size() : 0;
-    const bool byWords = m_way == Way::Cheaper
-                             ? streetsHit * kCostPerStreetHit + tested * kCostPerRowLook < notExact * kCostPerRowRead
-                             : m_way == Way::ByWords;
+    const bool byWords = m_way == Way::Cheaper ? rowsHit * kCostPerRowHit < notExact * kCostPerRowRead
+                                               : m_way == Way::ByWords;
     if (byWords) {
-        m_streetBits.assign(static_cast<std::size_t>(m_index->streetCount()), 0);
-        m_streetStarts.assign(static_cast<std::size_t>(m_index->streetCount()), 0);
+        m_touched.clear();
         for (uint32_t w : m_hitWords) {
             const uint32_t mask = m_mask[w];
             const uint8_t start = (mask & kStartBits) != 0;
-            StreetIndex::NumberReader streets = m_index->streetsOf(w);
-            uint32_t street = 0;
-            for (uint32_t step = 0; streets.next(step);) {
-                street += step;
-                m_streetBits[street] |= mask;
-                m_streetStarts[street] += start;
+            StreetIndex::NumberReader hits = m_index->rowsOf(w);
+            uint32_t row = 0;
+            for (uint32_t step = 0; hits.next(step);) {
+                row += step;
+                if (m_rowBits[row] == 0) {
+                    m_touched.push_back(row);
+                    m_touchedBits[row >> 6] |= uint64_t{1} << (row & 63);
+                }
+                m_rowBits[row] |= mask;
+                m_rowStarts[row] += start;
             }
         }
+        // The rows to test: those hit, less the exact search's.
+        for (uint32_t row : exact)
+            m_touchedBits[row >> 6] &= ~(uint64_t{1} << (row & 63));
+        candidates = nullptr;
+        tested = static_cast<std::size_t>(m_index->rowCount());
     }
-    const Scan scan{*m_index, m_mask.data(), m_placeAny.data(),
-                    byWords ? m_streetBits.data() : nullptr, m_streetStarts.data(),
-                    (uint32_t{1} << m_lastWordCount) - 1, exact, candidates};
-    const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(static_cast<int>(tested / kRowsPerThread), scanCores()),
+    const Scan scan{*m_index,
+                    m_mask.data(),
+                    m_placeAny.data(),
+                    byWords ? m_rowBits.data() : nullptr,
+                    m_rowStarts.data(),
+                    byWords ? m_touchedBits.data() : nullptr,
+                    (uint32_t{1} << m_lastWordCount) - 1,
+                    exact,
+                    candidates};
+    // Threads for the rows tested (but the exact search's).
+    const std::size_t reads = byWords ? m_touched.size() - std::min(m_touched.size(), exact.size()) : notExact;
+    const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(static_cast<int>(reads / kRowsPerThread), scanCores()),
                                  1, std::max(1, static_cast<int>(tested)));
     m_parts.resize(static_cast<std::size_t>(parts));
-    if (parts == 1) {
-        scan.range(0, tested, m_parts[0]);
-    } else {
-        std::vector<std::future<void>> running;
-        for (int part = 1; part < parts; ++part)
-            running.push_back(std::async(std::launch::async, [&, part] {
-                scan.range(tested * part / parts, tested * (part + 1) / parts, m_parts[part]);
-            }));
-        scan.range(0, tested / parts, m_parts[0]);
-        for (std::future<void>& f : running)
-            f.get();
+    const auto clearRowBits = [&] {
+        // Ready for the next text.
+        if (byWords) {
+            for (uint32_t row : m_touched) {
+                m_rowBits[row] = 0;
+                m_rowStarts[row] = 0;
+            }
+            std::fill(m_touchedBits.begin(), m_touchedBits.end(), 0);
+        }
+    };
+    try {
+        if (parts == 1) {
+            scan.range(0, tested, m_parts[0]);
+        } else {
+            std::vector<std::future<void>> running;
+            for (int part = 1; part < parts; ++part)
+                running.push_back(std::async(std::launch::async, [&, part] {
+                    scan.range(tested * part / parts, tested * (part + 1) / parts, m_parts[part]);
+                }));
+            scan.range(0, tested / parts, m_parts[0]);
+            for (std::future<void>& f : running)
+                f.get();
+        }
+    } catch (...) {
+        // No thread to be had: nothing kept from this text is trusted.
+        clearRowBits();
+        m_lastValid = false;
+        throw;
     }
+    clearRowBits();
     m_lastExact.assign(exact.begin(), exact.end());
 
     // In rank order, each rank's rows in row order (the parts are in row order).
@@ -283,16 +320,14 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
     part.perRank.fill(0);
     if (first >= end) return;
     const auto test = [&](uint32_t row) {
-        const uint32_t street = index.streetOf(static_cast<int>(row));
-        if (street == StreetIndex::kNone) return;
         uint32_t bits = 0;
         int leftOver = 0; // a typed word found inside a word leaves it over still
-        if (streetBits) {
-            bits = streetBits[street];
+        if (rowBits) {
+            bits = rowBits[row];
             if (bits == 0) return;
-            leftOver = index.streetWordCount(street) - streetStarts[street];
+            leftOver = index.streetWordCount(row) - rowStarts[row];
         } else {
-            StreetIndex::NumberReader words = index.streetWords(street);
+            StreetIndex::NumberReader words = index.streetWords(row);
             for (uint32_t w = 0; words.next(w);) {
                 const uint32_t m = mask[w];
                 bits |= m;
@@ -302,7 +337,7 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
         }
         const uint32_t any = bits & kAnyBits;
         const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
-        int rank = tier * 16 + std::min(leftOver, 15);
+        int rank = tier * 16 + std::clamp(leftOver, 0, 15);
         if (const uint32_t notInStreet = all & ~any) {
             if ((notInStreet & ~placeAny[index.placeOf(static_cast<int>(row))]) != 0) return;
             // Words the street lacks come after all those it has.
@@ -313,6 +348,20 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
         ++part.perRank[static_cast<std::size_t>(rank)];
     };
 
+    if (touched) {
+        // The rows hit that the exact search did not pass, from their bits.
+        for (std::size_t word = first / 64; word * 64 < end; ++word) {
+            uint64_t bits = touched[word];
+            if (word == first / 64) bits &= ~uint64_t{0} << (first % 64);
+            while (bits != 0) {
+                const std::size_t row = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                if (row >= end) break;
+                test(static_cast<uint32_t>(row));
+                bits &= bits - 1;
+            }
+        }
+        return;
+    }
     // Rows the exact search passed are shown first already, and need no test.
     if (!candidates) {
         // The stretches between them.

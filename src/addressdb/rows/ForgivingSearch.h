@@ -74,17 +74,18 @@ private:
         const StreetIndex& index;
         const uint32_t* mask;
         const uint32_t* placeAny;
-        const uint32_t* streetBits;    // per street, its words' masks together; none: read the words
-        const uint8_t* streetStarts;   // per street, how many of its words are at least started
+        const uint32_t* rowBits;  // per row, its street words' masks together; none: read the words
+        const uint8_t* rowStarts; // per row, how many of its street words are at least started
+        const uint64_t* touched;  // with rowBits: a bit per row to test (rows hit, less the exact ones)
         uint32_t all; // one bit per typed word
         const std::vector<uint32_t>& exact;
         const std::vector<uint32_t>* candidates; // the rows to test; none: every row
         void range(std::size_t first, std::size_t end, Part& part) const;
     };
-    static constexpr std::size_t kRowsPerThread = 40000; // fewer are not worth a thread
-    // What each way of finding the streets costs, about, in tenths of nanoseconds: a byte of the
-    // streets of a word hit, a look at a row's street, a row's street words read.
-    static constexpr std::size_t kCostPerStreetHit = 15, kCostPerRowLook = 50, kCostPerRowRead = 600;
+    static constexpr std::size_t kRowsPerThread = 20000; // fewer are not worth a thread
+    // What each way of finding the rows costs, about, in tenths of nanoseconds: a byte of the rows
+    // of a word hit, a row's street words read.
+    static constexpr std::size_t kCostPerRowHit = 30, kCostPerRowRead = 600;
 
     std::shared_ptr<const StreetIndex> m_index;
     Way m_way = Way::Cheaper;
@@ -96,9 +97,11 @@ private:
     // (10-19), whole (20-29); in one word, as a street's words are read together.
     std::vector<uint32_t> m_mask, m_lastMask;
     std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
-    // Per street, from its words hit (when the search reads the streets of the words hit).
-    std::vector<uint32_t> m_streetBits;
-    std::vector<uint8_t> m_streetStarts;
+    // Per row, from its street's words hit, when the search reads the rows of the words hit (all
+    // 0 between searches), and the rows hit.
+    std::vector<uint32_t> m_rowBits, m_touched;
+    std::vector<uint8_t> m_rowStarts;
+    std::vector<uint64_t> m_touchedBits;
     // Per place, the typed words its district's or city's words match (with two words or more).
     std::vector<uint32_t> m_placeAny;
     // The rows that passed the last text but not the exact search, ascending, with their ranks,

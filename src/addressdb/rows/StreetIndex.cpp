@@ -12,7 +12,9 @@ namespace addressdb {
 StreetIndex::StreetIndex(const RowStore& store, int street, int district, int city)
 {
     std::unordered_map<std::string, uint32_t> wordIds;
-    std::unordered_map<std::string_view, uint32_t> streetIds; // by the stored text
+    // Each street's words once (by the stored text), in `words`, then copied to each row's list.
+    std::unordered_map<std::string_view, std::pair<uint32_t, uint32_t>> streetIds;
+    std::vector<uint32_t> words;
     std::unordered_map<std::string, uint32_t> placeIds;       // by district, a separator, city
     auto wordId = [&](const std::string& w) {
         auto [it, added] = wordIds.emplace(w, static_cast<uint32_t>(wordIds.size()));
@@ -29,23 +31,22 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
     };
 
     const int rows = store.rowCount();
-    m_rowStreet.reserve(static_cast<std::size_t>(rows));
     m_rowPlace.reserve(static_cast<std::size_t>(rows));
     std::string place;
     std::vector<uint32_t> streetWords, streetEnds{0}; // as numbers, before they are packed
     for (int row = 0; row < rows; ++row) {
-        if (store.isNull(row, street)) {
-            m_rowStreet.push_back(kNone);
-        } else {
+        if (!store.isNull(row, street)) {
             const std::string_view s = store.text(row, street);
-            auto [it, added] = streetIds.emplace(s, static_cast<uint32_t>(streetIds.size()));
+            auto [it, added] = streetIds.emplace(s, std::pair<uint32_t, uint32_t>());
             if (added) {
+                it->second.first = static_cast<uint32_t>(words.size());
                 for (const std::string& w : storedWords(s))
-                    streetWords.push_back(wordId(w));
-                streetEnds.push_back(static_cast<uint32_t>(streetWords.size()));
+                    words.push_back(wordId(w));
+                it->second.second = static_cast<uint32_t>(words.size());
             }
-            m_rowStreet.push_back(it->second);
+            streetWords.insert(streetWords.end(), words.begin() + it->second.first, words.begin() + it->second.second);
         }
+        streetEnds.push_back(static_cast<uint32_t>(streetWords.size()));
         const std::string_view d = text(row, district), c = text(row, city);
         place.assign(d);
         place += '\x1f';
@@ -79,33 +80,33 @@ void appendNumber(std::vector<uint8_t>& out, uint32_t value)
 
 void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends)
 {
-    const std::size_t streets = ends.size() - 1, words = m_wordEnds.size() - 1;
+    const std::size_t rows = ends.size() - 1, words = m_wordEnds.size() - 1;
     m_streetEnds.assign(1, 0);
-    m_streetEnds.reserve(streets + 1);
-    m_streetWordCounts.reserve(streets);
-    std::vector<uint32_t> uses(words + 1, 0); // then where each word's streets start
-    for (std::size_t street = 0; street < streets; ++street) {
-        for (uint32_t i = ends[street]; i < ends[street + 1]; ++i) {
+    m_streetEnds.reserve(rows + 1);
+    m_streetWordCounts.reserve(rows);
+    std::vector<uint32_t> uses(words + 1, 0); // then where each word's rows start
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (uint32_t i = ends[row]; i < ends[row + 1]; ++i) {
             appendNumber(m_streetWords, streetWords[i]);
             ++uses[streetWords[i] + 1];
         }
         m_streetEnds.push_back(static_cast<uint32_t>(m_streetWords.size()));
-        m_streetWordCounts.push_back(static_cast<uint8_t>(std::min<uint32_t>(ends[street + 1] - ends[street], 255)));
+        m_streetWordCounts.push_back(static_cast<uint8_t>(std::min<uint32_t>(ends[row + 1] - ends[row], 255)));
     }
-    // Each word's streets in order, then packed as steps.
+    // Each word's rows in order, then packed as steps.
     for (std::size_t w = 0; w < words; ++w)
         uses[w + 1] += uses[w];
-    std::vector<uint32_t> streetsOf(streetWords.size()), at(uses.begin(), uses.end() - 1);
-    for (std::size_t street = 0; street < streets; ++street)
-        for (uint32_t i = ends[street]; i < ends[street + 1]; ++i)
-            streetsOf[at[streetWords[i]]++] = static_cast<uint32_t>(street);
+    std::vector<uint32_t> rowsOf(streetWords.size()), at(uses.begin(), uses.end() - 1);
+    for (std::size_t row = 0; row < rows; ++row)
+        for (uint32_t i = ends[row]; i < ends[row + 1]; ++i)
+            rowsOf[at[streetWords[i]]++] = static_cast<uint32_t>(row);
     m_postingEnds.assign(1, 0);
     m_postingEnds.reserve(words + 1);
     for (std::size_t w = 0; w < words; ++w) {
         uint32_t last = 0;
         for (uint32_t i = uses[w]; i < uses[w + 1]; ++i) {
-            appendNumber(m_postings, streetsOf[i] - last);
-            last = streetsOf[i];
+            appendNumber(m_postings, rowsOf[i] - last);
+            last = rowsOf[i];
         }
         m_postingEnds.push_back(static_cast<uint32_t>(m_postings.size()));
     }
@@ -154,7 +155,7 @@ std::size_t StreetIndex::memoryBytes() const
     return sizeof(*this) + m_words.capacity() + m_keys.capacity() + bytes(m_wordEnds) + bytes(m_keyEnds) +
            bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) +
            bytes(m_placeWords) + bytes(m_placeEnds) +
-           bytes(m_rowStreet) + bytes(m_rowPlace);
+           bytes(m_rowPlace);
 }
 
 } // namespace addressdb

@@ -12,10 +12,10 @@ class RowStore;
 // The words of a UF's streets, districts and cities as the forgiving search compares them
 // (StreetWords.h), made once with the rows. Every distinct word is kept once, in its folded form
 // and its spelling key; every distinct street, and every distinct district with its city, as the
-// list of its words; each row as the numbers of its street and of its place; and each word's
-// streets, so that a search that hits a few words reads their streets alone. The lists are kept as
-// variable-length numbers (7 bits a byte; the streets as the steps between them, ascending): the
-// words are numbered most used first, so most take one byte.
+// list of its words; each row as its street's words and the number of its place; and each word's
+// rows, so that a search that hits a few words reads their rows alone. The lists are kept as
+// variable-length numbers (7 bits a byte; the rows as the steps between them, ascending): the words
+// are numbered most used first, so most take one byte.
 class StreetIndex {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -34,10 +34,8 @@ public:
     std::string_view keys() const { return m_keys; }
     const std::vector<uint32_t>& keyEnds() const { return m_keyEnds; }
 
-    int rowCount() const { return static_cast<int>(m_rowStreet.size()); }
-    uint32_t streetOf(int row) const { return m_rowStreet[row]; } // kNone for a NULL street
+    int rowCount() const { return static_cast<int>(m_rowPlace.size()); }
     uint32_t placeOf(int row) const { return m_rowPlace[row]; }
-    int streetCount() const { return static_cast<int>(m_streetEnds.size()) - 1; }
     int placeCount() const { return static_cast<int>(m_placeEnds.size()) - 1; }
     // Reads a list of numbers kept 7 bits a byte, low bits first, the top bit set on all bytes
     // but a number's last.
@@ -59,19 +57,19 @@ public:
         const uint8_t* m_end;
     };
 
-    // The word numbers of a street, in its order.
-    NumberReader streetWords(uint32_t street) const
+    // The word numbers of a row's street, in its order (none for a NULL street).
+    NumberReader streetWords(uint32_t row) const
     {
-        return {m_streetWords.data() + m_streetEnds[street], m_streetWords.data() + m_streetEnds[street + 1]};
+        return {m_streetWords.data() + m_streetEnds[row], m_streetWords.data() + m_streetEnds[row + 1]};
     }
-    int streetWordCount(uint32_t street) const { return m_streetWordCounts[street]; } // at most 255
-    // The streets that hold a word, ascending, as steps from the one before (from 0; a street that
-    // holds the word twice is there twice, a step of 0).
-    NumberReader streetsOf(uint32_t word) const
+    int streetWordCount(uint32_t row) const { return m_streetWordCounts[row]; } // at most 255
+    // The rows whose street holds a word, ascending, as steps from the one before (from 0; a street
+    // that holds the word twice has its row there twice, a step of 0).
+    NumberReader rowsOf(uint32_t word) const
     {
         return {m_postings.data() + m_postingEnds[word], m_postings.data() + m_postingEnds[word + 1]};
     }
-    std::size_t streetsOfBytes(uint32_t word) const { return m_postingEnds[word + 1] - m_postingEnds[word]; }
+    std::size_t rowsOfBytes(uint32_t word) const { return m_postingEnds[word + 1] - m_postingEnds[word]; }
     // The word numbers of a place: its district's and its city's.
     const uint32_t* placeWords(uint32_t place, const uint32_t*& end) const
     {
@@ -95,7 +93,7 @@ private:
     std::vector<uint32_t> m_streetEnds{0}, m_postingEnds{0}; // in bytes
     std::vector<uint8_t> m_streetWordCounts;
     std::vector<uint32_t> m_placeWords, m_placeEnds{0};
-    std::vector<uint32_t> m_rowStreet, m_rowPlace;
+    std::vector<uint32_t> m_rowPlace;
 };
 
 } // namespace addressdb
