@@ -142,6 +142,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         m_lastMask.assign(words, 0);
         m_hitWords.clear();
         m_lastHitWords.clear();
+        m_hitBits.assign((words + 63) / 64, 0);
         m_rowBits.assign(static_cast<std::size_t>(index->rowCount()), 0);
         m_rowStarts.assign(static_cast<std::size_t>(index->rowCount()), 0);
         m_touchedBits.assign((static_cast<std::size_t>(index->rowCount()) + 63) / 64, 0);
@@ -174,11 +175,16 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     std::swap(m_hitWords, m_lastHitWords);
     for (uint32_t w : m_hitWords)
         m_mask[w] = 0;
+    for (uint32_t w : m_lastHitWords) // the last text's, still in the bits
+        m_hitBits[w >> 6] = 0;
     m_hitWords.clear();
     for (std::size_t i = 0; i < m_words.size(); ++i) {
         const uint32_t bit = uint32_t{1} << i;
         for (const Hit& h : m_words[i].hits) {
-            if (m_mask[h.word] == 0) m_hitWords.push_back(h.word);
+            if (m_mask[h.word] == 0) {
+                m_hitWords.push_back(h.word);
+                m_hitBits[h.word >> 6] |= uint64_t{1} << (h.word & 63);
+            }
             m_mask[h.word] |= bit | (h.quality >= 2 ? bit << 10 : 0) | (h.quality == 3 ? bit << 20 : 0);
         }
     }
@@ -253,6 +259,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     }
     const Scan scan{*m_index,
                     m_mask.data(),
+                    m_hitBits.data(),
                     m_placeAny.data(),
                     byWords ? m_rowBits.data() : nullptr,
                     m_rowStarts.data(),
@@ -327,9 +334,19 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
             if (bits == 0) return;
             leftOver = index.streetWordCount(row) - rowStarts[row];
         } else {
-            StreetIndex::NumberReader words = index.streetWords(row);
-            for (uint32_t w = 0; words.next(w);) {
-                const uint32_t m = mask[w];
+            // Most streets hold none of the words hit: a bit per word (small enough to stay in
+            // the processor's nearest cache) tells, before their masks are read.
+            std::array<uint32_t, 64> words;
+            std::size_t count = 0;
+            uint64_t anyHit = 0;
+            StreetIndex::NumberReader reader = index.streetWords(row);
+            for (uint32_t w = 0; reader.next(w);) {
+                anyHit |= hit[w >> 6] >> (w & 63);
+                if (count < words.size()) words[count++] = w;
+            }
+            if ((anyHit & 1) == 0) return;
+            for (std::size_t i = 0; i < count; ++i) {
+                const uint32_t m = mask[words[i]];
                 bits |= m;
                 leftOver += (m & kStartBits) == 0;
             }
@@ -365,17 +382,24 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
     // Rows the exact search passed are shown first already, and need no test.
     if (!candidates) {
         // The stretches between them.
-        auto exactAt = std::lower_bound(exact.begin(), exact.end(), static_cast<uint32_t>(first));
-        for (auto row = static_cast<uint32_t>(first);;) {
-            if (exactAt == exact.end() || *exactAt >= end) {
-                for (; row < end; ++row)
-                    test(row);
-                return;
-            }
-            for (; row < *exactAt; ++row)
+        const auto from = std::lower_bound(exact.begin(), exact.end(), static_cast<uint32_t>(first));
+        const auto to = std::lower_bound(from, exact.end(), static_cast<uint32_t>(end));
+        auto row = static_cast<uint32_t>(first);
+        if (from != to) {
+            for (; row < *from; ++row)
                 test(row);
-            row = *exactAt++ + 1;
+            // Mostly one exact row after another: a gap is rare, and only a gap has rows to test.
+            const uint32_t* e = &*from;
+            const uint32_t* last = e + (to - from) - 1;
+            for (; e != last; ++e)
+                if (e[1] != e[0] + 1) [[unlikely]]
+                    for (row = e[0] + 1; row < e[1]; ++row)
+                        test(row);
+            row = *last + 1;
         }
+        for (; row < end; ++row)
+            test(row);
+        return;
     }
     auto exactAt = std::lower_bound(exact.begin(), exact.end(), (*candidates)[first]);
     for (std::size_t i = first; i < end; ++i) {

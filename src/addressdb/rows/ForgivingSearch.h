@@ -73,6 +73,7 @@ private:
     struct Scan {
         const StreetIndex& index;
         const uint32_t* mask;
+        const uint64_t* hit; // a bit per word: mask not 0
         const uint32_t* placeAny;
         const uint32_t* rowBits;  // per row, its street words' masks together; none: read the words
         const uint8_t* rowStarts; // per row, how many of its street words are at least started
@@ -97,6 +98,7 @@ private:
     // (10-19), whole (20-29); in one word, as a street's words are read together.
     std::vector<uint32_t> m_mask, m_lastMask;
     std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
+    std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
     // Per row, from its street's words hit, when the search reads the rows of the words hit (all
     // 0 between searches), and the rows hit.
     std::vector<uint32_t> m_rowBits, m_touched;
