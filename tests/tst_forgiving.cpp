@@ -289,7 +289,7 @@ private Q_SLOTS:
             "SÃO", "S_O",  "TV",    "TV ",    "TRAV",    "V",          "V P",    "",   "%",     "JO%O",
             "X",   "XV",   "XV ",   "XV D",   "1",       "1º",         "P",      "PA", "PAULO", "PAULO SAO",
             // a word typed further refines the hits of its start, spelling keys too
-            "MAR", "MARI", "MARIA", "MARIAN", "LUI", "LUIZ", "LUIZA", "SOU", "SOUS", "SOUSA", "MEL", "MELL",
+            "M", "MA", "MAR", "MARI", "MARIA", "MARIAN", "L", "LU", "LUI", "LUIZ", "LUIZA", "SOU", "SOUS", "SOUSA", "MEL", "MELL",
             "MELLO", "RUA MEL", "RUA MELO", "AV PAUL", "AV PAULISTA"};
         for (const QString& step : steps) {
             const std::vector<int> passed = typed.search(step);

@@ -92,34 +92,38 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
 
 bool ForgivingSearch::narrowsHits(const TypedWord& typed, const TypedWord& shorter)
 {
-    // Both looked for inside words, with no other form: every word that holds the longer, or whose
-    // spelling key holds its key, holds the shorter or the shorter's key.
+    // Both looked for the same way (inside words, or at their starts), with no other form: every
+    // word that holds (starts with) the longer, or whose spelling key does its key, holds (starts
+    // with) the shorter or the shorter's key.
     const auto startsWith = [](std::string_view a, std::string_view b) { return a.substr(0, b.size()) == b; };
     return !typed.number && !shorter.number && typed.alt.empty() && shorter.alt.empty() &&
-           shorter.text.size() >= kInsideFrom && startsWith(typed.text, shorter.text) &&
-           startsWith(spellingKey(typed.text), spellingKey(shorter.text));
+           (shorter.text.size() >= kInsideFrom) == (typed.text.size() >= kInsideFrom) &&
+           startsWith(typed.text, shorter.text) && startsWith(spellingKey(typed.text), spellingKey(shorter.text));
 }
 
-void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits) const
+void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits)
 {
     const StreetIndex& index = *m_index;
     const std::string key = spellingKey(typed.text);
     // The first place in a word decides, as in a search over all the words.
-    const auto quality = [](std::string_view word, std::string_view needle) -> uint8_t {
-        const std::size_t at = word.find(needle);
+    const bool startsOnly = typed.text.size() < kInsideFrom;
+    const auto quality = [startsOnly](std::string_view word, std::string_view needle) -> uint8_t {
+        const std::size_t at = startsOnly ? (word.substr(0, needle.size()) == needle ? 0 : std::string_view::npos)
+                                          : word.find(needle);
         return at == std::string_view::npos ? 0 : at != 0 ? 1 : needle.size() == word.size() ? 3 : 2;
     };
-    std::vector<uint32_t> words;
-    words.reserve(wider.size());
-    for (const Hit& h : wider)
-        words.push_back(h.word);
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end()); // a word hit by both forms
     hits.clear();
-    for (uint32_t w : words) {
+    for (const Hit& h : wider) {
+        const uint32_t w = h.word;
+        uint64_t& seen = m_seen[w >> 6];
+        const uint64_t bit = uint64_t{1} << (w & 63);
+        if (seen & bit) continue; // hit by both forms
+        seen |= bit;
         if (const uint8_t q = quality(index.word(static_cast<int>(w)), typed.text)) hits.push_back({w, q});
         if (const uint8_t q = quality(index.key(static_cast<int>(w)), key)) hits.push_back({w, q});
     }
+    for (const Hit& h : wider)
+        m_seen[h.word >> 6] = 0;
 }
 
 void ForgivingSearch::clear()
@@ -143,6 +147,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         m_hitWords.clear();
         m_lastHitWords.clear();
         m_hitBits.assign((words + 63) / 64, 0);
+        m_seen.assign((words + 63) / 64, 0);
         m_rowBits.assign(static_cast<std::size_t>(index->rowCount()), 0);
         m_rowStarts.assign(static_cast<std::size_t>(index->rowCount()), 0);
         m_touchedBits.assign((static_cast<std::size_t>(index->rowCount()) + 63) / 64, 0);
@@ -216,14 +221,9 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
 
     // The rows to test: after a narrowing text those that passed it, else every row (also when
     // they are most of the rows: a row the exact search passed costs nothing to pass over).
-    std::vector<uint32_t>* candidates = nullptr;
-    if (narrowing && m_lastExact.size() + m_previous.size() < static_cast<std::size_t>(m_index->rowCount()) / 2) {
-        m_candidates.clear();
-        std::set_union(m_lastExact.begin(), m_lastExact.end(), m_previous.begin(), m_previous.end(),
-                       std::back_inserter(m_candidates));
-        candidates = &m_candidates;
-    }
-    std::size_t tested = candidates ? candidates->size() : static_cast<std::size_t>(m_index->rowCount());
+    const auto rowCount = static_cast<std::size_t>(m_index->rowCount());
+    const bool fewer = narrowing && m_lastExact.size() + m_previous.size() < rowCount / 2;
+    std::size_t tested = fewer ? m_lastExact.size() + m_previous.size() : rowCount;
 
     // Each row tested reads its street's words, unless the rows of the words hit are read first:
     // that costs a pass over those rows, and a look at each row hit that the exact search did not
@@ -234,6 +234,14 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     const std::size_t notExact = tested > exact.size() ? tested - exact.size() : 0;
     const bool byWords = m_way == Way::Cheaper ? rowsHit * kCostPerRowHit < notExact * kCostPerRowRead
                                                : m_way == Way::ByWords;
+    std::vector<uint32_t>* candidates = nullptr;
+    if (fewer && !byWords) {
+        m_candidates.clear();
+        std::set_union(m_lastExact.begin(), m_lastExact.end(), m_previous.begin(), m_previous.end(),
+                       std::back_inserter(m_candidates));
+        candidates = &m_candidates;
+        tested = m_candidates.size();
+    }
     if (byWords) {
         m_touched.clear();
         for (uint32_t w : m_hitWords) {
@@ -254,8 +262,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         // The rows to test: those hit, less the exact search's.
         for (uint32_t row : exact)
             m_touchedBits[row >> 6] &= ~(uint64_t{1} << (row & 63));
-        candidates = nullptr;
-        tested = static_cast<std::size_t>(m_index->rowCount());
+        tested = rowCount;
     }
     const Scan scan{*m_index,
                     m_mask.data(),

@@ -59,7 +59,7 @@ private:
     };
     void findHits(const TypedWord& typed, std::vector<Hit>& hits) const;
     // The hits of `typed` among `wider`, the hits of a word it narrows (narrowsHits).
-    void refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits) const;
+    void refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits);
     static bool narrowsHits(const TypedWord& typed, const TypedWord& shorter);
     static constexpr std::size_t kInsideFrom = 3; // letters typed from which words inside others count
 
@@ -99,6 +99,7 @@ private:
     std::vector<uint32_t> m_mask, m_lastMask;
     std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
     std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
+    std::vector<uint64_t> m_seen;                     // refineHits' words done (0 between calls)
     // Per row, from its street's words hit, when the search reads the rows of the words hit (all
     // 0 between searches), and the rows hit.
     std::vector<uint32_t> m_rowBits, m_touched;
