@@ -54,6 +54,13 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     </message>
 </context>
 <context>
+    <name>FilteredRows</name>
+    <message>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>Campo &apos;%1&apos; não encontrado</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>The settings file &quot;%1&quot; cannot be read</source>
