@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -197,6 +198,54 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("CEPTARN.FDB"), Qt::CaseInsensitive) &&
                      text.size() > prefix.arg(file).size(),
                  qPrintable(text));
+    }
+
+    // ceptarn-mkdb's summary in each language: the plural of a count, the language's thousands
+    // separator, the report's headings, reasons and places translated as they are printed.
+    void builderReportInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("English") << "C.UTF-8" << 1000
+                                 << QStringList{"ceptarn-mkdb: wrote 1,000 addresses to ", "  addresses",
+                                                "Skipped:\n          1  CEP is not eight digits (line 1002)"};
+        QTest::newRow("Portuguese, many")
+            << "pt_BR.UTF-8" << 1000
+            << QStringList{"ceptarn-mkdb: gravou 1.000 endereços em ", "  endereços",
+                           "Descartadas:\n          1  o CEP não tem oito dígitos "
+                           "(linha 1002)",
+                           "Larguras das colunas (caracteres): CEP 8,"};
+        QTest::newRow("Portuguese, one")
+            << "pt_BR.UTF-8" << 1 << QStringList{"ceptarn-mkdb: gravou 1 endereço em "};
+    }
+
+    void builderReportInTheUsersLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, rows);
+        QFETCH(QStringList, shown);
+        QTemporaryDir dir;
+        QByteArray tsv = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\n";
+        for (int i = 0; i < rows; ++i)
+            tsv +=
+                QByteArray::number(1001000 + i).rightJustified(8, '0') + "\tRUA A\tCENTRO\tSAO PAULO\tSP\n";
+        tsv += "123\tRUA B\tCENTRO\tSAO PAULO\tSP\n";
+        QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("in.tsv")), tsv));
+
+        QProcess mkdb;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), lang);
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QLatin1String(name));
+        mkdb.setProcessEnvironment(env);
+        mkdb.start(QStringLiteral(CEPTARN_MKDB),
+                   {dir.filePath(QStringLiteral("in.tsv")), dir.filePath(QStringLiteral("CEPTARN.FDB"))});
+        QVERIFY(mkdb.waitForFinished(120000));
+        const QString out = QString::fromUtf8(mkdb.readAllStandardOutput());
+        QVERIFY2(mkdb.exitCode() == 0, qPrintable(out + QString::fromUtf8(mkdb.readAllStandardError())));
+        for (const QString& text : shown)
+            QVERIFY2(out.contains(text), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(text, out)));
     }
 
 private:
