@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs and the machine lacks.
 #   scripts/install-deps.sh build   compiler, Qt (with lupdate/lrelease), Firebird client and embedded engine
-#   scripts/install-deps.sh run     build + fonts (+ Xvfb when there is no display)
+#   scripts/install-deps.sh run     build + fonts, Qt's own translations (+ Xvfb when there is no display)
 #   scripts/install-deps.sh test    build + what the tests use (Xvfb, MinGW-w64, Wine)
 #   scripts/install-deps.sh windows MinGW-w64, Qt's host tools, NSIS for scripts/windows.sh
 #   scripts/install-deps.sh package build + what scripts/package.sh uses (dpkg-dev, lintian)
@@ -14,7 +14,7 @@ packages=("${build[@]}")
 case "${1:-build}" in
   build) ;;
   run)
-    packages+=(fonts-liberation2)
+    packages+=(fonts-liberation2 qt6-translations-l10n)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test)
     # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64, NSIS

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -123,6 +124,11 @@ private Q_SLOTS:
         const bool portuguese = qEnvironmentVariable("LANG").startsWith(QLatin1String("pt"));
         QCOMPARE(m_installed, portuguese ? QStringLiteral("pt_BR") : QString());
         QVERIFY(QFile::exists(QStringLiteral(":/i18n/ceptarncon_pt_BR.qm")));
+        // Qt's own words (a text box's context menu) too, where the system has their translation.
+        const QString qtOwn =
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pt_BR.qm");
+        if (portuguese && QFile::exists(qtOwn))
+            QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copiar"));
     }
 
     // lupdate reads the sources into a copy of the catalogue: a text passed to tr()/translate()
