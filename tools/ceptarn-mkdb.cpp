@@ -9,6 +9,7 @@
 #include "RowSpool.h"
 #include "Translated.h"
 #include "Translations.h"
+#include "Utf8Console.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -218,6 +219,7 @@ int main(int argc, char** argv)
     int qtArgc = argc > 0 ? 1 : 0;
     QCoreApplication app(qtArgc, argv);
     i18n::installTranslations();
+    dbbuild::useUtf8Console();
     Command command;
     if (const std::optional<int> status = parseCommand(argc, argv, command)) return *status;
     try {
