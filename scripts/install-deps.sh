@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs and the machine lacks.
-#   scripts/install-deps.sh build   compiler, Qt, Firebird client and embedded engine
-#   scripts/install-deps.sh run     build + fonts (+ Xvfb when there is no display)
+#   scripts/install-deps.sh build   compiler, Qt (with lupdate/lrelease), Firebird client and embedded engine
+#   scripts/install-deps.sh run     build + fonts, Qt's own translations (+ Xvfb when there is no display)
 #   scripts/install-deps.sh test    build + what the tests use (Xvfb, MinGW-w64, Wine)
 #   scripts/install-deps.sh windows MinGW-w64, Qt's host tools, NSIS for scripts/windows.sh
 #   scripts/install-deps.sh package build + what scripts/package.sh uses (dpkg-dev, lintian)
@@ -9,12 +9,12 @@
 #   scripts/install-deps.sh fuzz    clang and libFuzzer for scripts/fuzz.sh
 set -euo pipefail
 
-build=(cmake ninja-build pkg-config g++ qt6-base-dev libxcb1-dev libzip-dev firebird-dev libfbclient2 firebird3.0-server-core)
+build=(cmake ninja-build pkg-config g++ qt6-base-dev qt6-l10n-tools libxcb1-dev libzip-dev firebird-dev libfbclient2 firebird3.0-server-core)
 packages=("${build[@]}")
 case "${1:-build}" in
   build) ;;
   run)
-    packages+=(fonts-liberation2)
+    packages+=(fonts-liberation2 qt6-translations-l10n)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test)
     # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64, NSIS
@@ -31,8 +31,9 @@ case "${1:-build}" in
   windows)
     # The program cross-built for Windows: the Firebird headers come from firebird-dev, the licence
     # texts shipped with fbclient.dll and zlib1.dll from libfbclient2 and libz-mingw-w64; dpkg-dev
-    # unpacks the sources of zlib and libzip (scripts/windows-libzip.sh).
-    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools firebird-dev nsis
+    # unpacks the sources of zlib and libzip (scripts/windows-libzip.sh). The translations are
+    # compiled with the host's lrelease (qt6-l10n-tools): the Qt for Windows has none.
+    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools qt6-l10n-tools firebird-dev nsis
       libfbclient2 libz-mingw-w64 dpkg-dev) ;;
   fuzz)
     # libFuzzer comes with clang's runtime libraries; the fuzz targets need only Qt Core besides.

@@ -7,20 +7,28 @@
 #include "Progress.h"
 #include "RowNormalizer.h"
 #include "RowSpool.h"
+#include "Translated.h"
+#include "Translations.h"
+#include "Utf8Console.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <iostream>
 #include <optional>
 #include <string>
 
 namespace {
 
-const char* const kUsage =
+using dbbuild::fill;
+
+const char* const kUsage = QT_TRANSLATE_NOOP(
+    "ceptarn-mkdb",
     "usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB\n"
     "       ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB\n"
     "\n"
@@ -39,8 +47,7 @@ const char* const kUsage =
     "in place; there the user is ISC_USER (default SYSDBA) and the password ISC_PASSWORD.\n"
     "\n"
     "Text is stored as the lookup searches it: every text column trimmed, each run of blanks made\n"
-    "one space, and in upper case with its accents (\xC3\xA9 becomes \xC3\x89, \xC3\xA7 becomes "
-    "\xC3\x87); CEP as its eight digits;\n"
+    "one space, and in upper case with its accents (é becomes É, ç becomes Ç); CEP as its eight digits;\n"
     "UF as two letters. Each column is as wide as its longest value. A row that cannot be taken is\n"
     "skipped, a row taken incomplete is kept; the summary at the end counts both by reason, with\n"
     "the first places (file:line) of each.\n"
@@ -54,11 +61,17 @@ const char* const kUsage =
     "                 bytes without a declared set)\n"
     "  --keep-case    keep the source's upper and lower case (the lookup's search is case-sensitive)\n"
     "  --demo         the built-in demo addresses of all 27 UFs instead of INPUT\n"
-    "  --help         this text\n";
+    "  --help         this text\n");
+
+// The usage in the user's language.
+std::string usageText()
+{
+    return QCoreApplication::translate("ceptarn-mkdb", kUsage).toStdString();
+}
 
 int usage(const std::string& problem)
 {
-    std::cerr << "ceptarn-mkdb: " << problem << "\n\n" << kUsage;
+    std::cerr << "ceptarn-mkdb: " << problem << "\n\n" << usageText();
     return 2;
 }
 
@@ -90,17 +103,19 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().front();
-            return usage("unknown option \"" + std::string(name.size() == 1 ? "-" : "--") +
-                         name.toStdString() + "\"");
+            return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "unknown option \"%1\""),
+                              {(name.size() == 1 ? "-" : "--") + name.toStdString()}));
         }
         for (const QCommandLineOption* option : {&from, &charset}) {
             const QString flag = QStringLiteral("--") + option->names().front();
-            if (arguments.back() == flag) return usage(flag.toStdString() + " needs a value");
+            if (arguments.back() == flag)
+                return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "%1 needs a value"),
+                                  {flag.toStdString()}));
         }
         return usage(parser.errorText().toStdString());
     }
     if (parser.isSet(help)) {
-        std::cout << kUsage;
+        std::cout << usageText();
         return 0;
     }
     command.options.replaceExisting = parser.isSet(force);
@@ -110,7 +125,8 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
     if (parser.isSet(from)) {
         command.form = parser.value(from).toStdString();
         if (!dbbuild::AddressSource::isForm(command.form))
-            return usage("unknown input form \"" + command.form + "\"");
+            return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "unknown input form \"%1\""),
+                              {command.form}));
     }
     if (parser.isSet(charset)) {
         const QString value = parser.value(charset);
@@ -121,11 +137,15 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
         else if (value == QLatin1String("NONE"))
             command.options.charset = dbbuild::Charset::None;
         else
-            return usage("unknown character set \"" + value.toStdString() + "\"");
+            return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "unknown character set \"%1\""),
+                              {value.toStdString()}));
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != (command.demo ? 1 : 2))
-        return usage(command.demo ? "--demo takes only OUTPUT" : "INPUT and OUTPUT are needed");
+        return usage((command.demo
+                          ? QCoreApplication::translate("ceptarn-mkdb", "--demo takes only OUTPUT")
+                          : QCoreApplication::translate("ceptarn-mkdb", "INPUT and OUTPUT are needed"))
+                         .toStdString());
     command.output = QFile::encodeName(files.back()).toStdString();
     command.input = command.demo ? std::string("demo") : QFile::encodeName(files.front()).toStdString();
     return std::nullopt;
@@ -134,12 +154,21 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
 void printSummary(std::size_t rows, double seconds, const Command& command,
                   const dbbuild::ImportReport& report, const dbbuild::RowSpool& spool)
 {
-    std::cout << "ceptarn-mkdb: wrote " << dbbuild::withThousands(rows) << " addresses to " << command.output
-              << " in " << static_cast<int>(seconds * 10) / 10.0 << " s ("
-              << dbbuild::withThousands(seconds > 0 ? static_cast<std::size_t>(rows / seconds) : rows)
-              << " rows/s)\n";
+    // Tenths of a second, with the decimal point of the user's language.
+    const auto tenths = static_cast<long long>(seconds * 10);
+    const std::string time = std::to_string(tenths / 10) +
+                             QCoreApplication::translate("ceptarn-mkdb", ".", "decimal point").toStdString() +
+                             std::to_string(tenths % 10);
+    const int count = static_cast<int>(std::min<std::size_t>(rows, INT_MAX)); // picks the plural form
+    std::cout << "ceptarn-mkdb: "
+              << dbbuild::fill(
+                     QCoreApplication::translate(
+                         "ceptarn-mkdb", "wrote %1 addresses to %2 in %3 s (%4 rows/s)", nullptr, count),
+                     {dbbuild::withThousands(rows), command.output, time,
+                      dbbuild::withThousands(seconds > 0 ? static_cast<std::size_t>(rows / seconds) : rows)})
+              << "\n";
     report.print(std::cout);
-    std::cout << "Column widths (characters):";
+    std::cout << QCoreApplication::translate("ceptarn-mkdb", "Column widths (characters):").toStdString();
     for (std::size_t c = 0; c < dbbuild::kColumnCount; ++c)
         std::cout << (c ? ", " : " ") << dbbuild::kColumnNames[c] << " "
                   << std::max<std::size_t>(spool.widths()[c], 1);
@@ -153,8 +182,11 @@ int build(Command& command)
     if (!command.demo && command.form.empty()) {
         command.form = dbbuild::AddressSource::formOf(command.input);
         if (command.form.empty())
-            return usage("cannot tell what \"" + command.input +
-                         "\" holds (neither the directory's tables nor the dump's files); give --from");
+            return usage(dbbuild::fill(
+                QCoreApplication::translate("ceptarn-mkdb",
+                                            "cannot tell what \"%1\" holds (neither the directory's "
+                                            "tables nor the dump's files); give --from"),
+                {command.input}));
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -183,6 +215,11 @@ int build(Command& command)
 
 int main(int argc, char** argv)
 {
+    // The application object only carries the translation; the command line is read below.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QCoreApplication app(qtArgc, argv);
+    i18n::installTranslations();
+    dbbuild::useUtf8Console();
     Command command;
     if (const std::optional<int> status = parseCommand(argc, argv, command)) return *status;
     try {

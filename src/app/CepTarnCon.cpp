@@ -1,6 +1,7 @@
 // CepTarnCon: looks up Brazilian postal codes (CEP) in the address database.
 
 #include "Program.h"
+#include "Translations.h"
 #include "UfLoader.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     // The program takes no command-line arguments: Qt sees only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
+    i18n::installTranslations();
     const int status = lookup::runCepTarnCon(addressdb::findSettings(QCoreApplication::applicationDirPath()));
     // A load still waiting on a silent server must not hold the process's end (see UfLoader).
     addressdb::UfLoader::exitNowIfStuck(status);

@@ -88,7 +88,7 @@ void guarded(QWidget* window, const std::function<void()>& handler)
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = QCoreApplication::translate("ErrorBox", "Unknown error");
     }
     showErrorBox(window, QCoreApplication::applicationName(), message);
 }

@@ -20,24 +20,31 @@ QString missingDatabaseMessage(const addressdb::AppSettings& settings)
 {
     const QString database = QDir::toNativeSeparators(settings.connection.database);
     const addressdb::SettingsPlace& place = settings.place;
-    QString text = QStringLiteral("There is no address database at \"%1\".\n\n").arg(database);
+    QString text =
+        QCoreApplication::translate("Program", "There is no address database at \"%1\".").arg(database) +
+        QStringLiteral("\n\n");
     if (settings.databaseNamed) {
-        text += QStringLiteral("It is named by Database in [Database] of the settings file \"%1\".\n\n")
+        text += QCoreApplication::translate(
+                    "Program", "It is named by Database in [Database] of the settings file \"%1\".")
                     .arg(QDir::toNativeSeparators(place.file));
     } else if (!place.file.isEmpty() && QFileInfo(place.file).isFile()) {
-        text += QStringLiteral("The settings file \"%1\" names no database (Database in [Database]), so the "
-                               "program looks in its default place.\n\n")
+        text += QCoreApplication::translate(
+                    "Program", "The settings file \"%1\" names no database (Database in [Database]), "
+                               "so the program looks in its default place.")
                     .arg(QDir::toNativeSeparators(place.file));
     } else {
         QStringList searched;
         for (const QString& file : place.searched)
             searched << QStringLiteral("  ") + QDir::toNativeSeparators(file);
-        text += QStringLiteral("No settings file names one, so the program looks in its default place. "
-                               "It looked for a settings file at:\n%1\n\n")
+        text += QCoreApplication::translate(
+                    "Program", "No settings file names one, so the program looks in its default place. "
+                               "It looked for a settings file at:\n%1")
                     .arg(searched.join(QLatin1Char('\n')));
     }
     const QString quoted = QLatin1Char('"') + database + QLatin1Char('"');
-    text += QStringLiteral("Make one with ceptarn-mkdb, from the postal service's address directory (its zip "
+    text += QStringLiteral("\n\n");
+    text += QCoreApplication::translate(
+                "Program", "Make one with ceptarn-mkdb, from the postal service's address directory (its zip "
                            "or folder), from the open CEP dump (its folder of CSV files), or from the demo "
                            "addresses:\n"
                            "  ceptarn-mkdb eDNE_Basico.zip %1\n"
@@ -46,11 +53,12 @@ QString missingDatabaseMessage(const addressdb::AppSettings& settings)
                 .arg(quoted);
 #ifdef Q_OS_WIN
     // The client library for Windows has no engine of its own: a file is read through a server.
-    text +=
-        QStringLiteral("\n\nA database file on this computer needs a Firebird server running here. To read "
-                       "the office's server instead, name it in CepTarnCon.ini as "
-                       "Database=host/port:path, for example "
-                       "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
+    text += QStringLiteral("\n\n") +
+            QCoreApplication::translate(
+                "Program", "A database file on this computer needs a Firebird server running here. "
+                           "To read the office's server instead, name it in CepTarnCon.ini as "
+                           "Database=host/port:path, for example "
+                           "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
 #endif
     return text;
 }
@@ -81,8 +89,9 @@ int runCepTarnCon(const addressdb::SettingsPlace& place)
         window = std::make_unique<TCepTarnFor>(settings);
     } catch (const addressdb::DatabaseError& e) {
         quitOnTerminationSignals(); // the engine took them over while attaching
-        showErrorBox(nullptr, QStringLiteral("Application Error"),
-                     QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
+        showErrorBox(
+            nullptr, QStringLiteral("Application Error"),
+            QCoreApplication::translate("Program", "Database error: %1").arg(QString::fromUtf8(e.what())));
         return 1;
     } catch (const std::exception& e) {
         quitOnTerminationSignals();

@@ -166,6 +166,13 @@ startupError() {
 ini() { printf '[Database]\r\n'; printf '%s\r\n' "$@"; }
 startupError "no database file and no settings" 'There is no address database at "C:\CepTarnCon\Dados\CEPTARN.FDB"' \
   'needs a Firebird server running here' 'Database=host/port:path'
+# In the user's language: Windows tells the program it, Wine takes it from LANG.
+LANG=pt_BR.UTF-8 startupError "no database, in Portuguese" \
+  'Não há banco de dados de endereços em "C:\CepTarnCon\Dados\CEPTARN.FDB"' 'exige um servidor Firebird em execução aqui'
+usage_pt=$(cd "$app" && LANG=pt_BR.UTF-8 timeout 60 wine ceptarn-mkdb.exe 2>&1 | tr -d '\r')
+if [[ "$usage_pt" == *'ceptarn-mkdb: ENTRADA e SAÍDA são necessárias'* ]] && [[ "$usage_pt" == *'uso: ceptarn-mkdb [OPÇÕES]'* ]]; then
+  ok "ceptarn-mkdb.exe in Portuguese: $(head -1 <<<"$usage_pt")"
+else fail "ceptarn-mkdb.exe in Portuguese: $usage_pt"; fi
 : > "$app/Dados/CEPTARN.FDB"
 startupError "a local database file, no server on this computer" 'Unable to complete network request' \
   'The database "C:\CepTarnCon\Dados\CEPTARN.FDB" is a file on this computer, which needs a Firebird server running here' \

@@ -5,6 +5,8 @@
 #include "DumpReader.h"
 #include "TsvReader.h"
 
+#include <QCoreApplication>
+
 namespace dbbuild {
 
 namespace fs = std::filesystem;
@@ -22,8 +24,8 @@ public:
         DemoData data;
         AddressRow row;
         for (std::size_t n = 1; data.next(row); ++n) {
-            sink(row, Place{"demo", n, "addresses"});
-            if (m_progress) m_progress->row("reading", n);
+            sink(row, Place{"demo", n, QT_TRANSLATE_NOOP("ceptarn-mkdb", "addresses")});
+            if (m_progress) m_progress->row(QT_TRANSLATE_NOOP("ceptarn-mkdb", "reading"), n);
         }
     }
 
@@ -74,7 +76,9 @@ std::unique_ptr<AddressSource> AddressSource::open(std::string_view form, const 
 {
     for (const Form& f : kForms)
         if (f.name == form) return f.open(input, report, progress);
-    throw InputError("unknown input form \"" + std::string(form) + "\"");
+    throw InputError(QCoreApplication::translate("ceptarn-mkdb", "unknown input form \"%1\"")
+                         .arg(QString::fromUtf8(form.data(), form.size()))
+                         .toStdString());
 }
 
 std::unique_ptr<AddressSource> AddressSource::demo(ImportReport& report, Progress* progress)

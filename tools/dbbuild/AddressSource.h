@@ -5,6 +5,8 @@
 #include "Progress.h"
 #include "RecordReader.h"
 
+#include <QtGlobal>
+
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -37,7 +39,7 @@ protected:
 
     // Kept: text a source gives as UTF-8 that is not, read as Windows-1252 as the lookup reads it.
     static constexpr std::string_view kReadAsWindows1252 =
-        "text that is not valid UTF-8, read as Windows-1252";
+        QT_TRANSLATE_NOOP("ceptarn-mkdb", "text that is not valid UTF-8, read as Windows-1252");
 
     ImportReport& m_report;
     RecordReader m_records;

@@ -5,6 +5,7 @@
 #include "FbStatus.h"
 #include "Settings.h"
 #include "TextCodec.h"
+#include "Translated.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,9 +72,11 @@ std::size_t rowBytes(Charset charset, const Widths& widths)
 std::string createTableSql(Charset charset, const Widths& widths)
 {
     if (rowBytes(charset, widths) > 65000)
-        throw std::runtime_error("The longest values of the columns together (" +
-                                 std::to_string(rowBytes(charset, widths)) +
-                                 " bytes) do not fit in a Firebird row of 64 KB");
+        throw std::runtime_error(
+            fill(QCoreApplication::translate(
+                     "ceptarn-mkdb", "The longest values of the columns together (%1 bytes) do not fit in a "
+                                     "Firebird row of 64 KB"),
+                 {std::to_string(rowBytes(charset, widths))}));
     std::string sql = "create table CEPTARN (";
     for (std::size_t i = 0; i < kColumnCount; ++i)
         sql += std::string(i ? ", " : "") + kColumnNames[i] + " " + columnType(charset, widths[i]);
@@ -205,12 +208,16 @@ public:
             if (m_charset != Charset::Utf8) {
                 m_scratch.clear();
                 if (!addressdb::utf8ToWindows1252(*bytes, m_scratch))
-                    throw InputError(std::string(kColumnNames[c]) +
-                                     " has a character that Windows-1252 cannot hold");
+                    throw InputError(
+                        fill(QCoreApplication::translate("ceptarn-mkdb",
+                                                         "%1 has a character that Windows-1252 cannot hold"),
+                             {kColumnNames[c]}));
                 bytes = &m_scratch;
             }
             if (bytes->size() > m_capacity[i])
-                throw InputError(std::string(kColumnNames[c]) + " is longer than its column");
+                throw InputError(
+                    fill(QCoreApplication::translate("ceptarn-mkdb", "%1 is longer than its column"),
+                         {kColumnNames[c]}));
             const auto length = static_cast<uint16_t>(bytes->size());
             std::memcpy(m_buffer.data() + m_offsets[i], &length, sizeof length);
             std::memcpy(m_buffer.data() + m_offsets[i] + 2, bytes->data(), bytes->size());
@@ -253,7 +260,9 @@ void checkOutput(const std::filesystem::path& output, const BuildOptions& option
     if (isServerPath(output)) return;
     std::error_code ec;
     if (std::filesystem::exists(output, ec) && !options.replaceExisting)
-        throw std::runtime_error("\"" + output.string() + "\" already exists; use --force to replace it");
+        throw std::runtime_error(fill(
+            QCoreApplication::translate("ceptarn-mkdb", "\"%1\" already exists; use --force to replace it"),
+            {output.string()}));
 }
 
 std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options,
@@ -332,13 +341,16 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             try {
                 blockInsert->set(pending, block[pending]);
             } catch (const InputError& e) {
-                throw InputError("row " + std::to_string(rows + pending + 1) + ": " + e.what());
+                throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "row %1: %2"),
+                                      {std::to_string(rows + pending + 1), e.what()}));
             }
             if (++pending == perBlock) {
                 blockInsert->execute(st, tra);
                 rows += pending;
                 pending = 0;
-                if (options.progress) options.progress->row("writing", rows, spool.rowCount());
+                if (options.progress)
+                    options.progress->row(QT_TRANSLATE_NOOP("ceptarn-mkdb", "writing"), rows,
+                                          spool.rowCount());
             }
         }
         // The rows short of a whole block, one at a time.
@@ -373,7 +385,8 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
-        throw std::runtime_error("Cannot write \"" + output.string() + "\": " + ec.message());
+        throw std::runtime_error(fill(QCoreApplication::translate("ceptarn-mkdb", "Cannot write \"%1\": %2"),
+                                      {output.string(), ec.message()}));
     }
     return rows;
 }

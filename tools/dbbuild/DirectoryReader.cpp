@@ -3,6 +3,8 @@
 #include "TextCodec.h"
 #include "TextRules.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -114,7 +116,9 @@ void DirectoryReader::readTable(const std::string& file, std::size_t fields, std
         splitFields(line, '@', m_fields);
         for (std::string_view& field : m_fields)
             field = trim(field);
-        return m_fields.size() < fields ? "a line with too few \"@\"-separated fields" : std::string_view();
+        return m_fields.size() < fields
+                   ? QT_TRANSLATE_NOOP("ceptarn-mkdb", "a line with too few \"@\"-separated fields")
+                   : std::string_view();
     };
     m_records.read(*m_files, file, kind, split, std::forward<Handle>(handle));
 }
@@ -126,25 +130,45 @@ void DirectoryReader::read(const RowSink& sink)
         const char* why;
     };
     const Needed needed[] = {
-        {kLocalities, "the localities: the city of every row, and the towns with one CEP for all"},
-        {kDistricts, "the districts of the streets, large users and postal units"},
-        {kLargeUsers, "the large users: firms and buildings with a CEP of their own"},
-        {kPostalUnits, "the postal units"},
-        {kCommunityBoxes, "the community post boxes"},
+        {kLocalities,
+         QT_TRANSLATE_NOOP("ceptarn-mkdb",
+                           "the localities: the city of every row, and the towns with one CEP for all")},
+        {kDistricts,
+         QT_TRANSLATE_NOOP("ceptarn-mkdb", "the districts of the streets, large users and postal units")},
+        {kLargeUsers,
+         QT_TRANSLATE_NOOP("ceptarn-mkdb", "the large users: firms and buildings with a CEP of their own")},
+        {kPostalUnits, QT_TRANSLATE_NOOP("ceptarn-mkdb", "the postal units")},
+        {kCommunityBoxes, QT_TRANSLATE_NOOP("ceptarn-mkdb", "the community post boxes")},
+    };
+    // One line per table missing: "FILE, for WHAT".
+    const auto neededLine = [](std::string_view file, const char* why) {
+        return "\n  " +
+               QCoreApplication::translate("ceptarn-mkdb", "%1, for %2", "a table the directory lacks")
+                   .arg(QString::fromUtf8(file.data(), file.size()),
+                        QCoreApplication::translate("ceptarn-mkdb", why))
+                   .toStdString();
     };
     std::string missing;
     for (const Needed& n : needed)
-        if (find(n.file).empty()) missing += "\n  " + std::string(n.file) + ", for " + n.why;
+        if (find(n.file).empty()) missing += neededLine(n.file, n.why);
     const auto streets = streetFiles();
-    if (streets.empty()) missing += "\n  LOG_LOGRADOURO_XX.TXT (one per UF), for the streets";
+    if (streets.empty())
+        missing += "\n  " + QCoreApplication::translate("ceptarn-mkdb",
+                                                        "LOG_LOGRADOURO_XX.TXT (one per UF), for the streets")
+                                .toStdString();
     if (!missing.empty()) {
         bool delta = false;
         for (const std::string& name : m_files->names())
             delta |= upperAscii(baseName(name)).rfind("DELTA_", 0) == 0;
-        throw InputError("the directory lacks these tables:" + missing +
-                         (delta ? "\nThis is a monthly update (DELTA files): build from the full edition "
-                                  "(eDNE_Basico_YYMM.zip)."
-                                : ""));
+        std::string text =
+            QCoreApplication::translate("ceptarn-mkdb", "the directory lacks these tables:").toStdString() +
+            missing;
+        if (delta)
+            text += "\n" + QCoreApplication::translate(
+                               "ceptarn-mkdb", "This is a monthly update (DELTA files): build from the full "
+                                               "edition (eDNE_Basico_YYMM.zip).")
+                               .toStdString();
+        throw InputError(text);
     }
     std::string absent;
     for (const char* uf : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
@@ -152,7 +176,11 @@ void DirectoryReader::read(const RowSink& sink)
         if (std::none_of(streets.begin(), streets.end(), [&](const auto& s) { return s.first == uf; }))
             absent += std::string(absent.empty() ? "" : ", ") + uf;
     }
-    if (!absent.empty()) m_report.notice("no street file (LOG_LOGRADOURO_XX.TXT) for " + absent);
+    if (!absent.empty())
+        m_report.notice(
+            QCoreApplication::translate("ceptarn-mkdb", "no street file (LOG_LOGRADOURO_XX.TXT) for %1")
+                .arg(QString::fromStdString(absent))
+                .toStdString());
 
     const std::string localities = find(kLocalities);
     readLocalities(localities);
@@ -161,20 +189,23 @@ void DirectoryReader::read(const RowSink& sink)
     for (const auto& [uf, file] : streets)
         giveStreets(file, uf, sink);
     // Large users and postal units: GRU/UOP_NU, UFE_SG, LOC_NU, BAI_NU, LOG_NU, *_NO, *_ENDERECO, CEP.
-    giveNamedPlaces(find(kLargeUsers), "large users", 5, 6, 7, 3, sink);
-    giveNamedPlaces(find(kPostalUnits), "postal units", 5, 6, 7, 3, sink);
+    giveNamedPlaces(find(kLargeUsers), QT_TRANSLATE_NOOP("ceptarn-mkdb", "large users"), 5, 6, 7, 3, sink);
+    giveNamedPlaces(find(kPostalUnits), QT_TRANSLATE_NOOP("ceptarn-mkdb", "postal units"), 5, 6, 7, 3, sink);
     // Community boxes: CPC_NU, UFE_SG, LOC_NU, CPC_NO, CPC_ENDERECO, CEP.
-    giveNamedPlaces(find(kCommunityBoxes), "community boxes", 3, 4, 5, kNone, sink);
+    giveNamedPlaces(find(kCommunityBoxes), QT_TRANSLATE_NOOP("ceptarn-mkdb", "community boxes"), 3, 4, 5,
+                    kNone, sink);
 }
 
 void DirectoryReader::readLocalities(const std::string& file)
 {
     // LOC_NU, UFE_SG, LOC_NO, CEP, LOC_IN_SIT, LOC_IN_TIPO_LOC, LOC_NU_SUB, ...
-    readTable(file, 7, "localities", [&](const Place& place) {
+    readTable(file, 7, QT_TRANSLATE_NOOP("ceptarn-mkdb", "localities"), [&](const Place& place) {
         const std::string key(m_fields[0]);
         auto [it, added] = m_localities.try_emplace(key);
         if (!added) {
-            m_report.skipped("a locality number given twice (the first is used)", place);
+            m_report.skipped(
+                QT_TRANSLATE_NOOP("ceptarn-mkdb", "a locality number given twice (the first is used)"),
+                place);
             return;
         }
         Locality& l = it->second;
@@ -190,10 +221,12 @@ void DirectoryReader::readLocalities(const std::string& file)
 void DirectoryReader::readDistricts(const std::string& file)
 {
     // BAI_NU, UFE_SG, LOC_NU, BAI_NO, ...
-    readTable(file, 4, "districts", [&](const Place& place) {
+    readTable(file, 4, QT_TRANSLATE_NOOP("ceptarn-mkdb", "districts"), [&](const Place& place) {
         auto [it, added] = m_districts.try_emplace(std::string(m_fields[0]));
         if (!added) {
-            m_report.skipped("a district number given twice (the first is used)", place);
+            m_report.skipped(
+                QT_TRANSLATE_NOOP("ceptarn-mkdb", "a district number given twice (the first is used)"),
+                place);
             return;
         }
         it->second = decoded(m_fields[3]);
@@ -204,7 +237,9 @@ std::optional<std::string> DirectoryReader::cityOf(std::string_view locality, co
 {
     const auto it = m_localities.find(std::string(locality));
     if (it == m_localities.end()) {
-        m_report.kept("its locality is not in LOG_LOCALIDADE: city left empty", place);
+        m_report.kept(
+            QT_TRANSLATE_NOOP("ceptarn-mkdb", "its locality is not in LOG_LOCALIDADE: city left empty"),
+            place);
         return std::nullopt;
     }
     return textOrNull(it->second.name);
@@ -215,7 +250,9 @@ std::optional<std::string> DirectoryReader::districtOf(std::string_view district
     if (district.empty()) return std::nullopt;
     const auto it = m_districts.find(std::string(district));
     if (it == m_districts.end()) {
-        m_report.kept("its district is not in LOG_BAIRRO: district left empty", place);
+        m_report.kept(
+            QT_TRANSLATE_NOOP("ceptarn-mkdb", "its district is not in LOG_BAIRRO: district left empty"),
+            place);
         return std::nullopt;
     }
     return textOrNull(it->second);
@@ -227,7 +264,7 @@ void DirectoryReader::giveLocalities(const std::string& file, const RowSink& sin
     for (const std::string& key : m_localityOrder) {
         const Locality& l = m_localities[key];
         if (l.cep.empty()) continue;
-        const Place place{file, l.line, "single-CEP localities"};
+        const Place place{file, l.line, QT_TRANSLATE_NOOP("ceptarn-mkdb", "single-CEP localities")};
         row.fields[kCep] = l.cep;
         row.fields[kStreet].reset();
         row.fields[kUf] = l.uf;
@@ -239,7 +276,10 @@ void DirectoryReader::giveLocalities(const std::string& file, const RowSink& sin
             row.fields[kDistrict] = textOrNull(l.name);
             const auto parent = m_localities.find(l.parent);
             if (parent == m_localities.end()) {
-                m_report.kept("its parent locality is not in LOG_LOCALIDADE: city left empty", place);
+                m_report.kept(
+                    QT_TRANSLATE_NOOP("ceptarn-mkdb",
+                                      "its parent locality is not in LOG_LOCALIDADE: city left empty"),
+                    place);
                 row.fields[kCity].reset();
             } else {
                 row.fields[kCity] = textOrNull(parent->second.name);
@@ -253,7 +293,7 @@ void DirectoryReader::giveStreets(const std::string& file, const std::string& uf
 {
     // LOG_NU, UFE_SG, LOC_NU, BAI_NU_INI, BAI_NU_FIM, LOG_NO, LOG_COMPLEMENTO, CEP, TLO_TX, LOG_STA_TLO
     AddressRow row;
-    readTable(file, 10, "streets", [&](const Place& place) {
+    readTable(file, 10, QT_TRANSLATE_NOOP("ceptarn-mkdb", "streets"), [&](const Place& place) {
         std::string street = decoded(m_fields[5]);
         if (m_fields[9] == "S" && !m_fields[8].empty()) street = decoded(m_fields[8]) + " " + street;
         row.fields[kStreet] = textOrNull(joinComplement(std::move(street), decoded(m_fields[6])));

@@ -3,6 +3,8 @@
 #include "TextCodec.h"
 #include "TextRules.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -104,11 +106,15 @@ void DumpReader::readCsv(const std::string& file, std::size_t fields, Handle&& h
 {
     const auto split = [&](std::string_view line, LineReader& lines) -> std::string_view {
         const CsvRecord record = splitCsvRecord(line, lines, m_fields);
-        if (record == CsvRecord::Unclosed) return "a quoted field that is never closed";
+        if (record == CsvRecord::Unclosed)
+            return QT_TRANSLATE_NOOP("ceptarn-mkdb", "a quoted field that is never closed");
         m_utf8 = record == CsvRecord::Utf8;
-        return m_fields.size() < fields ? "a line with too few comma-separated fields" : std::string_view();
+        return m_fields.size() < fields
+                   ? QT_TRANSLATE_NOOP("ceptarn-mkdb", "a line with too few comma-separated fields")
+                   : std::string_view();
     };
-    m_records.read(*m_files, file, "addresses", split, std::forward<Handle>(handle));
+    m_records.read(*m_files, file, QT_TRANSLATE_NOOP("ceptarn-mkdb", "addresses"), split,
+                   std::forward<Handle>(handle));
 }
 
 void DumpReader::read(const RowSink& sink)
@@ -125,10 +131,19 @@ void DumpReader::read(const RowSink& sink)
             addressFiles[{uf, name}] = name;
     }
     std::string missing;
-    if (states.empty()) missing += "\n  states.csv, for the UF of every address";
-    if (cities.empty()) missing += "\n  cities.csv, for the city names";
-    if (addressFiles.empty()) missing += "\n  xx.cepaberto_parte_N.csv (per UF), for the addresses";
-    if (!missing.empty()) throw InputError("the dump lacks these files:" + missing);
+    const auto line = [](const char* text) {
+        return "\n  " + QCoreApplication::translate("ceptarn-mkdb", text).toStdString();
+    };
+    if (states.empty())
+        missing += line(QT_TRANSLATE_NOOP("ceptarn-mkdb", "states.csv, for the UF of every address"));
+    if (cities.empty()) missing += line(QT_TRANSLATE_NOOP("ceptarn-mkdb", "cities.csv, for the city names"));
+    if (addressFiles.empty())
+        missing +=
+            line(QT_TRANSLATE_NOOP("ceptarn-mkdb", "xx.cepaberto_parte_N.csv (per UF), for the addresses"));
+    if (!missing.empty())
+        throw InputError(
+            QCoreApplication::translate("ceptarn-mkdb", "the dump lacks these files:").toStdString() +
+            missing);
 
     // states.csv: id, name, UF
     readCsv(states, 3, [&](const Place&) { m_states[m_fields[0]] = normalizeText(m_fields[2], true); });
@@ -144,11 +159,14 @@ void DumpReader::read(const RowSink& sink)
             row.fields[kCep] = m_fields[0];
             row.fields[kStreet] = textOrNull(joinComplement(m_fields[1], m_fields[2]));
             // The CEP of a whole town or district: the row is what there is to find for it.
-            if (!row.fields[kStreet]) m_report.kept("no street name: street left empty", place);
+            if (!row.fields[kStreet])
+                m_report.kept(QT_TRANSLATE_NOOP("ceptarn-mkdb", "no street name: street left empty"), place);
             row.fields[kDistrict] = textOrNull(m_fields[3]);
             const auto city = m_cities.find(m_fields[4]);
             if (city == m_cities.end()) {
-                m_report.kept("its city id is not in cities.csv: city left empty", place);
+                m_report.kept(
+                    QT_TRANSLATE_NOOP("ceptarn-mkdb", "its city id is not in cities.csv: city left empty"),
+                    place);
                 row.fields[kCity].reset();
             } else {
                 row.fields[kCity] = textOrNull(city->second.name);
@@ -156,7 +174,10 @@ void DumpReader::read(const RowSink& sink)
             auto state = m_states.find(m_fields[5]);
             if (state == m_states.end() && city != m_cities.end()) state = m_states.find(city->second.state);
             if (state == m_states.end()) {
-                m_report.kept("its state id is not in states.csv: UF taken from the file name", place);
+                m_report.kept(
+                    QT_TRANSLATE_NOOP("ceptarn-mkdb",
+                                      "its state id is not in states.csv: UF taken from the file name"),
+                    place);
                 row.fields[kUf] = fileUf;
             } else {
                 row.fields[kUf] = state->second;

@@ -1,9 +1,21 @@
 #include "ImportReport.h"
 
+#include "TextCodec.h"
+#include "Translated.h"
+
 #include <algorithm>
 #include <iomanip>
 
 namespace dbbuild {
+
+namespace {
+// `text` left-aligned in `width` characters (setw counts bytes, which accents would throw off).
+std::string padded(const std::string& text, std::size_t width)
+{
+    const std::size_t length = addressdb::codePointCount(text);
+    return length >= width ? text : text + std::string(width - length, ' ');
+}
+} // namespace
 
 void ImportReport::taken(std::string_view kind)
 {
@@ -56,19 +68,22 @@ std::size_t ImportReport::count(std::string_view reason) const
 void ImportReport::print(std::ostream& out) const
 {
     for (const Kind& k : m_kinds)
-        out << "  " << std::left << std::setw(28) << k.name << std::right << std::setw(11)
-            << withThousands(k.count) << "\n";
+        out << "  " << padded(translated(k.name), 28) << std::setw(11) << withThousands(k.count) << "\n";
     for (const std::string& n : m_notices)
-        out << "  note: " << n << "\n";
+        out << "  " << fill(QCoreApplication::translate("ceptarn-mkdb", "note: %1"), {n}) << "\n";
     for (const bool skipped : {false, true}) {
         bool heading = false;
         for (const Reason& r : m_reasons) {
             if (r.skipped != skipped) continue;
             if (!heading) {
-                out << (skipped ? "Skipped:\n" : "Kept with what could be known:\n");
+                out << (skipped
+                            ? QCoreApplication::translate("ceptarn-mkdb", "Skipped:")
+                            : QCoreApplication::translate("ceptarn-mkdb", "Kept with what could be known:"))
+                           .toStdString()
+                    << "\n";
                 heading = true;
             }
-            out << "  " << std::setw(9) << withThousands(r.count) << "  " << r.text << " (";
+            out << "  " << std::setw(9) << withThousands(r.count) << "  " << translated(r.text) << " (";
             for (std::size_t i = 0; i < r.places.size(); ++i)
                 out << (i ? ", " : "") << r.places[i];
             if (r.count > r.places.size()) out << ", ...";
@@ -79,7 +94,8 @@ void ImportReport::print(std::ostream& out) const
 
 std::string placeText(const Place& place)
 {
-    if (place.file.empty()) return "line " + std::to_string(place.line);
+    if (place.file.empty())
+        return fill(QCoreApplication::translate("ceptarn-mkdb", "line %1"), {std::to_string(place.line)});
     std::string text(place.file);
     if (place.line) text += ":" + std::to_string(place.line);
     return text;
@@ -88,9 +104,11 @@ std::string placeText(const Place& place)
 std::string withThousands(std::size_t n)
 {
     const std::string digits = std::to_string(n);
+    const std::string separator =
+        QCoreApplication::translate("ceptarn-mkdb", ",", "thousands separator").toStdString();
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
         out += digits[i];
     }
     return out;

@@ -1,6 +1,7 @@
 #include "Progress.h"
 
 #include "ImportReport.h"
+#include "Translated.h"
 
 #include <cstdio>
 
@@ -40,12 +41,15 @@ void Progress::maybeDraw(std::string_view what, std::size_t rows, std::size_t to
     if (now - m_last < std::chrono::milliseconds(250)) return;
     m_last = now;
     const double seconds = std::chrono::duration<double>(now - m_phaseStart).count();
-    std::string line = std::string(what) + ": " + withThousands(rows);
-    if (total) line += " of " + withThousands(total);
-    line += " rows";
+    // `what` is a file name or a phase marked for translation ("reading", "writing").
+    const std::string phase = translated(std::string(what));
+    std::string line = total ? fill(QCoreApplication::translate("ceptarn-mkdb", "%1: %2 of %3 rows"),
+                                    {phase, withThousands(rows), withThousands(total)})
+                             : fill(QCoreApplication::translate("ceptarn-mkdb", "%1: %2 rows"),
+                                    {phase, withThousands(rows)});
     if (seconds >= 0.2)
-        line +=
-            ", " + withThousands(static_cast<std::size_t>((rows - m_phaseStartRows) / seconds)) + " rows/s";
+        line = fill(QCoreApplication::translate("ceptarn-mkdb", "%1, %2 rows/s"),
+                    {line, withThousands(static_cast<std::size_t>((rows - m_phaseStartRows) / seconds))});
     std::fprintf(m_out, "\r%-79.79s", line.c_str());
     std::fflush(m_out);
     m_drawn = true;

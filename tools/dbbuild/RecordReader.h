@@ -4,6 +4,8 @@
 #include "Progress.h"
 #include "SourceFiles.h"
 
+#include <QtGlobal>
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,7 +39,8 @@ public:
     template <typename Split, typename Take>
     void read(LineReader& lines, std::string_view file, std::string_view kind, Split&& split, Take&& take)
     {
-        const std::string shown(file.empty() ? std::string_view("reading") : baseName(file));
+        const std::string shown(file.empty() ? std::string_view(QT_TRANSLATE_NOOP("ceptarn-mkdb", "reading"))
+                                             : baseName(file));
         std::string_view line;
         while (lines.next(line)) {
             if (line.find_first_not_of(" \t") == std::string_view::npos) continue;

@@ -3,6 +3,8 @@
 #include "TextCodec.h"
 #include "TextRules.h"
 
+#include <QCoreApplication>
+
 namespace dbbuild {
 
 namespace {
@@ -30,15 +32,16 @@ bool RowNormalizer::apply(AddressRow& row, const Place& place)
             break;
         case CepForm::LeadingZeroRestored:
             *cep = m_digits;
-            m_report.kept("CEP of seven digits, its leading zero put back", place);
+            m_report.kept(QT_TRANSLATE_NOOP("ceptarn-mkdb", "CEP of seven digits, its leading zero put back"),
+                          place);
             break;
         case CepForm::Invalid:
-            m_report.skipped("CEP is not eight digits", place);
+            m_report.skipped(QT_TRANSLATE_NOOP("ceptarn-mkdb", "CEP is not eight digits"), place);
             return false;
         }
     }
     if (!row.fields[kUf] || !isUf(*row.fields[kUf])) {
-        m_report.skipped("UF is not two letters", place);
+        m_report.skipped(QT_TRANSLATE_NOOP("ceptarn-mkdb", "UF is not two letters"), place);
         return false;
     }
 
@@ -51,13 +54,18 @@ bool RowNormalizer::apply(AddressRow& row, const Place& place)
                                                               : addressdb::codePointCount(text);
         if (length > kMaxColumnBytes)
             throw InputError(
-                placeText(place) + ": " + kColumnNames[c] + " is " +
-                std::to_string(addressdb::codePointCount(text)) +
-                " characters long, more than a Firebird column holds (" +
-                std::to_string(m_charset == Charset::Utf8 ? kMaxColumnBytes / 4 : kMaxColumnBytes) + ")");
+                placeText(place) + ": " +
+                QCoreApplication::translate(
+                    "ceptarn-mkdb", "%1 is %2 characters long, more than a Firebird column holds (%3)")
+                    .arg(QLatin1String(kColumnNames[c]))
+                    .arg(addressdb::codePointCount(text))
+                    .arg(m_charset == Charset::Utf8 ? kMaxColumnBytes / 4 : kMaxColumnBytes)
+                    .toStdString());
     }
     if (replaced)
-        m_report.kept("a character Windows-1252 cannot hold, stored as \"?\" (--charset UTF8 keeps it)",
+        m_report.kept(QT_TRANSLATE_NOOP(
+                          "ceptarn-mkdb",
+                          "a character Windows-1252 cannot hold, stored as \"?\" (--charset UTF8 keeps it)"),
                       place);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "RowSpool.h"
 
 #include "TextCodec.h"
+#include "Translated.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +14,20 @@ namespace dbbuild {
 namespace {
 constexpr uint32_t kNull = UINT32_MAX;
 constexpr std::size_t kBuffer = std::size_t(1) << 20;
+
+std::string readBackFailed()
+{
+    return QCoreApplication::translate("ceptarn-mkdb", "Cannot read back the temporary file of the rows")
+        .toStdString();
+}
 } // namespace
 
 RowSpool::RowSpool() : m_file(std::tmpfile())
 {
     if (!m_file)
-        throw std::runtime_error(std::string("Cannot create a temporary file for the rows: ") +
-                                 std::strerror(errno));
+        throw std::runtime_error(fill(
+            QCoreApplication::translate("ceptarn-mkdb", "Cannot create a temporary file for the rows: %1"),
+            {std::strerror(errno)}));
     std::setvbuf(m_file, nullptr, _IOFBF, kBuffer);
 }
 
@@ -31,14 +39,14 @@ RowSpool::~RowSpool()
 void RowSpool::write(const void* data, std::size_t size)
 {
     if (size && std::fwrite(data, 1, size, m_file) != size)
-        throw std::runtime_error(std::string("Cannot write the temporary file of the rows: ") +
-                                 std::strerror(errno));
+        throw std::runtime_error(fill(
+            QCoreApplication::translate("ceptarn-mkdb", "Cannot write the temporary file of the rows: %1"),
+            {std::strerror(errno)}));
 }
 
 void RowSpool::read(void* data, std::size_t size)
 {
-    if (size && std::fread(data, 1, size, m_file) != size)
-        throw std::runtime_error("Cannot read back the temporary file of the rows");
+    if (size && std::fread(data, 1, size, m_file) != size) throw std::runtime_error(readBackFailed());
 }
 
 void RowSpool::add(const AddressRow& row)
@@ -59,7 +67,7 @@ void RowSpool::add(const AddressRow& row)
 void RowSpool::rewind()
 {
     if (std::fflush(m_file) != 0 || std::fseek(m_file, 0, SEEK_SET) != 0)
-        throw std::runtime_error("Cannot read back the temporary file of the rows");
+        throw std::runtime_error(readBackFailed());
     m_read = 0;
 }
 

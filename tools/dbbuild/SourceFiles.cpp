@@ -1,6 +1,7 @@
 #include "SourceFiles.h"
 
 #include "AddressRows.h"
+#include "Translated.h"
 
 #include <zip.h>
 
@@ -19,12 +20,16 @@ class FileStream : public ByteStream {
 public:
     FileStream(const fs::path& path, std::string name) : m_in(path, std::ios::binary), m_name(std::move(name))
     {
-        if (!m_in) throw InputError("cannot open \"" + m_name + "\": " + std::strerror(errno));
+        if (!m_in)
+            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "cannot open \"%1\": %2"),
+                                  {m_name, std::strerror(errno)}));
     }
     std::size_t read(char* buffer, std::size_t size) override
     {
         m_in.read(buffer, static_cast<std::streamsize>(size));
-        if (m_in.bad()) throw InputError("cannot read \"" + m_name + "\"");
+        if (m_in.bad())
+            throw InputError(
+                fill(QCoreApplication::translate("ceptarn-mkdb", "cannot read \"%1\""), {m_name}));
         return static_cast<std::size_t>(m_in.gcount());
     }
 
@@ -43,7 +48,10 @@ public:
             if (it->is_regular_file(ec))
                 m_names.push_back(fs::relative(it->path(), root, ec).generic_string());
         }
-        if (ec) throw InputError("cannot read the folder \"" + root.string() + "\": " + ec.message());
+        if (ec)
+            throw InputError(
+                fill(QCoreApplication::translate("ceptarn-mkdb", "cannot read the folder \"%1\": %2"),
+                     {root.string(), ec.message()}));
         std::sort(m_names.begin(), m_names.end());
     }
     std::unique_ptr<ByteStream> openFile(const std::string& name) override
@@ -62,7 +70,9 @@ public:
     std::size_t read(char* buffer, std::size_t size) override
     {
         const zip_int64_t n = zip_fread(m_file, buffer, size);
-        if (n < 0) throw InputError("cannot inflate \"" + m_name + "\": " + zip_file_strerror(m_file));
+        if (n < 0)
+            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "cannot inflate \"%1\": %2"),
+                                  {m_name, zip_file_strerror(m_file)}));
         return static_cast<std::size_t>(n);
     }
 
@@ -82,7 +92,9 @@ public:
             zip_error_init_with_code(&error, code);
             const std::string why = zip_error_strerror(&error);
             zip_error_fini(&error);
-            throw InputError("cannot open the zip \"" + path.string() + "\": " + why);
+            throw InputError(
+                fill(QCoreApplication::translate("ceptarn-mkdb", "cannot open the zip \"%1\": %2"),
+                     {path.string(), why}));
         }
         const zip_int64_t count = zip_get_num_entries(m_zip, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
@@ -97,9 +109,14 @@ public:
     std::unique_ptr<ByteStream> openFile(const std::string& name) override
     {
         const auto it = std::find(m_names.begin(), m_names.end(), name);
-        if (it == m_names.end()) throw InputError("the zip holds no \"" + name + "\"");
+        if (it == m_names.end())
+            throw InputError(
+                fill(QCoreApplication::translate("ceptarn-mkdb", "the zip holds no \"%1\""), {name}));
         zip_file_t* file = zip_fopen_index(m_zip, m_index[static_cast<std::size_t>(it - m_names.begin())], 0);
-        if (!file) throw InputError("cannot open \"" + name + "\" in the zip: " + zip_strerror(m_zip));
+        if (!file)
+            throw InputError(
+                fill(QCoreApplication::translate("ceptarn-mkdb", "cannot open \"%1\" in the zip: %2"),
+                     {name, zip_strerror(m_zip)}));
         return std::make_unique<ZipEntryStream>(file, name);
     }
 
@@ -126,9 +143,13 @@ std::unique_ptr<SourceFiles> SourceFiles::open(const fs::path& path)
 {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return std::make_unique<FolderFiles>(path);
-    if (!fs::exists(path, ec)) throw InputError("\"" + path.string() + "\" does not exist");
+    if (!fs::exists(path, ec))
+        throw InputError(
+            fill(QCoreApplication::translate("ceptarn-mkdb", "\"%1\" does not exist"), {path.string()}));
     if (isZip(path)) return std::make_unique<ZipFiles>(path);
-    throw InputError("\"" + path.string() + "\" is neither a folder nor a zip file");
+    throw InputError(
+        fill(QCoreApplication::translate("ceptarn-mkdb", "\"%1\" is neither a folder nor a zip file"),
+             {path.string()}));
 }
 
 std::string_view baseName(std::string_view name)

@@ -2,6 +2,8 @@
 
 #include "TextCodec.h"
 
+#include <QCoreApplication>
+
 namespace dbbuild {
 
 namespace {
@@ -20,18 +22,27 @@ void TsvReader::read(const RowSink& sink)
     LineReader lines(*m_in);
     std::string_view header;
     if (!lines.next(header))
-        throw InputError("the input is empty: the first line must be the header " + std::string(kHeader));
+        throw InputError(QCoreApplication::translate(
+                             "ceptarn-mkdb", "the input is empty: the first line must be the header %1")
+                             .arg(QString::fromUtf8(kHeader.data(), kHeader.size()))
+                             .toStdString());
     if (header != kHeader)
-        throw InputError("line 1: the header must be CEP, LOGRADOURO, BAIRRO, CIDADE, UF separated by tabs");
+        throw InputError(
+            QCoreApplication::translate(
+                "ceptarn-mkdb",
+                "line 1: the header must be CEP, LOGRADOURO, BAIRRO, CIDADE, UF separated by tabs")
+                .toStdString());
 
     AddressRow row;
     const auto split = [&](std::string_view line, LineReader&) -> std::string_view {
         splitFields(line, '\t', m_fields);
-        if (m_fields.size() < kColumnCount) return "a line with fewer than 5 tab-separated fields";
-        if (m_fields.size() > kColumnCount) return "a line with more than 5 tab-separated fields";
+        if (m_fields.size() < kColumnCount)
+            return QT_TRANSLATE_NOOP("ceptarn-mkdb", "a line with fewer than 5 tab-separated fields");
+        if (m_fields.size() > kColumnCount)
+            return QT_TRANSLATE_NOOP("ceptarn-mkdb", "a line with more than 5 tab-separated fields");
         return {};
     };
-    m_records.read(lines, {}, "addresses", split, [&](const Place& place) {
+    m_records.read(lines, {}, QT_TRANSLATE_NOOP("ceptarn-mkdb", "addresses"), split, [&](const Place& place) {
         bool utf8 = true;
         for (std::size_t c = 0; c < kColumnCount; ++c) {
             if (m_fields[c] == "\\N") {

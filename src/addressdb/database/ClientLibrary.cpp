@@ -71,22 +71,34 @@ ClientLibrary& ClientLibrary::load(const QString& path, const std::function<QStr
     // A path with a folder must name an existing file; a bare name is left to the system's search.
     if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))) {
         if (!QFileInfo(path).isFile())
-            throw DatabaseError("Cannot load the Firebird client library \"" + path.toStdString() +
-                                "\": the file does not exist");
+            throw DatabaseError(QCoreApplication::translate(
+                                    "ClientLibrary",
+                                    "Cannot load the Firebird client library \"%1\": the file does not exist")
+                                    .arg(path)
+                                    .toStdString());
     }
     auto* library = new QLibrary(path); // never unloaded, see the class comment
     if (!library->load()) {
-        const std::string why = library->errorString().toStdString();
+        const QString why = library->errorString();
         delete library;
-        throw DatabaseError("Cannot load the Firebird client library \"" + path.toStdString() + "\": " + why);
+        throw DatabaseError(
+            QCoreApplication::translate("ClientLibrary", "Cannot load the Firebird client library \"%1\": %2")
+                .arg(path, why)
+                .toStdString());
     }
     auto getMaster = reinterpret_cast<GetMasterInterface>(library->resolve("fb_get_master_interface"));
     if (!getMaster)
-        throw DatabaseError("\"" + path.toStdString() +
-                            "\" is not a Firebird 3 client library (fb_get_master_interface is missing)");
+        throw DatabaseError(QCoreApplication::translate("ClientLibrary",
+                                                        "\"%1\" is not a Firebird 3 client library "
+                                                        "(fb_get_master_interface is missing)")
+                                .arg(path)
+                                .toStdString());
     Firebird::IMaster* master = getMaster();
     if (!master)
-        throw DatabaseError("The Firebird client library \"" + path.toStdString() + "\" did not start");
+        throw DatabaseError(
+            QCoreApplication::translate("ClientLibrary", "The Firebird client library \"%1\" did not start")
+                .arg(path)
+                .toStdString());
     if (loaded.empty()) qAddPostRoutine(keepEngineMapped);
     auto& entry = loaded[path];
     entry.reset(new ClientLibrary(master));
@@ -100,7 +112,8 @@ std::string ClientLibrary::errorText(Firebird::IStatus* status) const
     std::string text = toUtf8(std::string_view(buffer, n < sizeof buffer ? n : sizeof buffer - 1));
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
-    return text.empty() ? std::string("Unknown database error") : text;
+    return text.empty() ? QCoreApplication::translate("ClientLibrary", "Unknown database error").toStdString()
+                        : text;
 }
 
 DatabaseError ClientLibrary::error(Firebird::IStatus* status) const

@@ -6,6 +6,7 @@
 #include "FbStatus.h"
 #include "Settings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <firebird/Interface.h>
@@ -29,11 +30,12 @@ DatabaseError withLocalPathAdvice(DatabaseError error, Firebird::IStatus* status
         if (v[0] == isc_arg_gds && (v[1] == isc_unavailable || v[1] == isc_pman_cannot_load_plugin))
             unreachable = true;
     if (!unreachable) return error;
-    return DatabaseError(std::string(error.what()) + "\n\nThe database \"" + database.toStdString() +
-                             "\" is a file on this computer, which needs a Firebird server running here. "
-                             "To read it from the office's server, name the server in CepTarnCon.ini as "
-                             "Database=host/port:path, for example "
-                             "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB",
+    const QString advice = QCoreApplication::translate(
+        "Connection", "The database \"%1\" is a file on this computer, which needs a Firebird server running "
+                      "here. To read it from the office's server, name the server in CepTarnCon.ini as "
+                      "Database=host/port:path, for example "
+                      "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
+    return DatabaseError(std::string(error.what()) + "\n\n" + advice.arg(database).toStdString(),
                          error.kind());
 }
 #else
@@ -44,11 +46,13 @@ DatabaseError withReadOnlyAdvice(DatabaseError error, const QString& database)
     if (isServerPath(database) || databaseFileMode(database) != FileMode::Writable ||
         QFileInfo(database).isWritable())
         return error;
-    return DatabaseError(std::string(error.what()) + "\n\nThe database \"" + database.toStdString() +
-                             "\" cannot be written here (read-only media or its permissions) and is not "
-                             "marked read-only. Use a read-only build: ceptarn-mkdb makes one unless given "
-                             "--writable, and a writable copy is marked read-only with: gfix -user SYSDBA "
-                             "-mode read_only FILE",
+    const QString advice = QCoreApplication::translate(
+        "Connection",
+        "The database \"%1\" cannot be written here (read-only media or its permissions) and is "
+        "not marked read-only. Use a read-only build: ceptarn-mkdb makes one unless given "
+        "--writable, and a writable copy is marked read-only with: gfix -user SYSDBA -mode "
+        "read_only FILE");
+    return DatabaseError(std::string(error.what()) + "\n\n" + advice.arg(database).toStdString(),
                          error.kind());
 }
 #endif

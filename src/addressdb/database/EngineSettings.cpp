@@ -131,7 +131,8 @@ QString lockFolderProblem(const ConnectionParams& params)
     if (databaseFileMode(params.database) != FileMode::Writable) return {};
     const QString user = userName();
     const QString shared = engineLockFolder();
-    return QStringLiteral(
+    return QCoreApplication::translate(
+               "EngineSettings",
                "The address database \"%1\" is writable (not marked read-only), and the database engine's "
                "lock folder \"%2\" is not open to the user \"%3\", so this user cannot open it.\n\n"
                "Either add %3 to the engine's group (as root: adduser %3 firebird; then log out and in "

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "TextCodec.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,12 @@ IniFile IniFile::read(const QString& path)
 {
     IniFile ini;
     if (!QFileInfo::exists(path)) return ini;
-    const std::string shown = QDir::toNativeSeparators(path).toStdString();
+    const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError("The settings file \"" + shown + "\" cannot be read");
+        throw DatabaseError(QCoreApplication::translate("IniFile", "The settings file \"%1\" cannot be read")
+                                .arg(shown)
+                                .toStdString());
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     const QString text = QString::fromStdString(toUtf8(std::string_view(bytes.constData(), bytes.size())));
@@ -34,8 +37,12 @@ IniFile IniFile::read(const QString& path)
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals <= 0)
-            throw DatabaseError("Line " + std::to_string(number) + " of the settings file \"" + shown +
-                                "\" is not a setting (Key=Value), a [Group] or a comment");
+            throw DatabaseError(QCoreApplication::translate("IniFile",
+                                                            "Line %1 of the settings file \"%2\" is not a "
+                                                            "setting (Key=Value), a [Group] or a comment")
+                                    .arg(number)
+                                    .arg(shown)
+                                    .toStdString());
         const QString key = line.left(equals).trimmed().toLower();
         ini.m_values[group + QLatin1Char('/') + key] = line.mid(equals + 1).trimmed();
     }

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,12 +33,14 @@ QString resolvePath(const QString& value, const QDir& base, bool bareNameAllowed
     return QDir::cleanPath(base.absoluteFilePath(value));
 }
 
+// `why` is one of the texts marked QT_TRANSLATE_NOOP("Settings", ...) below.
 [[noreturn]] void badSetting(const QString& iniPath, const char* key, const char* group, const char* why)
 {
-    throw DatabaseError(QStringLiteral("%1 in [%2] of %3 %4")
-                            .arg(QLatin1String(key), QLatin1String(group), QDir::toNativeSeparators(iniPath),
-                                 QLatin1String(why))
-                            .toStdString());
+    throw DatabaseError(
+        QCoreApplication::translate("Settings", "%1 in [%2] of %3 %4", "key, group, file, why")
+            .arg(QLatin1String(key), QLatin1String(group), QDir::toNativeSeparators(iniPath),
+                 QCoreApplication::translate("Settings", why))
+            .toStdString());
 }
 
 // A host name, optionally with a port: what the banner link and the browser are given.
@@ -112,7 +115,8 @@ AppSettings loadSettings(const SettingsPlace& place)
     };
     // A wait in whole seconds, at least one.
     auto seconds = [&](const char* key, std::chrono::milliseconds fallback) {
-        const auto n = number("Database", key, 1, 3600, "is not a number of seconds (1 to 3600)");
+        const auto n = number("Database", key, 1, 3600,
+                              QT_TRANSLATE_NOOP("Settings", "is not a number of seconds (1 to 3600)"));
         return n ? std::chrono::milliseconds(*n * 1000) : fallback;
     };
 
@@ -134,7 +138,8 @@ AppSettings loadSettings(const SettingsPlace& place)
     c.stallTimeout = seconds("LoadTimeout", c.stallTimeout);
     // Megabytes of loaded rows kept, 0 for none.
     auto megabytes = [&](const char* key, std::size_t fallback) {
-        const auto n = number("Cache", key, 0, 1048576, "is not a number of megabytes (0 to 1048576)");
+        const auto n = number("Cache", key, 0, 1048576,
+                              QT_TRANSLATE_NOOP("Settings", "is not a number of megabytes (0 to 1048576)"));
         return n ? std::size_t(*n) << 20 : fallback;
     };
     c.cacheMemoryBytes = megabytes("MemoryMB", c.cacheMemoryBytes);
@@ -148,18 +153,22 @@ AppSettings loadSettings(const SettingsPlace& place)
         if (text == QLatin1String("yes") || text == QLatin1String("true") || text == QLatin1String("1"))
             return true;
         if (text != QLatin1String("no") && text != QLatin1String("false") && text != QLatin1String("0"))
-            badSetting(iniPath, key, group, "is not yes or no");
+            badSetting(iniPath, key, group, QT_TRANSLATE_NOOP("Settings", "is not yes or no"));
         return false;
     };
     c.wireCompression = yesNo("Database", "WireCompression");
     s.forgivingSearch = yesNo("Search", "Forgiving");
 
     // Keys this program does not know are left alone; the ones it uses must make sense.
-    if (c.database.trimmed().isEmpty()) badSetting(iniPath, "Database", "Database", "is empty");
-    if (c.vendorLib.trimmed().isEmpty()) badSetting(iniPath, "VendorLib", "Database", "is empty");
-    if (c.userName.trimmed().isEmpty()) badSetting(iniPath, "User_Name", "Database", "is empty");
+    if (c.database.trimmed().isEmpty())
+        badSetting(iniPath, "Database", "Database", QT_TRANSLATE_NOOP("Settings", "is empty"));
+    if (c.vendorLib.trimmed().isEmpty())
+        badSetting(iniPath, "VendorLib", "Database", QT_TRANSLATE_NOOP("Settings", "is empty"));
+    if (c.userName.trimmed().isEmpty())
+        badSetting(iniPath, "User_Name", "Database", QT_TRANSLATE_NOOP("Settings", "is empty"));
     if (!isHostName(s.webAddress))
-        badSetting(iniPath, "WebAddress", "Vendor", "is not a host name (such as www.example.com)");
+        badSetting(iniPath, "WebAddress", "Vendor",
+                   QT_TRANSLATE_NOOP("Settings", "is not a host name (such as www.example.com)"));
     return s;
 }
 

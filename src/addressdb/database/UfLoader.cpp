@@ -9,6 +9,8 @@
 #include "StreetWords.h"
 #include "UfCache.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -31,35 +33,54 @@ constexpr std::chrono::milliseconds kWatchTick{250};
 
 std::atomic<int> s_running{0};
 
-// What did not answer in time: the attach (attach time) or, once attached, the rows (stall time).
-QString silenceMessage(const ConnectionParams& params, bool attached, const QString& label)
+// The server part of a server path ("host/port"), empty for a local file.
+QString serverOf(const ConnectionParams& params)
+{
+    if (!isServerPath(params.database)) return {};
+    return params.database.left(params.database.indexOf(QLatin1Char(':'), 2));
+}
+
+// What did not answer in time: the attach (attach time) or, once attached, the rows of `uf`
+// (stall time). Each case is a whole sentence, as its translation needs.
+QString silenceMessage(const ConnectionParams& params, bool attached, const QString& uf)
 {
     const auto limit = attached ? params.stallTimeout : params.attachTimeout;
-    const QString what = attached                        ? QStringLiteral("sending %1").arg(label)
-                         : isServerPath(params.database) ? QStringLiteral("connecting")
-                                                         : QStringLiteral("opening it");
-    return QStringLiteral("%1 did not answer within %2 s (%3).")
-        .arg(UfLoader::describe(params))
-        .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
-        .arg(what);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    const QString server = serverOf(params);
+    const char* text = nullptr;
+    if (attached)
+        text = server.isEmpty() ? QT_TRANSLATE_NOOP("UfLoader", "The address database \"%1\" did not answer "
+                                                                "within %2 s (sending the addresses of %3).")
+                                : QT_TRANSLATE_NOOP("UfLoader", "The database server \"%1\" did not answer "
+                                                                "within %2 s (sending the addresses of %3).");
+    else
+        text = server.isEmpty()
+                   ? QT_TRANSLATE_NOOP("UfLoader", "The address database \"%1\" did not answer within %2 s "
+                                                   "(opening it).")
+                   : QT_TRANSLATE_NOOP("UfLoader", "The database server \"%1\" did not answer within %2 s "
+                                                   "(connecting).");
+    const QString translated = QCoreApplication::translate("UfLoader", text);
+    const QString where = server.isEmpty() ? params.database : server;
+    return attached ? translated.arg(where, QString::number(seconds), uf)
+                    : translated.arg(where, QString::number(seconds));
 }
 
 // The client library's own words name neither the server's port nor the file: what the program
 // was doing, and on which database, go first (the database as set, which holds no password).
-QString failureMessage(const ConnectionParams& params, bool attached, const QString& label,
+QString failureMessage(const ConnectionParams& params, bool attached, const QString& uf,
                        const DatabaseError& error)
 {
-    const QString doing = attached                        ? (label.isEmpty() ? QStringLiteral("Reading")
-                                                                             : QStringLiteral("Reading %1 from").arg(label))
-                          : isServerPath(params.database) ? QStringLiteral("Connecting to")
-                                                          : QStringLiteral("Opening");
-    return QStringLiteral("%1 the address database \"%2\" failed:\n%3")
-        .arg(doing, params.database, QString::fromUtf8(error.what()));
-}
-
-QString ufLabel(const QString& uf)
-{
-    return QStringLiteral("the addresses of %1").arg(uf);
+    const QString why = QString::fromUtf8(error.what());
+    if (attached && !uf.isEmpty())
+        return QCoreApplication::translate(
+                   "UfLoader", "Reading the addresses of %1 from the address database \"%2\" failed:\n%3")
+            .arg(uf, params.database, why);
+    const char* text =
+        attached ? QT_TRANSLATE_NOOP("UfLoader", "Reading the address database \"%1\" failed:\n%2")
+        : isServerPath(params.database)
+            ? QT_TRANSLATE_NOOP("UfLoader", "Connecting to the address database \"%1\" failed:\n%2")
+            : QT_TRANSLATE_NOOP("UfLoader", "Opening the address database \"%1\" failed:\n%2");
+    return QCoreApplication::translate("UfLoader", text).arg(params.database, why);
 }
 
 } // namespace
@@ -372,15 +393,6 @@ UfLoader::~UfLoader()
     run->waitEnd(Clock::now() + std::chrono::seconds(2));
 }
 
-QString UfLoader::describe(const ConnectionParams& params)
-{
-    if (isServerPath(params.database)) {
-        const qsizetype colon = params.database.indexOf(QLatin1Char(':'), 2);
-        return QStringLiteral("The database server \"%1\"").arg(params.database.left(colon));
-    }
-    return QStringLiteral("The address database \"%1\"").arg(params.database);
-}
-
 QString UfLoader::ufStatement(const QString& uf)
 {
     return QStringLiteral("select * from CEPTARN \n WHERE (UF = ") +
@@ -494,7 +506,7 @@ void UfLoader::runEnded()
     if (outcome.error) {
         // Cancelled by someone else than this loader: it ends without a signal, as a cancel does.
         if (outcome.error->kind() != DatabaseError::Kind::Cancelled)
-            Q_EMIT failed(uf, failureMessage(m_params, watch.attached, ufLabel(uf), *outcome.error));
+            Q_EMIT failed(uf, failureMessage(m_params, watch.attached, uf, *outcome.error));
         return;
     }
     m_ready.emplace(uf, std::move(outcome.rows).value_or(RowStore()));
@@ -528,7 +540,7 @@ void UfLoader::checkSilence()
         return;
     }
     const QString uf = m_loadingUf;
-    const QString message = silenceMessage(m_params, watch.attached, ufLabel(uf));
+    const QString message = silenceMessage(m_params, watch.attached, uf);
     // The thread goes on waiting where it is: told to cancel, it stops when the server answers.
     cancel();
     Q_EMIT failed(uf, message);

@@ -63,9 +63,6 @@ public:
     // Attaches and detaches once, waiting at most the attach time. Throws DatabaseError.
     static void probe(const ConnectionParams& params);
 
-    // "The database server "host/port"" or "The address database "file"".
-    static QString describe(const ConnectionParams& params);
-
     // The statement that loads a UF: its two lines joined by a line break, the UF an SQL string
     // literal (whatever it holds, it is only ever compared with the UF column).
     static QString ufStatement(const QString& uf);

@@ -3,9 +3,20 @@
 #include "DatabaseError.h"
 #include "StreetWords.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace addressdb {
+
+namespace {
+DatabaseError fieldNotFound(const std::string& column)
+{
+    return DatabaseError(QCoreApplication::translate("FilteredRows", "Field '%1' not found")
+                             .arg(QString::fromStdString(column))
+                             .toStdString());
+}
+} // namespace
 
 FilteredRows::FilteredRows(QObject* parent) : QObject(parent) {}
 
@@ -46,8 +57,7 @@ RowStore FilteredRows::close()
 void FilteredRows::setFilter(const QString& column, const QString& pattern)
 {
     Filter filter{column.toStdString(), pattern.toStdString()};
-    if (m_open && m_store.columnIndex(filter.column) < 0)
-        throw DatabaseError("Field '" + filter.column + "' not found");
+    if (m_open && m_store.columnIndex(filter.column) < 0) throw fieldNotFound(filter.column);
     m_filter = std::move(filter);
     if (m_open && m_filtered) refilter();
 }
@@ -92,7 +102,7 @@ void FilteredRows::refilter()
 void FilteredRows::applyFilter(const Filter& filter)
 {
     const int column = m_store.columnIndex(filter.column);
-    if (column < 0) throw DatabaseError("Field '" + filter.column + "' not found");
+    if (column < 0) throw fieldNotFound(filter.column);
     LikePattern pattern(filter.pattern);
     const RowStore::SearchForms& forms = m_store.searchForms();
     const bool forgiving = m_forgiving && column == forms.source && forms.index && pattern.isSubstring() &&
@@ -158,7 +168,7 @@ std::optional<QString> FilteredRows::fieldValue(const QString& column) const
 {
     if (!m_open) throw DatabaseError("There are no rows to read");
     const int index = m_store.columnIndex(column.toStdString());
-    if (index < 0) throw DatabaseError("Field '" + column.toStdString() + "' not found");
+    if (index < 0) throw fieldNotFound(column.toStdString());
     if (m_current < 0) return std::nullopt;
     const int row = storeRow(m_current);
     if (m_store.isNull(row, index)) return std::nullopt;

@@ -3,6 +3,8 @@
 #include "DatabaseError.h"
 #include "StreetIndex.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 #include <limits>
 
@@ -66,7 +68,9 @@ void RowStore::reserveRows(std::size_t rows)
 
 void RowStore::tooLarge()
 {
-    throw DatabaseError("The rows of this query are too large to hold in memory");
+    throw DatabaseError(
+        QCoreApplication::translate("RowStore", "The rows of this query are too large to hold in memory")
+            .toStdString());
 }
 
 void RowStore::appendCell(int column, std::string_view utf8)

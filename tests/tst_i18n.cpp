@@ -1,0 +1,262 @@
+// The program in its users' language: which translation a locale gets, a catalogue that covers
+// every text the sources pass to Qt's translation, and the window's errors in Portuguese.
+
+#include "CepTarnUni.h"
+#include "ErrorBox.h"
+#include "MaskEdit.h"
+#include "TestDatabase.h"
+#include "Translations.h"
+#include "WindowDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Entry {
+    QString context;
+    QString source;
+    QStringList translations; // one, or each plural form
+    bool unfinished = false;
+};
+
+// The messages of a Qt translation catalogue (.ts), obsolete ones left out.
+QList<Entry> readCatalogue(const QString& path)
+{
+    QList<Entry> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return entries;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Entry entry;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (name == QLatin1String("message")) {
+            entry = Entry{context, {}, {}, false};
+        } else if (name == QLatin1String("source")) {
+            entry.source = xml.readElementText();
+        } else if (name == QLatin1String("translation")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            if (type == QLatin1String("obsolete") || type == QLatin1String("vanished")) continue;
+            entry.unfinished = type == QLatin1String("unfinished");
+            // Plural forms are <numerusform> children; a plain translation is the element's text.
+            QString text;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isCharacters()) text += xml.text();
+                if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+                    entry.translations << xml.readElementText();
+                if (xml.isEndElement() && xml.name() == QLatin1String("translation")) break;
+            }
+            if (entry.translations.isEmpty()) entry.translations << text;
+            entries << entry;
+        }
+    }
+    return entries;
+}
+
+// The %1...%99 a text holds, sorted, repeats kept.
+QStringList placeholders(const QString& text)
+{
+    static const QRegularExpression marker(QStringLiteral("%L?([0-9]{1,2}|n)"));
+    QStringList found;
+    for (const QRegularExpressionMatch& m : marker.globalMatch(text))
+        found << m.captured(1);
+    found.sort();
+    return found;
+}
+
+QString describe(const Entry& e)
+{
+    return QStringLiteral("  [%1] %2")
+        .arg(e.context, e.source.left(100).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
+} // namespace
+
+class TestI18n : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon"));
+        m_installed = i18n::installTranslations();
+    }
+
+    void translationFollowsTheLocale_data()
+    {
+        QTest::addColumn<QStringList>("uiLanguages");
+        QTest::addColumn<QString>("translation");
+        QTest::newRow("Brazil") << QStringList{"pt-BR"} << "pt_BR";
+        QTest::newRow("Portuguese alone") << QStringList{"pt"} << "pt_BR";
+        QTest::newRow("Portugal") << QStringList{"pt-PT", "pt"} << "pt_BR";
+        QTest::newRow("underscore form") << QStringList{"pt_BR"} << "pt_BR";
+        QTest::newRow("US English") << QStringList{"en-US", "en"} << "";
+        QTest::newRow("C locale") << QStringList{"C"} << "";
+        QTest::newRow("German") << QStringList{"de-DE", "de"} << "";
+        QTest::newRow("none") << QStringList{} << "";
+        QTest::newRow("French, then Portuguese") << QStringList{"fr-FR", "pt-BR"} << "pt_BR";
+        QTest::newRow("English before Portuguese") << QStringList{"en-GB", "pt-BR"} << "";
+    }
+
+    void translationFollowsTheLocale()
+    {
+        QFETCH(QStringList, uiLanguages);
+        QFETCH(QString, translation);
+        QCOMPARE(i18n::translationFor(uiLanguages), translation);
+    }
+
+    // The locale the test runs under (CTest runs it once in English, once under LANG=pt_BR.UTF-8)
+    // is the one installed, and the built-in catalogue is complete.
+    void translationInstalledAtStart()
+    {
+        const bool portuguese = qEnvironmentVariable("LANG").startsWith(QLatin1String("pt"));
+        QCOMPARE(m_installed, portuguese ? QStringLiteral("pt_BR") : QString());
+        QVERIFY(QFile::exists(QStringLiteral(":/i18n/ceptarncon_pt_BR.qm")));
+        // Qt's own words (a text box's context menu) too, where the system has their translation.
+        const QString qtOwn =
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pt_BR.qm");
+        if (portuguese && QFile::exists(qtOwn))
+            QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copiar"));
+    }
+
+    // lupdate reads the sources into a copy of the catalogue: a text passed to tr()/translate()
+    // and not yet in the catalogue, or one in it left untranslated, comes out unfinished.
+    void catalogueCoversEveryText()
+    {
+        if (QString(CEPTARN_LUPDATE).isEmpty()) QSKIP("lupdate is not installed (qt6-l10n-tools)");
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("copy.ts"));
+        QVERIFY(QFile::copy(QStringLiteral(CEPTARN_CATALOGUE), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        QProcess lupdate;
+        lupdate.setWorkingDirectory(QStringLiteral(CEPTARN_SOURCE_DIR));
+        lupdate.start(QStringLiteral(CEPTARN_LUPDATE),
+                      {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
+                       QStringLiteral("-no-obsolete"), QStringLiteral("src"), QStringLiteral("tools"),
+                       QStringLiteral("-ts"), copy});
+        QVERIFY(lupdate.waitForFinished(120000));
+        QVERIFY2(lupdate.exitCode() == 0, lupdate.readAllStandardError().constData());
+
+        const QList<Entry> entries = readCatalogue(copy);
+        QVERIFY(!entries.isEmpty());
+        QStringList unfinished;
+        for (const Entry& e : entries) {
+            const bool empty = std::any_of(e.translations.begin(), e.translations.end(),
+                                           [](const QString& t) { return t.isEmpty(); });
+            if (e.unfinished || empty) unfinished << describe(e);
+        }
+        QVERIFY2(unfinished.isEmpty(),
+                 qPrintable(QStringLiteral("Texts without a Portuguese translation in %1 (run lupdate, "
+                                           "then translate them):\n%2")
+                                .arg(QStringLiteral(CEPTARN_CATALOGUE), unfinished.join(QLatin1Char('\n')))));
+    }
+
+    // A translation that drops or adds a %1 shows the wrong words, or none, in its place.
+    void translationsKeepTheirPlaceholders()
+    {
+        const QList<Entry> entries = readCatalogue(QStringLiteral(CEPTARN_CATALOGUE));
+        QVERIFY(!entries.isEmpty());
+        QStringList wrong;
+        for (const Entry& e : entries) {
+            QStringList wanted = placeholders(e.source);
+            wanted.removeAll(QStringLiteral("n"));
+            for (const QString& t : e.translations) {
+                QStringList got = placeholders(t);
+                got.removeAll(QStringLiteral("n"));
+                if (got != wanted) wrong << describe(e) + QStringLiteral("\n    -> ") + t;
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
+    // A UF that cannot be loaded: the program's words in the user's language, the client
+    // library's after them as it gave them.
+    void windowErrorInTheUsersLanguage()
+    {
+        testsupport::ErrorRecorder recorder;
+        testsupport::TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        TCepTarnFor w(testsupport::settingsFor(file));
+        w.show();
+        QVERIFY(QFile::remove(file));
+        testsupport::typeUf(w, QStringLiteral("SP"));
+        testsupport::typeIn(w, w.EditCep, QStringLiteral("0"));
+        QTRY_COMPARE(recorder.errors.size(), 1u);
+        const QString text = recorder.errors[0].text;
+        QCOMPARE(recorder.errors[0].title, QStringLiteral("CepTarnCon"));
+        const QString prefix = m_installed == QLatin1String("pt_BR")
+                                   ? QStringLiteral("Falha ao abrir o banco de dados de endereços \"%1\":\n")
+                                   : QStringLiteral("Opening the address database \"%1\" failed:\n");
+        QVERIFY2(text.startsWith(prefix.arg(file)), qPrintable(text));
+        // The client library's message follows, untranslated.
+        QVERIFY2(text.contains(QStringLiteral("CEPTARN.FDB"), Qt::CaseInsensitive) &&
+                     text.size() > prefix.arg(file).size(),
+                 qPrintable(text));
+    }
+
+    // ceptarn-mkdb's summary in each language: the plural of a count, the language's thousands
+    // separator, the report's headings, reasons and places translated as they are printed.
+    void builderReportInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("English") << "C.UTF-8" << 1000
+                                 << QStringList{"ceptarn-mkdb: wrote 1,000 addresses to ", "  addresses",
+                                                "Skipped:\n          1  CEP is not eight digits (line 1002)"};
+        QTest::newRow("Portuguese, many")
+            << "pt_BR.UTF-8" << 1000
+            << QStringList{"ceptarn-mkdb: gravou 1.000 endereços em ", "  endereços",
+                           "Descartadas:\n          1  o CEP não tem oito dígitos "
+                           "(linha 1002)",
+                           "Larguras das colunas (caracteres): CEP 8,"};
+        QTest::newRow("Portuguese, one")
+            << "pt_BR.UTF-8" << 1 << QStringList{"ceptarn-mkdb: gravou 1 endereço em "};
+    }
+
+    void builderReportInTheUsersLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, rows);
+        QFETCH(QStringList, shown);
+        QTemporaryDir dir;
+        QByteArray tsv = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\n";
+        for (int i = 0; i < rows; ++i)
+            tsv +=
+                QByteArray::number(1001000 + i).rightJustified(8, '0') + "\tRUA A\tCENTRO\tSAO PAULO\tSP\n";
+        tsv += "123\tRUA B\tCENTRO\tSAO PAULO\tSP\n";
+        QVERIFY(testsupport::writeFile(dir.filePath(QStringLiteral("in.tsv")), tsv));
+
+        QProcess mkdb;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), lang);
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QLatin1String(name));
+        mkdb.setProcessEnvironment(env);
+        mkdb.start(QStringLiteral(CEPTARN_MKDB),
+                   {dir.filePath(QStringLiteral("in.tsv")), dir.filePath(QStringLiteral("CEPTARN.FDB"))});
+        QVERIFY(mkdb.waitForFinished(120000));
+        const QString out = QString::fromUtf8(mkdb.readAllStandardOutput());
+        QVERIFY2(mkdb.exitCode() == 0, qPrintable(out + QString::fromUtf8(mkdb.readAllStandardError())));
+        for (const QString& text : shown)
+            QVERIFY2(out.contains(text), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(text, out)));
+    }
+
+private:
+    QString m_installed;
+};
+
+QTEST_MAIN(TestI18n)
+#include "tst_i18n.moc"

@@ -1,0 +1,7 @@
+#include "Utf8Console.h"
+
+namespace dbbuild {
+
+void useUtf8Console() {}
+
+} // namespace dbbuild

@@ -1,0 +1,28 @@
+#include "Utf8Console.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace dbbuild {
+
+namespace {
+UINT s_previous = 0;
+
+// The console outlives the program (the prompt it was started from): it gets its code page back.
+void restoreConsole()
+{
+    if (s_previous) SetConsoleOutputCP(s_previous);
+}
+} // namespace
+
+void useUtf8Console()
+{
+    const UINT current = GetConsoleOutputCP();
+    if (current == 0 || current == CP_UTF8) return; // no console, or UTF-8 already
+    if (!SetConsoleOutputCP(CP_UTF8)) return;
+    s_previous = current;
+    std::atexit(restoreConsole);
+}
+
+} // namespace dbbuild
