@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and its tests with ThreadSanitizer into build-tsan/ and runs the tests that
 # load UFs on the loader's threads (the loader alone, the window's loads, faults, two copies, the
-# office server, the link to it slowed and cut, the kept rows, and the street scan on several
-# threads).
-#   scripts/tsan.sh [CTEST-REGEX]     (default: tst_ufloader|tst_ufrows|tst_loading|tst_faults|tst_lookup|tst_sharing|tst_link|tst_ufcache|tst_grid|tst_filteredrows)
+# office server, the link to it slowed and cut, the kept rows, and the street scan and the forgiving
+# search on several threads).
+#   scripts/tsan.sh [CTEST-REGEX]     (default: tst_ufloader|tst_ufrows|tst_loading|tst_faults|tst_lookup|tst_sharing|tst_link|tst_ufcache|tst_grid|tst_filteredrows|tst_forgiving)
 # Reports go to standard error; the run fails on any. scripts/tsan.supp lists what is suppressed
 # inside the libraries that are not built with ThreadSanitizer, and why.
 set -euo pipefail
@@ -22,4 +22,4 @@ export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp detect_deadlocks=0 die_
 export QT_NO_GLIB=1
 # A smaller demo set and no timing checks: everything runs several times slower here.
 export CEPTARN_TEST_DEMO_SCALE=0.2 CEPTARN_TEST_NO_TIMING=1
-ctest --test-dir build-tsan --timeout 1200 --output-on-failure -R "${1:-tst_ufloader|tst_ufrows|tst_loading|tst_faults|tst_lookup|tst_sharing|tst_link|tst_ufcache|tst_grid|tst_filteredrows}"
+ctest --test-dir build-tsan --timeout 1200 --output-on-failure -R "${1:-tst_ufloader|tst_ufrows|tst_loading|tst_faults|tst_lookup|tst_sharing|tst_link|tst_ufcache|tst_grid|tst_filteredrows|tst_forgiving}"
