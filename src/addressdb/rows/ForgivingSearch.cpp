@@ -151,6 +151,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         m_rowBits.assign(static_cast<std::size_t>(index->rowCount()), 0);
         m_rowStarts.assign(static_cast<std::size_t>(index->rowCount()), 0);
         m_touchedBits.assign((static_cast<std::size_t>(index->rowCount()) + 63) / 64, 0);
+        m_exactBits.assign((static_cast<std::size_t>(index->rowCount()) + 63) / 64, 0);
         m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
     }
     std::vector<TypedWord> typedList = typedWords(typed);
@@ -243,6 +244,10 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         tested = m_candidates.size();
     }
     if (byWords) {
+        // The exact search's rows are shown already: a bit each, so that the rows of the words hit
+        // that are among them (most, when the typed words are common) are passed over at once.
+        for (uint32_t row : exact)
+            m_exactBits[row >> 6] |= uint64_t{1} << (row & 63);
         m_touched.clear();
         for (uint32_t w : m_hitWords) {
             const uint32_t mask = m_mask[w];
@@ -251,6 +256,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
             uint32_t row = 0;
             for (uint32_t step = 0; hits.next(step);) {
                 row += step;
+                if ((m_exactBits[row >> 6] >> (row & 63)) & 1) continue;
                 if (m_rowBits[row] == 0) {
                     m_touched.push_back(row);
                     m_touchedBits[row >> 6] |= uint64_t{1} << (row & 63);
@@ -259,9 +265,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
                 m_rowStarts[row] += start;
             }
         }
-        // The rows to test: those hit, less the exact search's.
-        for (uint32_t row : exact)
-            m_touchedBits[row >> 6] &= ~(uint64_t{1} << (row & 63));
+        std::fill(m_exactBits.begin(), m_exactBits.end(), 0);
         tested = rowCount;
     }
     const Scan scan{*m_index,
@@ -275,7 +279,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
                     exact,
                     candidates};
     // Threads for the rows tested (but the exact search's).
-    const std::size_t reads = byWords ? m_touched.size() - std::min(m_touched.size(), exact.size()) : notExact;
+    const std::size_t reads = byWords ? m_touched.size() : notExact;
     const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(static_cast<int>(reads / kRowsPerThread), scanCores()),
                                  1, std::max(1, static_cast<int>(tested)));
     m_parts.resize(static_cast<std::size_t>(parts));

@@ -77,7 +77,7 @@ private:
         const uint32_t* placeAny;
         const uint32_t* rowBits;  // per row, its street words' masks together; none: read the words
         const uint8_t* rowStarts; // per row, how many of its street words are at least started
-        const uint64_t* touched;  // with rowBits: a bit per row to test (rows hit, less the exact ones)
+        const uint64_t* touched;  // with rowBits: a bit per row to test (rows hit but the exact ones)
         uint32_t all; // one bit per typed word
         const std::vector<uint32_t>& exact;
         const std::vector<uint32_t>* candidates; // the rows to test; none: every row
@@ -104,7 +104,7 @@ private:
     // 0 between searches), and the rows hit.
     std::vector<uint32_t> m_rowBits, m_touched;
     std::vector<uint8_t> m_rowStarts;
-    std::vector<uint64_t> m_touchedBits;
+    std::vector<uint64_t> m_touchedBits, m_exactBits;
     // Per place, the typed words its district's or city's words match (with two words or more).
     std::vector<uint32_t> m_placeAny;
     // The rows that passed the last text but not the exact search, ascending, with their ranks,
