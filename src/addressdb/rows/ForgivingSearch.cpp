@@ -331,13 +331,69 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     }
 }
 
+template <typename Test>
+void ForgivingSearch::Scan::walk(std::size_t first, std::size_t end, const Test& test) const
+{
+
+    if (touched) {
+        // The rows hit that the exact search did not pass, from their bits.
+        for (std::size_t word = first / 64; word * 64 < end; ++word) {
+            uint64_t bits = touched[word];
+            if (word == first / 64) bits &= ~uint64_t{0} << (first % 64);
+            while (bits != 0) {
+                const std::size_t row = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                if (row >= end) break;
+                test(static_cast<uint32_t>(row));
+                bits &= bits - 1;
+            }
+        }
+        return;
+    }
+    // Rows the exact search passed are shown first already, and need no test.
+    if (!candidates) {
+        // The stretches between them.
+        const auto from = std::lower_bound(exact.begin(), exact.end(), static_cast<uint32_t>(first));
+        const auto to = std::lower_bound(from, exact.end(), static_cast<uint32_t>(end));
+        auto row = static_cast<uint32_t>(first);
+        if (from != to) {
+            for (; row < *from; ++row)
+                test(row);
+            // Mostly one exact row after another: a gap is rare, and only a gap has rows to test.
+            // The rows are ascending, so 32 of them with no gap end 32 rows on.
+            const uint32_t* e = &*from;
+            const uint32_t* last = e + (to - from) - 1;
+            while (e != last) {
+                if (last - e >= 32 && e[32] - e[0] == 32) {
+                    e += 32;
+                    continue;
+                }
+                if (e[1] != e[0] + 1)
+                    for (row = e[0] + 1; row < e[1]; ++row)
+                        test(row);
+                ++e;
+            }
+            row = *last + 1;
+        }
+        for (; row < end; ++row)
+            test(row);
+        return;
+    }
+    auto exactAt = std::lower_bound(exact.begin(), exact.end(), (*candidates)[first]);
+    for (std::size_t i = first; i < end; ++i) {
+        const uint32_t row = (*candidates)[i];
+        while (exactAt != exact.end() && *exactAt < row)
+            ++exactAt;
+        if (exactAt == exact.end() || *exactAt != row) test(row);
+    }
+}
+
 void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part) const
 {
     part.rows.clear();
     part.ranks.clear();
     part.perRank.fill(0);
     if (first >= end) return;
-    const auto test = [&](uint32_t row) {
+    const auto testNow = [&](uint32_t row) {
         uint32_t bits = 0;
         int leftOver = 0; // a typed word found inside a word leaves it over still
         if (rowBits) {
@@ -375,50 +431,29 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
         part.ranks.push_back(static_cast<uint8_t>(rank));
         ++part.perRank[static_cast<std::size_t>(rank)];
     };
-
-    if (touched) {
-        // The rows hit that the exact search did not pass, from their bits.
-        for (std::size_t word = first / 64; word * 64 < end; ++word) {
-            uint64_t bits = touched[word];
-            if (word == first / 64) bits &= ~uint64_t{0} << (first % 64);
-            while (bits != 0) {
-                const std::size_t row = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                if (row >= end) break;
-                test(static_cast<uint32_t>(row));
-                bits &= bits - 1;
-            }
-        }
+    if (rowBits) {
+        // A look at each row's bits, which come in order.
+        walk(first, end, testNow);
         return;
     }
-    // Rows the exact search passed are shown first already, and need no test.
-    if (!candidates) {
-        // The stretches between them.
-        const auto from = std::lower_bound(exact.begin(), exact.end(), static_cast<uint32_t>(first));
-        const auto to = std::lower_bound(from, exact.end(), static_cast<uint32_t>(end));
-        auto row = static_cast<uint32_t>(first);
-        if (from != to) {
-            for (; row < *from; ++row)
-                test(row);
-            // Mostly one exact row after another: a gap is rare, and only a gap has rows to test.
-            const uint32_t* e = &*from;
-            const uint32_t* last = e + (to - from) - 1;
-            for (; e != last; ++e)
-                if (e[1] != e[0] + 1) [[unlikely]]
-                    for (row = e[0] + 1; row < e[1]; ++row)
-                        test(row);
-            row = *last + 1;
+    // Each row's street words are read, and the rows tested are scattered (the exact search's
+    // rows between them): each would wait for memory. They are tested 16 behind, where their
+    // words are asked for as they come, and 8 on, the words themselves.
+    constexpr std::size_t kAhead = 16, kWordsAhead = 8;
+    std::array<uint32_t, kAhead> ring;
+    std::size_t head = 0, queued = 0;
+    const auto test = [&](uint32_t row) {
+        if (queued == kAhead) {
+            testNow(ring[head++ % kAhead]);
+            --queued;
         }
-        for (; row < end; ++row)
-            test(row);
-        return;
-    }
-    auto exactAt = std::lower_bound(exact.begin(), exact.end(), (*candidates)[first]);
-    for (std::size_t i = first; i < end; ++i) {
-        const uint32_t row = (*candidates)[i];
-        while (exactAt != exact.end() && *exactAt < row)
-            ++exactAt;
-        if (exactAt == exact.end() || *exactAt != row) test(row);
-    }
+        ring[(head + queued++) % kAhead] = row;
+        index.prefetchStreetEnds(row);
+        if (queued > kWordsAhead) index.prefetchStreetWords(ring[(head + queued - 1 - kWordsAhead) % kAhead]);
+    };
+    walk(first, end, test);
+    for (; queued > 0; --queued)
+        testNow(ring[head++ % kAhead]);
 }
 
 } // namespace addressdb

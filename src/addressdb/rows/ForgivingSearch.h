@@ -82,6 +82,9 @@ private:
         const std::vector<uint32_t>& exact;
         const std::vector<uint32_t>* candidates; // the rows to test; none: every row
         void range(std::size_t first, std::size_t end, Part& part) const;
+        // Calls test(row) for each row of [first, end) to test, in order.
+        template <typename Test>
+        void walk(std::size_t first, std::size_t end, const Test& test) const;
     };
     static constexpr std::size_t kRowsPerThread = 20000; // fewer are not worth a thread
     // What each way of finding the rows costs, about, in tenths of nanoseconds: a byte of the rows

@@ -63,6 +63,10 @@ public:
         return {m_streetWords.data() + m_streetEnds[row], m_streetWords.data() + m_streetEnds[row + 1]};
     }
     int streetWordCount(uint32_t row) const { return m_streetWordCounts[row]; } // at most 255
+    // Asks the processor for where a row's street words are, or for the words themselves (once
+    // where they are has come), ahead of reading them.
+    void prefetchStreetEnds(uint32_t row) const { __builtin_prefetch(m_streetEnds.data() + row); }
+    void prefetchStreetWords(uint32_t row) const { __builtin_prefetch(m_streetWords.data() + m_streetEnds[row]); }
     // The rows whose street holds a word, ascending, as steps from the one before (from 0; a street
     // that holds the word twice has its row there twice, a step of 0).
     NumberReader rowsOf(uint32_t word) const
