@@ -96,7 +96,7 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
   ceptarn-mkdb eDNE_Basico.zip %1
   ceptarn-mkdb cepaberto-folder %1
   ceptarn-mkdb --demo %1</source>
-        <translation>Crie um com o ceptarn-mkdb, a partir do diretório de endereços dos Correios (o zip ou a pasta), do dump aberto de CEPs (a pasta de arquivos CSV) ou dos endereços de demonstração:
+        <translation>Crie um com o ceptarn-mkdb, a partir do diretório postal de endereços (o zip ou a pasta), do dump aberto de CEPs (a pasta de arquivos CSV) ou dos endereços de demonstração:
   ceptarn-mkdb eDNE_Basico.zip %1
   ceptarn-mkdb pasta-do-cepaberto %1
   ceptarn-mkdb --demo %1</translation>
@@ -229,7 +229,7 @@ Options:
      ceptarn-mkdb [OPÇÕES] --demo SAÍDA.FDB
 
 ENTRADA, conforme --from:
-  directory  o diretório nacional de endereços dos Correios, edição delimitada: o zip como é
+  directory  o diretório postal nacional de endereços, edição delimitada: o zip como é
              vendido (eDNE_Basico_AAMM.zip), lido sem descompactar, ou a pasta em que ele se abre
   dump       o dump aberto de CEPs: uma pasta (ou zip) de arquivos xx.cepaberto_parte_N.csv com
              cities.csv e states.csv
@@ -363,7 +363,7 @@ Opções:
     </message>
     <message>
         <source>the postal units</source>
-        <translation>as unidades operacionais dos Correios</translation>
+        <translation>as unidades postais</translation>
     </message>
     <message>
         <source>the community post boxes</source>
