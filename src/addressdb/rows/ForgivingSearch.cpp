@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
-#include <future>
 #include <iterator>
-#include <thread>
 
 namespace addressdb {
 
@@ -294,18 +291,9 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         }
     };
     try {
-        if (parts == 1) {
-            scan.range(0, tested, m_parts[0]);
-        } else {
-            std::vector<std::future<void>> running;
-            for (int part = 1; part < parts; ++part)
-                running.push_back(std::async(std::launch::async, [&, part] {
-                    scan.range(tested * part / parts, tested * (part + 1) / parts, m_parts[part]);
-                }));
-            scan.range(0, tested / parts, m_parts[0]);
-            for (std::future<void>& f : running)
-                f.get();
-        }
+        runInParts(tested, parts, [&](int part, std::size_t first, std::size_t end) {
+            scan.range(first, end, m_parts[static_cast<std::size_t>(part)]);
+        });
     } catch (...) {
         // No thread to be had: nothing kept from this text is trusted.
         clearRowBits();
@@ -334,7 +322,6 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
 template <typename Test>
 void ForgivingSearch::Scan::walk(std::size_t first, std::size_t end, const Test& test) const
 {
-
     if (touched) {
         // The rows hit that the exact search did not pass, from their bits.
         for (std::size_t word = first / 64; word * 64 < end; ++word) {

@@ -31,9 +31,9 @@ public:
     // Lets go of the index and of what was kept for it (the rows are gone).
     void clear();
 
-    // How the streets of the rows tested are found: by reading each row's street words, or by
-    // reading first the streets of the words the typed words hit; by default whichever costs less
-    // for the text. `threads` 0: as many as the rows tested are worth. For tests and measurements:
+    // How the rows that pass are found: by reading each tested row's street words, or by reading
+    // first the rows of the words the typed words hit; by default whichever costs less for the
+    // text. `threads` 0: as many as the rows tested are worth. For tests and measurements:
     // the rows and their order are the same either way.
     enum class Way { Cheaper, ByRows, ByWords };
     void setWay(Way way, int threads = 0)

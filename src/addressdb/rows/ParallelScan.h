@@ -17,6 +17,12 @@ int scanCores();
 // four, and one per 512 KB at most (starting a thread costs tens of microseconds).
 int scanThreads(std::size_t bytes);
 
+// Runs `run(part, first, end)` over [0, count) cut into `parts` ranges of about equal size (part 0
+// first), each on a thread of its own (the calling thread takes part 0). An exception thrown by a
+// range is thrown here, after every range has ended.
+using PartRun = std::function<void(int part, std::size_t first, std::size_t end)>;
+void runInParts(std::size_t count, int parts, const PartRun& run);
+
 // Runs `scan` over the rows [0, rowCount) cut into `threads` ranges of about equal size, each on a
 // thread of its own (the calling thread takes the first), and gives in `out` (emptied first) the
 // rows of each range after those of the range before: the list one scan over all the rows gives.

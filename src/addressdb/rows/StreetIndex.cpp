@@ -15,7 +15,7 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
     // Each street's words once (by the stored text), in `words`, then copied to each row's list.
     std::unordered_map<std::string_view, std::pair<uint32_t, uint32_t>> streetIds;
     std::vector<uint32_t> words;
-    std::unordered_map<std::string, uint32_t> placeIds;       // by district, a separator, city
+    std::unordered_map<std::string, uint32_t> placeIds; // by district, a separator, city
     auto wordId = [&](const std::string& w) {
         auto [it, added] = wordIds.emplace(w, static_cast<uint32_t>(wordIds.size()));
         if (added) {
@@ -113,7 +113,6 @@ void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, cons
     m_streetWords.shrink_to_fit();
     m_postings.shrink_to_fit();
 }
-
 
 void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords)
 {

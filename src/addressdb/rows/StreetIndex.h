@@ -18,8 +18,6 @@ class RowStore;
 // are numbered most used first, so most take one byte.
 class StreetIndex {
 public:
-    static constexpr uint32_t kNone = UINT32_MAX;
-
     StreetIndex() = default;
     // `street` is the column searched; `district` and `city` may be -1.
     StreetIndex(const RowStore& store, int street, int district, int city);
