@@ -3,6 +3,7 @@
 
 #include "CepTarnUni.h"
 #include "FilteredRows.h"
+#include "LoaderThreads.h"
 #include "MaskEdit.h"
 #include "OpenQuery.h"
 #include "Program.h"
@@ -66,6 +67,9 @@ class TestFaults : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("CepTarnCon")); }
+    // The process's static objects (the client library among them) go only once the loaders'
+    // threads have ended, as the program's own exit sees to.
+    void cleanupTestCase() { testsupport::allLoaderThreadsEnded(); }
 
     // The database is attached for each load only: what is at the path when a UF loads is what
     // it reads, so a rebuilt file moved into place reaches the window at its next UF, and a file
