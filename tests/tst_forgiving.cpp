@@ -290,7 +290,9 @@ private Q_SLOTS:
             "X",   "XV",   "XV ",   "XV D",   "1",       "1º",         "P",      "PA", "PAULO", "PAULO SAO",
             // a word typed further refines the hits of its start, spelling keys too
             "M", "MA", "MAR", "MARI", "MARIA", "MARIAN", "L", "LU", "LUI", "LUIZ", "LUIZA", "SOU", "SOUS", "SOUSA", "MEL", "MELL",
-            "MELLO", "RUA MEL", "RUA MELO", "AV PAUL", "AV PAULISTA"};
+            "MELLO", "RUA MEL", "RUA MELO", "AV PAUL", "AV PAULISTA",
+            // one street word started by two typed words is one word started
+            "RUA R", "RUA RU", "R RUA", "M", "MARIA M", "MARIA MA", "JOSE J"};
         for (const QString& step : steps) {
             const std::vector<int> passed = typed.search(step);
             const std::vector<int> fresh = StreetQuery(streets, true, freshWay, 1).search(step);

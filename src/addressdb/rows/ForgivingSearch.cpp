@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <utility>
 
 namespace addressdb {
 
@@ -26,26 +27,27 @@ std::size_t findFrom(std::string_view text, std::string_view needle, std::size_t
     return hit ? static_cast<std::size_t>(hit - text.data()) : std::string_view::npos;
 }
 
-// Every place of `needle` in the index's words (`text` back to back, `ends` after each), as hits:
-// whole, at a word's start or inside it; `startsOnly` keeps the first two.
-void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::string_view needle,
-            bool startsOnly, std::vector<uint32_t>& words, std::vector<uint8_t>& qualities)
+// Every word of the index (`keys`: whose spelling key) that starts with `needle`, as hits: whole
+// or at a word's start.
+void startHits(const StreetIndex& index, std::string_view needle, bool keys, std::vector<uint32_t>& words,
+               std::vector<uint8_t>& qualities)
 {
     if (needle.empty()) return;
-    if (startsOnly) {
-        // Only the words' starts count: one look at each beats stopping at every place the needle
-        // is, which a letter or two is all over the text.
-        const char first = needle.front();
-        for (std::size_t word = 0; word + 1 < ends.size(); ++word) {
-            const std::size_t start = ends[word], end = ends[word + 1];
-            if (end - start < needle.size() || text[start] != first ||
-                text.compare(start, needle.size(), needle) != 0)
-                continue;
-            words.push_back(static_cast<uint32_t>(word));
-            qualities.push_back(end - start == needle.size() ? 3 : 2);
-        }
-        return;
-    }
+    const auto [first, end] = index.startingWith(needle, keys);
+    if (first == end) return;
+    // In the order of their texts, the word that is the needle comes first.
+    const std::size_t size = keys ? index.key(static_cast<int>(*first)).size() : index.word(static_cast<int>(*first)).size();
+    words.insert(words.end(), first, end);
+    qualities.resize(words.size(), 2);
+    if (size == needle.size()) qualities[qualities.size() - static_cast<std::size_t>(end - first)] = 3;
+}
+
+// Every place of `needle` in the index's words (`text` back to back, `ends` after each), as hits:
+// whole, at a word's start or inside it.
+void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::string_view needle,
+            std::vector<uint32_t>& words, std::vector<uint8_t>& qualities)
+{
+    if (needle.empty()) return;
     std::size_t word = 0;
     for (std::size_t at = findFrom(text, needle, 0); at != std::string_view::npos;) {
         while (ends[word + 1] <= at)
@@ -61,6 +63,23 @@ void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::strin
     }
 }
 
+// Sets the bits of the rows [first, end) (ascending) in `bits`, a word at a time.
+void setBits(const uint32_t* first, const uint32_t* end, uint64_t* bits)
+{
+    if (first == end) return;
+    uint32_t block = *first >> 6;
+    uint64_t word = 0;
+    for (; first != end; ++first) {
+        if (*first >> 6 != block) {
+            bits[block] |= word;
+            block = *first >> 6;
+            word = 0;
+        }
+        word |= uint64_t{1} << (*first & 63);
+    }
+    bits[block] |= word;
+}
+
 } // namespace
 
 void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) const
@@ -73,13 +92,17 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
         if (typed.number) {
             // Numbers only among numbers, whole or at their start: 5 is not in 15.
             if (!startsWithDigit(*form)) continue;
-            hitsIn(index.words(), index.wordEnds(), *form, true, words, qualities);
+            startHits(index, *form, false, words, qualities);
             continue;
         }
         // One or two letters inside other words find nearly every street.
-        const bool startsOnly = form->size() < kInsideFrom;
-        hitsIn(index.words(), index.wordEnds(), *form, startsOnly, words, qualities);
-        hitsIn(index.keys(), index.keyEnds(), spellingKey(*form), startsOnly, words, qualities);
+        if (form->size() < kInsideFrom) {
+            startHits(index, *form, false, words, qualities);
+            startHits(index, spellingKey(*form), true, words, qualities);
+            continue;
+        }
+        hitsIn(index.words(), index.wordEnds(), *form, words, qualities);
+        hitsIn(index.keys(), index.keyEnds(), spellingKey(*form), words, qualities);
     }
     hits.clear();
     hits.reserve(words.size());
@@ -89,12 +112,12 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
 
 bool ForgivingSearch::narrowsHits(const TypedWord& typed, const TypedWord& shorter)
 {
-    // Both looked for the same way (inside words, or at their starts), with no other form: every
-    // word that holds (starts with) the longer, or whose spelling key does its key, holds (starts
-    // with) the shorter or the shorter's key.
+    // Both looked for inside words, with no other form: every word that holds the longer, or whose
+    // spelling key does its key, holds the shorter or the shorter's key. (Words' starts are found
+    // at once in the index's order of its words.)
     const auto startsWith = [](std::string_view a, std::string_view b) { return a.substr(0, b.size()) == b; };
     return !typed.number && !shorter.number && typed.alt.empty() && shorter.alt.empty() &&
-           (shorter.text.size() >= kInsideFrom) == (typed.text.size() >= kInsideFrom) &&
+           shorter.text.size() >= kInsideFrom &&
            startsWith(typed.text, shorter.text) && startsWith(spellingKey(typed.text), spellingKey(shorter.text));
 }
 
@@ -103,10 +126,8 @@ void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<Hit>&
     const StreetIndex& index = *m_index;
     const std::string key = spellingKey(typed.text);
     // The first place in a word decides, as in a search over all the words.
-    const bool startsOnly = typed.text.size() < kInsideFrom;
-    const auto quality = [startsOnly](std::string_view word, std::string_view needle) -> uint8_t {
-        const std::size_t at = startsOnly ? (word.substr(0, needle.size()) == needle ? 0 : std::string_view::npos)
-                                          : word.find(needle);
+    const auto quality = [](std::string_view word, std::string_view needle) -> uint8_t {
+        const std::size_t at = word.find(needle);
         return at == std::string_view::npos ? 0 : at != 0 ? 1 : needle.size() == word.size() ? 3 : 2;
     };
     hits.clear();
@@ -121,6 +142,119 @@ void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<Hit>&
     }
     for (const Hit& h : wider)
         m_seen[h.word >> 6] = 0;
+}
+
+void ForgivingSearch::countRowBytes(WordHits& word)
+{
+    word.rowBytes = 0;
+    for (const Hit& h : word.hits) {
+        uint64_t& seen = m_seen[h.word >> 6];
+        const uint64_t bit = uint64_t{1} << (h.word & 63);
+        if (seen & bit) continue;
+        seen |= bit;
+        word.rowBytes += m_index->rowsOfBytes(h.word);
+    }
+    for (const Hit& h : word.hits)
+        m_seen[h.word >> 6] = 0;
+}
+
+void ForgivingSearch::readStreetRows(WordHits& word, std::size_t typedIndex)
+{
+    const auto rows = static_cast<std::size_t>(m_index->rowCount());
+    if (!m_spareRows.empty()) {
+        word.rows = std::move(m_spareRows.back());
+        m_spareRows.pop_back();
+    }
+    try {
+        word.rows.state.assign(rows, 0);
+        word.rows.street.assign((rows + 63) / 64, 0);
+        word.rows.place.clear();
+    } catch (...) {
+        word.rows = RowsRead(); // not read
+        throw;
+    }
+    // Written through pointers of their own: a byte written might be, for all the compiler
+    // knows, one of the vectors' own.
+    uint8_t* const states = word.rows.state.data();
+    uint64_t* const street = word.rows.street.data();
+    const uint32_t bit = uint32_t{1} << typedIndex;
+    const auto readWord = [&](uint32_t w) {
+        const uint32_t mask = m_mask[w];
+        const uint8_t quality = (mask & bit << 20) ? 3 : (mask & bit << 10) ? 2 : 1;
+        const uint8_t started = quality >= 2 ? 4 : 0;
+        uint32_t block = 0;
+        uint64_t bits = 0; // of `block`, written when the rows move on
+        m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) {
+            const uint8_t was = states[row];
+            const uint8_t count = (was & 0xFC) == 0xFC ? 0xFC : static_cast<uint8_t>((was & 0xFC) + started);
+            states[row] = static_cast<uint8_t>(count | std::max<uint8_t>(was & 3, quality));
+            if (row >> 6 != block) {
+                street[block] |= bits;
+                block = row >> 6;
+                bits = 0;
+            }
+            bits |= uint64_t{1} << (row & 63);
+        });
+        street[block] |= bits;
+    };
+    // The words hit once each (a word hit by both forms has the better in its mask), in the order
+    // of their numbers, which is that of their rows in the index.
+    for (const Hit& h : word.hits)
+        m_seen[h.word >> 6] |= uint64_t{1} << (h.word & 63);
+    m_readOrder.clear();
+    for (std::size_t block = 0; block < m_seen.size(); ++block)
+        for (uint64_t seen = std::exchange(m_seen[block], 0); seen != 0; seen &= seen - 1)
+            m_readOrder.push_back(static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(seen))));
+    // Most words hit by a longer text have a few rows each: each would wait for memory three times
+    // (its mask, where its rows are, the rows). Where the rows are is asked for 8 words ahead, the
+    // rows and the mask 4.
+    constexpr std::size_t kEndsAhead = 8, kRowsAhead = 4;
+    for (std::size_t i = 0; i < m_readOrder.size(); ++i) {
+        if (i + kEndsAhead < m_readOrder.size()) m_index->prefetchRowsOfEnds(m_readOrder[i + kEndsAhead]);
+        if (i + kRowsAhead < m_readOrder.size()) {
+            m_index->prefetchRowsOf(m_readOrder[i + kRowsAhead]);
+            __builtin_prefetch(m_mask.data() + m_readOrder[i + kRowsAhead]);
+        }
+        readWord(m_readOrder[i]);
+    }
+}
+
+void ForgivingSearch::readPlaces(WordHits& word)
+{
+    word.places.assign((static_cast<std::size_t>(m_index->placeCount()) + 63) / 64, 0);
+    for (const Hit& h : word.hits) {
+        StreetIndex::NumberReader places = m_index->placesOf(h.word);
+        uint32_t place = 0;
+        for (uint32_t step = 0; places.next(step);) {
+            place += step;
+            word.places[place >> 6] |= uint64_t{1} << (place & 63);
+        }
+    }
+}
+
+void ForgivingSearch::readPlaceRows(WordHits& word)
+{
+    const auto rows = static_cast<std::size_t>(m_index->rowCount());
+    std::vector<uint64_t>& place = word.rows.place;
+    place.assign((rows + 63) / 64, 0);
+    const std::vector<uint32_t>& runs = m_index->placeRunStarts();
+    for (std::size_t run = 0; run + 1 < runs.size(); ++run) {
+        const uint32_t first = runs[run];
+        const uint32_t where = m_index->placeOf(static_cast<int>(first));
+        if (((word.places[where >> 6] >> (where & 63)) & 1) == 0) continue;
+        // Its rows' bits, from first to the next run's first.
+        const uint32_t end = runs[run + 1];
+        const std::size_t from = first / 64, to = (end - 1) / 64;
+        const uint64_t head = ~uint64_t{0} << (first % 64), tail = ~uint64_t{0} >> (63 - (end - 1) % 64);
+        if (from == to) {
+            place[from] |= head & tail;
+            continue;
+        }
+        place[from] |= head;
+        for (std::size_t block = from + 1; block < to; ++block)
+            place[block] = ~uint64_t{0};
+        place[to] |= tail;
+    }
 }
 
 void ForgivingSearch::clear()
@@ -145,10 +279,9 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         m_lastHitWords.clear();
         m_hitBits.assign((words + 63) / 64, 0);
         m_seen.assign((words + 63) / 64, 0);
-        m_rowBits.assign(static_cast<std::size_t>(index->rowCount()), 0);
-        m_rowStarts.assign(static_cast<std::size_t>(index->rowCount()), 0);
-        m_touchedBits.assign((static_cast<std::size_t>(index->rowCount()) + 63) / 64, 0);
         m_exactBits.assign((static_cast<std::size_t>(index->rowCount()) + 63) / 64, 0);
+        m_startedTwice.assign(static_cast<std::size_t>(index->rowCount()), 0);
+        m_spareRows.clear();
         m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
     }
     std::vector<TypedWord> typedList = typedWords(typed);
@@ -167,11 +300,17 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         // A word typed one letter further (or more) matches only words its start matched.
         auto shorter = std::find_if(m_lastWords.begin(), m_lastWords.end(),
                                     [&](const WordHits& w) { return narrowsHits(t, w.typed); });
-        m_words.push_back({std::move(t), {}});
+        m_words.push_back({std::move(t), {}, 0, {}, {}});
         if (shorter != m_lastWords.end())
             refineHits(m_words.back().typed, shorter->hits, m_words.back().hits);
         else
             findHits(m_words.back().typed, m_words.back().hits);
+        countRowBytes(m_words.back());
+    }
+    // The rows read for words no longer typed serve the next new ones.
+    for (WordHits& gone : m_lastWords) {
+        if (gone.rows.state.empty() || m_spareRows.size() >= kSpareRows) continue;
+        m_spareRows.push_back(std::move(gone.rows));
     }
     // The mask of two texts ago becomes this one's: only its words hit need clearing.
     std::swap(m_mask, m_lastMask);
@@ -203,19 +342,13 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
 
     std::swap(m_previous, m_passed);
     m_passed.clear();
-    m_lastValid = !m_lastWords.empty();
+    m_lastValid = false; // until this text's rows are all found
     if (m_lastWords.empty()) return;
 
     // With more than one word, a word the street lacks may be in the row's district or city.
-    if (m_lastWordCount > 1) {
-        for (uint32_t place = 0; place < m_placeAny.size(); ++place) {
-            const uint32_t* end = nullptr;
-            uint32_t any = 0;
-            for (const uint32_t* w = m_index->placeWords(place, end); w != end; ++w)
-                any |= m_mask[*w];
-            m_placeAny[place] = any & kAnyBits;
-        }
-    }
+    if (m_lastWordCount > 1)
+        for (WordHits& w : m_lastWords)
+            if (w.places.empty()) readPlaces(w);
 
     // The rows to test: after a narrowing text those that passed it, else every row (also when
     // they are most of the rows: a row the exact search passed costs nothing to pass over).
@@ -223,15 +356,29 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     const bool fewer = narrowing && m_lastExact.size() + m_previous.size() < rowCount / 2;
     std::size_t tested = fewer ? m_lastExact.size() + m_previous.size() : rowCount;
 
-    // Each row tested reads its street's words, unless the rows of the words hit are read first:
-    // that costs a pass over those rows, and a look at each row hit that the exact search did not
-    // pass. The cheaper one runs.
-    std::size_t rowsHit = 0;
-    for (uint32_t w : m_hitWords)
-        rowsHit += m_index->rowsOfBytes(w);
+    // Each row tested reads its street's words, unless the rows of the typed words' hits are read
+    // first, into a byte and a bit per row for each typed word (kept while it stays typed): that
+    // costs a pass over the rows of the words not read yet, a bit per row of the exact search, and
+    // a look at each row hit that the exact search did not pass. The cheaper one runs.
+    std::size_t newBytes = 0, allBytes = 0, newPlaces = 0;
+    for (const WordHits& w : m_lastWords) {
+        allBytes += w.rowBytes;
+        if (w.rows.state.empty()) newBytes += w.rowBytes;
+        if (m_lastWordCount > 1 && w.rows.place.empty()) ++newPlaces;
+    }
+    // A street word started by two typed words is one word started, not two.
+    m_startedTwiceWords.clear();
+    for (uint32_t w : m_hitWords) {
+        if (std::popcount((m_mask[w] >> 10) & kAnyBits) < 2) continue;
+        m_startedTwiceWords.push_back(w);
+        newBytes += m_index->rowsOfBytes(w);
+    }
+    const std::size_t looked = std::min(allBytes, rowCount) > exact.size() ? std::min(allBytes, rowCount) - exact.size() : 0;
     const std::size_t notExact = tested > exact.size() ? tested - exact.size() : 0;
-    const bool byWords = m_way == Way::Cheaper ? rowsHit * kCostPerRowHit < notExact * kCostPerRowRead
-                                               : m_way == Way::ByWords;
+    const std::size_t byWordsCost = newBytes * kCostPerRowHit + looked * kCostPerRowLook +
+                                    (exact.size() + rowCount / 64 * m_lastWordCount) * kCostPerRowHit / 4 +
+                                    newPlaces * rowCount * kCostPerRowHit / 2;
+    const bool byWords = m_way == Way::Cheaper ? byWordsCost < notExact * kCostPerRowRead : m_way == Way::ByWords;
     std::vector<uint32_t>* candidates = nullptr;
     if (fewer && !byWords) {
         m_candidates.clear();
@@ -240,64 +387,68 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         candidates = &m_candidates;
         tested = m_candidates.size();
     }
-    if (byWords) {
-        // The exact search's rows are shown already: a bit each, so that the rows of the words hit
-        // that are among them (most, when the typed words are common) are passed over at once.
-        for (uint32_t row : exact)
-            m_exactBits[row >> 6] |= uint64_t{1} << (row & 63);
-        m_touched.clear();
-        for (uint32_t w : m_hitWords) {
-            const uint32_t mask = m_mask[w];
-            const uint8_t start = (mask & kStartBits) != 0;
-            StreetIndex::NumberReader hits = m_index->rowsOf(w);
-            uint32_t row = 0;
-            for (uint32_t step = 0; hits.next(step);) {
-                row += step;
-                if ((m_exactBits[row >> 6] >> (row & 63)) & 1) continue;
-                if (m_rowBits[row] == 0) {
-                    m_touched.push_back(row);
-                    m_touchedBits[row >> 6] |= uint64_t{1} << (row & 63);
-                }
-                m_rowBits[row] |= mask;
-                m_rowStarts[row] += start;
-            }
+    if (!byWords && m_lastWordCount > 1) {
+        // Per place, the typed words it has.
+        std::fill(m_placeAny.begin(), m_placeAny.end(), 0);
+        for (std::size_t i = 0; i < m_lastWords.size(); ++i) {
+            const std::vector<uint64_t>& places = m_lastWords[i].places;
+            for (std::size_t block = 0; block < places.size(); ++block)
+                for (uint64_t bits = places[block]; bits != 0; bits &= bits - 1)
+                    m_placeAny[block * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= uint32_t{1} << i;
         }
-        std::fill(m_exactBits.begin(), m_exactBits.end(), 0);
-        tested = rowCount;
     }
-    const Scan scan{*m_index,
-                    m_mask.data(),
-                    m_hitBits.data(),
-                    m_placeAny.data(),
-                    byWords ? m_rowBits.data() : nullptr,
-                    m_rowStarts.data(),
-                    byWords ? m_touchedBits.data() : nullptr,
-                    (uint32_t{1} << m_lastWordCount) - 1,
-                    exact,
-                    candidates};
-    // Threads for the rows tested (but the exact search's).
-    const std::size_t reads = byWords ? m_touched.size() : notExact;
-    const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(static_cast<int>(reads / kRowsPerThread), scanCores()),
-                                 1, std::max(1, static_cast<int>(tested)));
-    m_parts.resize(static_cast<std::size_t>(parts));
+    std::array<const RowsRead*, kMaxWords> rowsRead{};
     const auto clearRowBits = [&] {
         // Ready for the next text.
         if (byWords) {
-            for (uint32_t row : m_touched) {
-                m_rowBits[row] = 0;
-                m_rowStarts[row] = 0;
-            }
-            std::fill(m_touchedBits.begin(), m_touchedBits.end(), 0);
+            std::fill(m_exactBits.begin(), m_exactBits.end(), 0);
+            if (!m_startedTwiceWords.empty()) std::fill(m_startedTwice.begin(), m_startedTwice.end(), 0);
         }
     };
     try {
+        if (byWords) {
+            for (std::size_t i = 0; i < m_lastWords.size(); ++i) {
+                WordHits& w = m_lastWords[i];
+                if (w.rows.state.empty()) readStreetRows(w, i);
+                if (m_lastWordCount > 1 && w.rows.place.empty()) readPlaceRows(w);
+                rowsRead[i] = &w.rows;
+            }
+            for (uint32_t w : m_startedTwiceWords) {
+                const auto more = static_cast<uint8_t>(std::popcount((m_mask[w] >> 10) & kAnyBits) - 1);
+                StreetIndex::NumberReader hits = m_index->rowsOf(w);
+                uint32_t row = 0;
+                for (uint32_t step = 0; hits.next(step);) {
+                    row += step;
+                    m_startedTwice[row] += more;
+                }
+            }
+            // The exact search's rows are shown already: a bit each, so that the rows hit that are
+            // among them (most, when the typed words are common) are passed over at once.
+            setBits(exact.data(), exact.data() + exact.size(), m_exactBits.data());
+            tested = rowCount;
+        }
+        const Scan scan{*m_index,
+                        m_mask.data(),
+                        m_hitBits.data(),
+                        m_placeAny.data(),
+                        rowsRead,
+                        byWords ? m_exactBits.data() : nullptr,
+                        m_startedTwiceWords.empty() ? nullptr : m_startedTwice.data(),
+                        (uint32_t{1} << m_lastWordCount) - 1,
+                        exact,
+                        candidates};
+        // Threads for the rows tested (but the exact search's).
+        const std::size_t reads = byWords ? looked : notExact;
+        const int parts =
+            std::clamp(m_threads > 0 ? m_threads : std::min(static_cast<int>(reads / kRowsPerThread), scanCores()), 1,
+                       std::max(1, static_cast<int>(tested)));
+        m_parts.resize(static_cast<std::size_t>(parts));
         runInParts(tested, parts, [&](int part, std::size_t first, std::size_t end) {
             scan.range(first, end, m_parts[static_cast<std::size_t>(part)]);
         });
     } catch (...) {
-        // No thread to be had: nothing kept from this text is trusted.
+        // No memory or no thread to be had: nothing kept from this text is trusted.
         clearRowBits();
-        m_lastValid = false;
         throw;
     }
     clearRowBits();
@@ -315,27 +466,14 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     for (const Part& p : m_parts) {
         for (std::size_t i = 0; i < p.rows.size(); ++i)
             out[at[p.ranks[i]]++] = p.rows[i];
-        m_passed.insert(m_passed.end(), p.rows.begin(), p.rows.end());
+        m_passed.insert(m_passed.end(), p.rows.data(), p.rows.data() + p.rows.size());
     }
+    m_lastValid = true;
 }
 
 template <typename Test>
 void ForgivingSearch::Scan::walk(std::size_t first, std::size_t end, const Test& test) const
 {
-    if (touched) {
-        // The rows hit that the exact search did not pass, from their bits.
-        for (std::size_t word = first / 64; word * 64 < end; ++word) {
-            uint64_t bits = touched[word];
-            if (word == first / 64) bits &= ~uint64_t{0} << (first % 64);
-            while (bits != 0) {
-                const std::size_t row = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                if (row >= end) break;
-                test(static_cast<uint32_t>(row));
-                bits &= bits - 1;
-            }
-        }
-        return;
-    }
     // Rows the exact search passed are shown first already, and need no test.
     if (!candidates) {
         // The stretches between them.
@@ -380,49 +518,92 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
     part.ranks.clear();
     part.perRank.fill(0);
     if (first >= end) return;
-    const auto testNow = [&](uint32_t row) {
-        uint32_t bits = 0;
-        int leftOver = 0; // a typed word found inside a word leaves it over still
-        if (rowBits) {
-            bits = rowBits[row];
-            if (bits == 0) return;
-            leftOver = index.streetWordCount(row) - rowStarts[row];
-        } else {
-            // Most streets hold none of the words hit: a bit per word (small enough to stay in
-            // the processor's nearest cache) tells, before their masks are read.
-            std::array<uint32_t, 64> words;
-            std::size_t count = 0;
-            uint64_t anyHit = 0;
-            StreetIndex::NumberReader reader = index.streetWords(row);
-            for (uint32_t w = 0; reader.next(w);) {
-                anyHit |= hit[w >> 6] >> (w & 63);
-                if (count < words.size()) words[count++] = w;
-            }
-            if ((anyHit & 1) == 0) return;
-            for (std::size_t i = 0; i < count; ++i) {
-                const uint32_t m = mask[words[i]];
-                bits |= m;
-                leftOver += (m & kStartBits) == 0;
-            }
-            if (bits == 0) return;
-        }
+    // A row's rank from its street words' masks together, and how many of them are left over.
+    const auto rankOf = [all = all](uint32_t bits, int leftOver) {
         const uint32_t any = bits & kAnyBits;
         const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
-        int rank = tier * 16 + std::clamp(leftOver, 0, 15);
-        if (const uint32_t notInStreet = all & ~any) {
-            if ((notInStreet & ~placeAny[index.placeOf(static_cast<int>(row))]) != 0) return;
-            // Words the street lacks come after all those it has.
-            rank += 48 * std::min(std::popcount(notInStreet), 3);
-        }
-        part.rows.push_back(row);
-        part.ranks.push_back(static_cast<uint8_t>(rank));
-        ++part.perRank[static_cast<std::size_t>(rank)];
+        // Words the street lacks (its district or city has them) come after all those it has.
+        int lacks = 0;
+        for (uint32_t notInStreet = all & ~any; notInStreet != 0 && lacks < 3; notInStreet &= notInStreet - 1)
+            ++lacks;
+        return static_cast<uint8_t>(tier * 16 + std::clamp(leftOver, 0, 15) + 48 * lacks);
     };
-    if (rowBits) {
-        // A look at each row's bits, which come in order.
-        walk(first, end, testNow);
+    const auto keep = [&](uint32_t row, uint8_t rank) {
+        part.rows.push_back(row);
+        part.ranks.push_back(rank);
+        ++part.perRank[rank];
+    };
+    if (exactBits) {
+        // The typed words' rows are read: a look at the rows that pass but the exact search's, in
+        // order, from their bits: some typed word in the street, and every one in the street or
+        // in the district or city.
+        std::size_t words = 0;
+        std::array<const uint8_t*, kMaxWords> states{};
+        std::array<const uint64_t*, kMaxWords> streets{}, places{};
+        for (; words < rows.size() && rows[words]; ++words) {
+            states[words] = rows[words]->state.data();
+            streets[words] = rows[words]->street.data();
+            places[words] = rows[words]->place.data();
+        }
+        const uint8_t* wordCounts = index.streetWordCounts();
+        for (std::size_t block = first / 64; block * 64 < end; ++block) {
+            uint64_t inStreet = 0, passing = ~uint64_t{0};
+            for (std::size_t i = 0; i < words; ++i) {
+                inStreet |= streets[i][block];
+                if (words > 1) passing &= streets[i][block] | places[i][block];
+            }
+            passing &= inStreet & ~exactBits[block];
+            if (block == first / 64) passing &= ~uint64_t{0} << (first % 64);
+            if (block == (end - 1) / 64 && end % 64 != 0) passing &= ~uint64_t{0} >> (64 - end % 64);
+            if (passing == 0) continue;
+            // Every row left passes.
+            uint32_t* const outRows = part.rows.extend(64);
+            uint8_t* const outRanks = part.ranks.extend(64);
+            std::size_t kept = 0;
+            for (; passing != 0; passing &= passing - 1) {
+                const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
+                uint32_t bits = 0;
+                int started = startedTwice ? -startedTwice[row] : 0;
+                for (std::size_t i = 0; i < words; ++i) {
+                    const uint8_t state = states[i][row];
+                    const uint32_t quality = state & 3u, bit = uint32_t{1} << i;
+                    bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
+                    started += state >> 2;
+                }
+                const uint8_t rank = rankOf(bits, wordCounts[row] - started);
+                outRows[kept] = static_cast<uint32_t>(row);
+                outRanks[kept++] = rank;
+                ++part.perRank[rank];
+            }
+            part.rows.commit(kept);
+            part.ranks.commit(kept);
+        }
         return;
     }
+    const auto testNow = [&](uint32_t row) {
+        // Most streets hold none of the words hit: a bit per word (small enough to stay in the
+        // processor's nearest cache) tells, before their masks are read.
+        std::array<uint32_t, 64> words;
+        std::size_t count = 0;
+        uint64_t anyHit = 0;
+        StreetIndex::NumberReader reader = index.streetWords(row);
+        for (uint32_t w = 0; reader.next(w);) {
+            anyHit |= hit[w >> 6] >> (w & 63);
+            if (count < words.size()) words[count++] = w;
+        }
+        if ((anyHit & 1) == 0) return;
+        uint32_t bits = 0;
+        int leftOver = 0; // a typed word found inside a word leaves it over still
+        for (std::size_t i = 0; i < count; ++i) {
+            const uint32_t m = mask[words[i]];
+            bits |= m;
+            leftOver += (m & kStartBits) == 0;
+        }
+        if (bits == 0) return;
+        const uint32_t notInStreet = all & ~bits & kAnyBits;
+        if (notInStreet != 0 && (notInStreet & ~placeAny[index.placeOf(static_cast<int>(row))]) != 0) return;
+        keep(row, rankOf(bits, leftOver));
+    };
     // Each row's street words are read, and the rows tested are scattered (the exact search's
     // rows between them): each would wait for memory. They are tested 16 behind, where their
     // words are asked for as they come, and 8 on, the words themselves.

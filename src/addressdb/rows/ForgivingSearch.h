@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PodBuffer.h"
 #include "StreetWords.h"
 
 #include <array>
@@ -53,10 +54,29 @@ private:
         uint32_t word;
         uint8_t quality;
     };
+    // What a typed word is in each row, once the search has read the rows of its hits: a byte per
+    // row, the best quality of the word on the row's street words (bits 0-1) and how many of them
+    // it starts (bits 2-7); a bit per row whose street it matches; and, read when more than one
+    // word is typed, a bit per row whose district or city it matches.
+    struct RowsRead {
+        std::vector<uint8_t> state; // empty until read
+        std::vector<uint64_t> street, place;
+    };
+    // A typed word's hits, and its rows once read: kept while the word stays typed, so that a
+    // keystroke that adds or changes another word reads only that word's rows.
     struct WordHits {
         TypedWord typed;
         std::vector<Hit> hits;
+        std::size_t rowBytes = 0; // of its words' rows (a word hit twice counted once)
+        // A bit per place whose district or city it matches, read when more than one word is typed.
+        std::vector<uint64_t> places;
+        RowsRead rows;
     };
+    void countRowBytes(WordHits& word);
+    void readPlaces(WordHits& word);
+    // With m_mask ready for this text, where the word is typed word `typedIndex`.
+    void readStreetRows(WordHits& word, std::size_t typedIndex);
+    void readPlaceRows(WordHits& word); // once its places are read
     void findHits(const TypedWord& typed, std::vector<Hit>& hits) const;
     // The hits of `typed` among `wider`, the hits of a word it narrows (narrowsHits).
     void refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits);
@@ -65,8 +85,8 @@ private:
 
     // What one thread finds in its range of the rows tested: the rows in order, their ranks.
     struct Part {
-        std::vector<uint32_t> rows;
-        std::vector<uint8_t> ranks;
+        PodBuffer<uint32_t> rows;
+        PodBuffer<uint8_t> ranks;
         std::array<uint32_t, kRanks> perRank{};
     };
     // The test of a row, read-only over what run() set up, so that ranges run side by side.
@@ -75,9 +95,12 @@ private:
         const uint32_t* mask;
         const uint64_t* hit; // a bit per word: mask not 0
         const uint32_t* placeAny;
-        const uint32_t* rowBits;  // per row, its street words' masks together; none: read the words
-        const uint8_t* rowStarts; // per row, how many of its street words are at least started
-        const uint64_t* touched;  // with rowBits: a bit per row to test (rows hit but the exact ones)
+        // When the typed words' rows are read: each one's (then none), the exact search's rows as a
+        // bit per row, and per row its street words started by more than one typed word, past the
+        // first (none: no such word). No exactBits: each row tested reads its street's words.
+        std::array<const RowsRead*, kMaxWords> rows;
+        const uint64_t* exactBits;
+        const uint8_t* startedTwice;
         uint32_t all; // one bit per typed word
         const std::vector<uint32_t>& exact;
         const std::vector<uint32_t>* candidates; // the rows to test; none: every row
@@ -88,8 +111,8 @@ private:
     };
     static constexpr std::size_t kRowsPerThread = 20000; // fewer are not worth a thread
     // What each way of finding the rows costs, about, in tenths of nanoseconds: a byte of the rows
-    // of a word hit, a row's street words read.
-    static constexpr std::size_t kCostPerRowHit = 30, kCostPerRowRead = 600;
+    // of a word hit read, a row hit looked at, a row's street words read.
+    static constexpr std::size_t kCostPerRowHit = 15, kCostPerRowLook = 30, kCostPerRowRead = 600;
 
     std::shared_ptr<const StreetIndex> m_index;
     Way m_way = Way::Cheaper;
@@ -102,12 +125,17 @@ private:
     std::vector<uint32_t> m_mask, m_lastMask;
     std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
     std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
-    std::vector<uint64_t> m_seen;                     // refineHits' words done (0 between calls)
-    // Per row, from its street's words hit, when the search reads the rows of the words hit (all
-    // 0 between searches), and the rows hit.
-    std::vector<uint32_t> m_rowBits, m_touched;
-    std::vector<uint8_t> m_rowStarts;
-    std::vector<uint64_t> m_touchedBits, m_exactBits;
+    std::vector<uint64_t> m_seen;                     // a bit per word, for a pass (0 between them)
+    std::vector<uint32_t> m_readOrder;                // the words whose rows readStreetRows reads
+    // When the search reads the typed words' rows: the exact search's rows, a bit each, and per
+    // row how many of its street words more than one typed word starts, past the first (both all 0
+    // between searches), from the words so started; the memory of rows read for words no longer
+    // typed, for the next new ones (fresh memory costs more in page faults than the reading).
+    std::vector<uint64_t> m_exactBits;
+    std::vector<uint8_t> m_startedTwice;
+    std::vector<uint32_t> m_startedTwiceWords;
+    std::vector<RowsRead> m_spareRows;
+    static constexpr std::size_t kSpareRows = 2;
     // Per place, the typed words its district's or city's words match (with two words or more).
     std::vector<uint32_t> m_placeAny;
     // The rows that passed the last text but not the exact search, ascending, with their ranks,

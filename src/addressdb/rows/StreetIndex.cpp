@@ -16,6 +16,7 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
     std::unordered_map<std::string_view, std::pair<uint32_t, uint32_t>> streetIds;
     std::vector<uint32_t> words;
     std::unordered_map<std::string, uint32_t> placeIds; // by district, a separator, city
+    std::vector<uint32_t> placeWords, placeEnds{0};     // each place's district's and city's words
     auto wordId = [&](const std::string& w) {
         auto [it, added] = wordIds.emplace(w, static_cast<uint32_t>(wordIds.size()));
         if (added) {
@@ -55,16 +56,40 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
         if (added) {
             for (std::string_view part : {d, c})
                 for (const std::string& w : storedWords(part))
-                    m_placeWords.push_back(wordId(w));
-            m_placeEnds.push_back(static_cast<uint32_t>(m_placeWords.size()));
+                    placeWords.push_back(wordId(w));
+            placeEnds.push_back(static_cast<uint32_t>(placeWords.size()));
         }
+        if (m_rowPlace.empty() || m_rowPlace.back() != it->second)
+            m_placeRunStarts.push_back(static_cast<uint32_t>(row));
         m_rowPlace.push_back(it->second);
     }
-    numberByUse(streetWords);
+    m_placeRunStarts.push_back(static_cast<uint32_t>(rows));
+    m_placeRunStarts.shrink_to_fit();
+    numberByUse(streetWords, placeWords);
     keepStreetWords(streetWords, streetEnds);
+    keepWordPlaces(placeWords, placeEnds);
+    for (auto [order, keys] : {std::pair{&m_wordsInOrder, false}, std::pair{&m_keysInOrder, true}}) {
+        const auto form = [this, keys = keys](uint32_t id) {
+            return keys ? key(static_cast<int>(id)) : word(static_cast<int>(id));
+        };
+        // Sorted by their first 8 bytes as one number, then (the few alike) by the rest.
+        std::vector<std::pair<uint64_t, uint32_t>> byStart(m_wordEnds.size() - 1);
+        for (uint32_t id = 0; id < byStart.size(); ++id) {
+            const std::string_view written = form(id);
+            uint64_t start = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                start = start << 8 | (i < written.size() ? static_cast<uint8_t>(written[i]) : 0);
+            byStart[id] = {start, id};
+        }
+        std::sort(byStart.begin(), byStart.end(), [&](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : form(a.second) < form(b.second);
+        });
+        order->resize(byStart.size());
+        for (std::size_t i = 0; i < byStart.size(); ++i)
+            (*order)[i] = byStart[i].second;
+    }
     m_words.shrink_to_fit();
     m_keys.shrink_to_fit();
-    m_placeWords.shrink_to_fit();
 }
 
 namespace {
@@ -114,7 +139,36 @@ void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, cons
     m_postings.shrink_to_fit();
 }
 
-void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords)
+void StreetIndex::keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends)
+{
+    // Each word's places in order (once each: a district and its city may share a word), then
+    // packed as steps.
+    const std::size_t words = m_wordEnds.size() - 1;
+    m_placeCount = static_cast<int>(ends.size()) - 1;
+    std::vector<uint32_t> starts(words + 1, 0);
+    for (uint32_t w : placeWords)
+        ++starts[w + 1];
+    for (std::size_t w = 0; w < words; ++w)
+        starts[w + 1] += starts[w];
+    std::vector<uint32_t> placesOf(placeWords.size()), at(starts.begin(), starts.end() - 1);
+    for (std::size_t place = 0; place + 1 < ends.size(); ++place)
+        for (uint32_t i = ends[place]; i < ends[place + 1]; ++i)
+            placesOf[at[placeWords[i]]++] = static_cast<uint32_t>(place);
+    m_wordPlaceEnds.assign(1, 0);
+    m_wordPlaceEnds.reserve(words + 1);
+    for (std::size_t w = 0; w < words; ++w) {
+        uint32_t last = 0;
+        for (uint32_t i = starts[w]; i < at[w]; ++i) {
+            if (i > starts[w] && placesOf[i] == last) continue;
+            appendNumber(m_wordPlaces, placesOf[i] - last);
+            last = placesOf[i];
+        }
+        m_wordPlaceEnds.push_back(static_cast<uint32_t>(m_wordPlaces.size()));
+    }
+    m_wordPlaces.shrink_to_fit();
+}
+
+void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords, std::vector<uint32_t>& placeWords)
 {
     // The words most used first: a search reads a word's matches once for each street that holds
     // it, and the few common words (RUA, DE, JOSE...) then share a few cache lines.
@@ -122,7 +176,7 @@ void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords)
     std::vector<uint32_t> uses(count, 0);
     for (uint32_t w : streetWords)
         ++uses[w];
-    for (uint32_t w : m_placeWords)
+    for (uint32_t w : placeWords)
         ++uses[w];
     std::vector<uint32_t> byUse(count);
     std::iota(byUse.begin(), byUse.end(), 0);
@@ -144,8 +198,20 @@ void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords)
     m_keyEnds = std::move(keyEnds);
     for (uint32_t& w : streetWords)
         w = newId[w];
-    for (uint32_t& w : m_placeWords)
+    for (uint32_t& w : placeWords)
         w = newId[w];
+}
+
+std::pair<const uint32_t*, const uint32_t*> StreetIndex::startingWith(std::string_view prefix, bool keys) const
+{
+    const std::vector<uint32_t>& order = keys ? m_keysInOrder : m_wordsInOrder;
+    const auto text = [&](uint32_t id) { return keys ? key(static_cast<int>(id)) : word(static_cast<int>(id)); };
+    const auto first = std::lower_bound(order.begin(), order.end(), prefix,
+                                        [&](uint32_t id, std::string_view p) { return text(id) < p; });
+    const auto end = std::upper_bound(first, order.end(), prefix, [&](std::string_view p, uint32_t id) {
+        return p < text(id).substr(0, p.size());
+    });
+    return {order.data() + (first - order.begin()), order.data() + (end - order.begin())};
 }
 
 std::size_t StreetIndex::memoryBytes() const
@@ -153,8 +219,8 @@ std::size_t StreetIndex::memoryBytes() const
     const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
     return sizeof(*this) + m_words.capacity() + m_keys.capacity() + bytes(m_wordEnds) + bytes(m_keyEnds) +
            bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) +
-           bytes(m_placeWords) + bytes(m_placeEnds) +
-           bytes(m_rowPlace);
+           bytes(m_wordPlaces) + bytes(m_wordPlaceEnds) +
+           bytes(m_rowPlace) + bytes(m_placeRunStarts) + bytes(m_wordsInOrder) + bytes(m_keysInOrder);
 }
 
 } // namespace addressdb

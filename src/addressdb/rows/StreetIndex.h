@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace addressdb {
@@ -11,11 +13,12 @@ class RowStore;
 
 // The words of a UF's streets, districts and cities as the forgiving search compares them
 // (StreetWords.h), made once with the rows. Every distinct word is kept once, in its folded form
-// and its spelling key; every distinct street, and every distinct district with its city, as the
-// list of its words; each row as its street's words and the number of its place; and each word's
-// rows, so that a search that hits a few words reads their rows alone. The lists are kept as
-// variable-length numbers (7 bits a byte; the rows as the steps between them, ascending): the words
-// are numbered most used first, so most take one byte.
+// and its spelling key, with the words in the order of their texts and of their keys, so that the
+// words a start begins are found at once; each row as its street's words and the number of its
+// place (a distinct district with its city); each word's rows, so that a search that hits a few
+// words reads their rows alone; and each word's places. The lists are kept as variable-length
+// numbers (7 bits a byte; rows and places as the steps between them, ascending): the words are
+// numbered most used first, so most take one byte.
 class StreetIndex {
 public:
     StreetIndex() = default;
@@ -31,10 +34,15 @@ public:
     const std::vector<uint32_t>& wordEnds() const { return m_wordEnds; }
     std::string_view keys() const { return m_keys; }
     const std::vector<uint32_t>& keyEnds() const { return m_keyEnds; }
+    // The words whose text (`keys`: spelling key) starts with `prefix`, in the order of their texts.
+    std::pair<const uint32_t*, const uint32_t*> startingWith(std::string_view prefix, bool keys) const;
 
     int rowCount() const { return static_cast<int>(m_rowPlace.size()); }
     uint32_t placeOf(int row) const { return m_rowPlace[row]; }
-    int placeCount() const { return static_cast<int>(m_placeEnds.size()) - 1; }
+    int placeCount() const { return m_placeCount; }
+    // Where each run of rows of one place starts, ascending, then the row count: rows come
+    // mostly grouped by place, so a pass over the runs beats one over the rows.
+    const std::vector<uint32_t>& placeRunStarts() const { return m_placeRunStarts; }
     // Reads a list of numbers kept 7 bits a byte, low bits first, the top bit set on all bytes
     // but a number's last.
     class NumberReader {
@@ -49,6 +57,27 @@ public:
             value = v;
             return true;
         }
+        // Adds each number to `total` and calls visit(total) (the rows and places are kept as
+        // steps): where eight numbers in a row take a byte each, as most steps of a common word's
+        // rows do, they are read with one test.
+        template <typename Visit> void forEachTotal(uint32_t total, const Visit& visit)
+        {
+            while (m_end - m_at >= 8) {
+                uint64_t eight;
+                std::memcpy(&eight, m_at, sizeof eight);
+                if ((eight & 0x8080808080808080u) == 0) {
+                    for (int i = 0; i < 8; ++i)
+                        visit(total += m_at[i]);
+                    m_at += 8;
+                    continue;
+                }
+                uint32_t step = 0;
+                next(step);
+                visit(total += step);
+            }
+            for (uint32_t step = 0; next(step);)
+                visit(total += step);
+        }
 
     private:
         const uint8_t* m_at;
@@ -61,6 +90,7 @@ public:
         return {m_streetWords.data() + m_streetEnds[row], m_streetWords.data() + m_streetEnds[row + 1]};
     }
     int streetWordCount(uint32_t row) const { return m_streetWordCounts[row]; } // at most 255
+    const uint8_t* streetWordCounts() const { return m_streetWordCounts.data(); }
     // Asks the processor for where a row's street words are, or for the words themselves (once
     // where they are has come), ahead of reading them.
     void prefetchStreetEnds(uint32_t row) const { __builtin_prefetch(m_streetEnds.data() + row); }
@@ -72,18 +102,23 @@ public:
         return {m_postings.data() + m_postingEnds[word], m_postings.data() + m_postingEnds[word + 1]};
     }
     std::size_t rowsOfBytes(uint32_t word) const { return m_postingEnds[word + 1] - m_postingEnds[word]; }
-    // The word numbers of a place: its district's and its city's.
-    const uint32_t* placeWords(uint32_t place, const uint32_t*& end) const
+    // Asks the processor for where a word's rows are, or for the rows themselves (once where they
+    // are has come), ahead of reading them.
+    void prefetchRowsOfEnds(uint32_t word) const { __builtin_prefetch(m_postingEnds.data() + word); }
+    void prefetchRowsOf(uint32_t word) const { __builtin_prefetch(m_postings.data() + m_postingEnds[word]); }
+    // The places whose district or city holds a word, ascending, as steps from the one before
+    // (from 0).
+    NumberReader placesOf(uint32_t word) const
     {
-        end = m_placeWords.data() + m_placeEnds[place + 1];
-        return m_placeWords.data() + m_placeEnds[place];
+        return {m_wordPlaces.data() + m_wordPlaceEnds[word], m_wordPlaces.data() + m_wordPlaceEnds[word + 1]};
     }
 
     std::size_t memoryBytes() const;
 
 private:
-    void numberByUse(std::vector<uint32_t>& streetWords);
+    void numberByUse(std::vector<uint32_t>& streetWords, std::vector<uint32_t>& placeWords);
     void keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends);
+    void keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends);
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {
         return std::string_view(text).substr(ends[id], ends[id + 1] - ends[id]);
@@ -91,11 +126,15 @@ private:
 
     std::string m_words, m_keys; // back to back
     std::vector<uint32_t> m_wordEnds{0}, m_keyEnds{0};
+    std::vector<uint32_t> m_wordsInOrder, m_keysInOrder; // the word numbers by text, by key
     std::vector<uint8_t> m_streetWords, m_postings;
     std::vector<uint32_t> m_streetEnds{0}, m_postingEnds{0}; // in bytes
     std::vector<uint8_t> m_streetWordCounts;
-    std::vector<uint32_t> m_placeWords, m_placeEnds{0};
+    std::vector<uint8_t> m_wordPlaces;
+    std::vector<uint32_t> m_wordPlaceEnds{0}; // in bytes
+    int m_placeCount = 0;
     std::vector<uint32_t> m_rowPlace;
+    std::vector<uint32_t> m_placeRunStarts{};
 };
 
 } // namespace addressdb
