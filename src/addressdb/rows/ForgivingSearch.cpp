@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 namespace addressdb {
@@ -237,6 +238,7 @@ void ForgivingSearch::readPlaceRows(WordHits& word)
     const auto rows = static_cast<std::size_t>(m_index->rowCount());
     std::vector<uint64_t>& place = word.rows.place;
     place.assign((rows + 63) / 64, 0);
+    word.rows.placeRows = 0;
     const std::vector<uint32_t>& runs = m_index->placeRunStarts();
     for (std::size_t run = 0; run + 1 < runs.size(); ++run) {
         const uint32_t first = runs[run];
@@ -244,6 +246,7 @@ void ForgivingSearch::readPlaceRows(WordHits& word)
         if (((word.places[where >> 6] >> (where & 63)) & 1) == 0) continue;
         // Its rows' bits, from first to the next run's first.
         const uint32_t end = runs[run + 1];
+        word.rows.placeRows += end - first;
         const std::size_t from = first / 64, to = (end - 1) / 64;
         const uint64_t head = ~uint64_t{0} << (first % 64), tail = ~uint64_t{0} >> (63 - (end - 1) % 64);
         if (from == to) {
@@ -437,11 +440,15 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
                         (uint32_t{1} << m_lastWordCount) - 1,
                         exact,
                         candidates};
-        // Threads for the rows tested (but the exact search's).
-        const std::size_t reads = byWords ? looked : notExact;
-        const int parts =
-            std::clamp(m_threads > 0 ? m_threads : std::min(static_cast<int>(reads / kRowsPerThread), scanCores()), 1,
-                       std::max(1, static_cast<int>(tested)));
+        // Threads for the rows tested (but the exact search's): with the rows read, at most those
+        // of the typed word with the fewest, in its street or its district or city.
+        std::size_t looks = rowCount;
+        for (const WordHits& w : m_lastWords)
+            looks = std::min(looks, w.rowBytes + (m_lastWordCount > 1 ? w.rows.placeRows : 0));
+        const int wanted = byWords ? static_cast<int>((looks > exact.size() ? looks - exact.size() : 0) / kLooksPerThread)
+                                   : static_cast<int>(notExact / kRowsPerThread);
+        const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(wanted, scanCores()), 1,
+                                     std::max(1, static_cast<int>(tested)));
         m_parts.resize(static_cast<std::size_t>(parts));
         runInParts(tested, parts, [&](int part, std::size_t first, std::size_t end) {
             scan.range(first, end, m_parts[static_cast<std::size_t>(part)]);
@@ -546,38 +553,49 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
             places[words] = rows[words]->place.data();
         }
         const uint8_t* wordCounts = index.streetWordCounts();
-        for (std::size_t block = first / 64; block * 64 < end; ++block) {
-            uint64_t inStreet = 0, passing = ~uint64_t{0};
-            for (std::size_t i = 0; i < words; ++i) {
-                inStreet |= streets[i][block];
-                if (words > 1) passing &= streets[i][block] | places[i][block];
-            }
-            passing &= inStreet & ~exactBits[block];
-            if (block == first / 64) passing &= ~uint64_t{0} << (first % 64);
-            if (block == (end - 1) / 64 && end % 64 != 0) passing &= ~uint64_t{0} >> (64 - end % 64);
-            if (passing == 0) continue;
-            // Every row left passes.
-            uint32_t* const outRows = part.rows.extend(64);
-            uint8_t* const outRanks = part.ranks.extend(64);
-            std::size_t kept = 0;
-            for (; passing != 0; passing &= passing - 1) {
-                const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
-                uint32_t bits = 0;
-                int started = startedTwice ? -startedTwice[row] : 0;
-                for (std::size_t i = 0; i < words; ++i) {
-                    const uint8_t state = states[i][row];
-                    const uint32_t quality = state & 3u, bit = uint32_t{1} << i;
-                    bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
-                    started += state >> 2;
+        // The rows of a block, for `n` typed words (known when it is 1 or 2, the loops then unrolled).
+        const auto blocks = [&](auto known) {
+            constexpr std::size_t kKnown = decltype(known)::value;
+            const std::size_t n = kKnown != 0 ? kKnown : words;
+            for (std::size_t block = first / 64; block * 64 < end; ++block) {
+                uint64_t inStreet = 0, passing = ~uint64_t{0};
+                for (std::size_t i = 0; i < n; ++i) {
+                    inStreet |= streets[i][block];
+                    if (n > 1) passing &= streets[i][block] | places[i][block];
                 }
-                const uint8_t rank = rankOf(bits, wordCounts[row] - started);
-                outRows[kept] = static_cast<uint32_t>(row);
-                outRanks[kept++] = rank;
-                ++part.perRank[rank];
+                passing &= inStreet & ~exactBits[block];
+                if (block == first / 64) passing &= ~uint64_t{0} << (first % 64);
+                if (block == (end - 1) / 64 && end % 64 != 0) passing &= ~uint64_t{0} >> (64 - end % 64);
+                if (passing == 0) continue;
+                // Every row left passes.
+                uint32_t* const outRows = part.rows.extend(64);
+                uint8_t* const outRanks = part.ranks.extend(64);
+                std::size_t kept = 0;
+                for (; passing != 0; passing &= passing - 1) {
+                    const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
+                    uint32_t bits = 0;
+                    int started = startedTwice ? -startedTwice[row] : 0;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const uint8_t state = states[i][row];
+                        const uint32_t quality = state & 3u, bit = uint32_t{1} << i;
+                        bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
+                        started += state >> 2;
+                    }
+                    const uint8_t rank = rankOf(bits, wordCounts[row] - started);
+                    outRows[kept] = static_cast<uint32_t>(row);
+                    outRanks[kept++] = rank;
+                    ++part.perRank[rank];
+                }
+                part.rows.commit(kept);
+                part.ranks.commit(kept);
             }
-            part.rows.commit(kept);
-            part.ranks.commit(kept);
-        }
+        };
+        if (words == 1)
+            blocks(std::integral_constant<std::size_t, 1>());
+        else if (words == 2)
+            blocks(std::integral_constant<std::size_t, 2>());
+        else
+            blocks(std::integral_constant<std::size_t, 0>());
         return;
     }
     const auto testNow = [&](uint32_t row) {

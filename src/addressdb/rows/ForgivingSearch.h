@@ -61,6 +61,7 @@ private:
     struct RowsRead {
         std::vector<uint8_t> state; // empty until read
         std::vector<uint64_t> street, place;
+        std::size_t placeRows = 0; // bits set in `place`
     };
     // A typed word's hits, and its rows once read: kept while the word stays typed, so that a
     // keystroke that adds or changes another word reads only that word's rows.
@@ -109,7 +110,9 @@ private:
         template <typename Test>
         void walk(std::size_t first, std::size_t end, const Test& test) const;
     };
-    static constexpr std::size_t kRowsPerThread = 20000; // fewer are not worth a thread
+    // Fewer rows than these are not worth a thread: rows whose street's words are read, rows whose
+    // bits are looked at.
+    static constexpr std::size_t kRowsPerThread = 20000, kLooksPerThread = 50000;
     // What each way of finding the rows costs, about, in tenths of nanoseconds: a byte of the rows
     // of a word hit read, a row hit looked at, a row's street words read.
     static constexpr std::size_t kCostPerRowHit = 15, kCostPerRowLook = 30, kCostPerRowRead = 600;
