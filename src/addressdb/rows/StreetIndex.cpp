@@ -101,71 +101,59 @@ void appendNumber(std::vector<uint8_t>& out, uint32_t value)
     out.push_back(static_cast<uint8_t>(value));
 }
 
+// From lists of words (list k holds ids[ends[k]] up to ids[ends[k + 1]]), the lists each word is
+// in, ascending, packed as steps into `packed`, where each word's ends in `packedEnds` (after a 0);
+// `once`: a list that holds a word twice is there once for it, else twice (a step of 0).
+void keepListsOfWords(const std::vector<uint32_t>& ids, const std::vector<uint32_t>& ends, std::size_t words,
+                      bool once, std::vector<uint8_t>& packed, std::vector<uint32_t>& packedEnds)
+{
+    std::vector<uint32_t> starts(words + 1, 0);
+    for (uint32_t w : ids)
+        ++starts[w + 1];
+    for (std::size_t w = 0; w < words; ++w)
+        starts[w + 1] += starts[w];
+    std::vector<uint32_t> listsOf(ids.size()), at(starts.begin(), starts.end() - 1);
+    for (std::size_t list = 0; list + 1 < ends.size(); ++list)
+        for (uint32_t i = ends[list]; i < ends[list + 1]; ++i)
+            listsOf[at[ids[i]]++] = static_cast<uint32_t>(list);
+    packedEnds.assign(1, 0);
+    packedEnds.reserve(words + 1);
+    for (std::size_t w = 0; w < words; ++w) {
+        uint32_t last = 0;
+        for (uint32_t i = starts[w]; i < starts[w + 1]; ++i) {
+            if (once && i > starts[w] && listsOf[i] == last) continue;
+            appendNumber(packed, listsOf[i] - last);
+            last = listsOf[i];
+        }
+        packedEnds.push_back(static_cast<uint32_t>(packed.size()));
+    }
+    packed.shrink_to_fit();
+}
+
 } // namespace
 
 void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends)
 {
-    const std::size_t rows = ends.size() - 1, words = m_wordEnds.size() - 1;
+    const std::size_t rows = ends.size() - 1;
     m_streetEnds.assign(1, 0);
     m_streetEnds.reserve(rows + 1);
     m_streetWordCounts.reserve(rows);
-    std::vector<uint32_t> uses(words + 1, 0); // then where each word's rows start
     for (std::size_t row = 0; row < rows; ++row) {
-        for (uint32_t i = ends[row]; i < ends[row + 1]; ++i) {
+        for (uint32_t i = ends[row]; i < ends[row + 1]; ++i)
             appendNumber(m_streetWords, streetWords[i]);
-            ++uses[streetWords[i] + 1];
-        }
         m_streetEnds.push_back(static_cast<uint32_t>(m_streetWords.size()));
         m_streetWordCounts.push_back(static_cast<uint8_t>(std::min<uint32_t>(ends[row + 1] - ends[row], 255)));
     }
-    // Each word's rows in order, then packed as steps.
-    for (std::size_t w = 0; w < words; ++w)
-        uses[w + 1] += uses[w];
-    std::vector<uint32_t> rowsOf(streetWords.size()), at(uses.begin(), uses.end() - 1);
-    for (std::size_t row = 0; row < rows; ++row)
-        for (uint32_t i = ends[row]; i < ends[row + 1]; ++i)
-            rowsOf[at[streetWords[i]]++] = static_cast<uint32_t>(row);
-    m_postingEnds.assign(1, 0);
-    m_postingEnds.reserve(words + 1);
-    for (std::size_t w = 0; w < words; ++w) {
-        uint32_t last = 0;
-        for (uint32_t i = uses[w]; i < uses[w + 1]; ++i) {
-            appendNumber(m_postings, rowsOf[i] - last);
-            last = rowsOf[i];
-        }
-        m_postingEnds.push_back(static_cast<uint32_t>(m_postings.size()));
-    }
     m_streetWords.shrink_to_fit();
-    m_postings.shrink_to_fit();
+    // Each word's rows (a street that holds a word twice has its row there twice).
+    keepListsOfWords(streetWords, ends, m_wordEnds.size() - 1, false, m_postings, m_postingEnds);
 }
 
 void StreetIndex::keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends)
 {
-    // Each word's places in order (once each: a district and its city may share a word), then
-    // packed as steps.
-    const std::size_t words = m_wordEnds.size() - 1;
+    // Each word's places, once each (a district and its city may share a word).
     m_placeCount = static_cast<int>(ends.size()) - 1;
-    std::vector<uint32_t> starts(words + 1, 0);
-    for (uint32_t w : placeWords)
-        ++starts[w + 1];
-    for (std::size_t w = 0; w < words; ++w)
-        starts[w + 1] += starts[w];
-    std::vector<uint32_t> placesOf(placeWords.size()), at(starts.begin(), starts.end() - 1);
-    for (std::size_t place = 0; place + 1 < ends.size(); ++place)
-        for (uint32_t i = ends[place]; i < ends[place + 1]; ++i)
-            placesOf[at[placeWords[i]]++] = static_cast<uint32_t>(place);
-    m_wordPlaceEnds.assign(1, 0);
-    m_wordPlaceEnds.reserve(words + 1);
-    for (std::size_t w = 0; w < words; ++w) {
-        uint32_t last = 0;
-        for (uint32_t i = starts[w]; i < at[w]; ++i) {
-            if (i > starts[w] && placesOf[i] == last) continue;
-            appendNumber(m_wordPlaces, placesOf[i] - last);
-            last = placesOf[i];
-        }
-        m_wordPlaceEnds.push_back(static_cast<uint32_t>(m_wordPlaces.size()));
-    }
-    m_wordPlaces.shrink_to_fit();
+    keepListsOfWords(placeWords, ends, m_wordEnds.size() - 1, true, m_wordPlaces, m_wordPlaceEnds);
 }
 
 void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords, std::vector<uint32_t>& placeWords)
