@@ -64,22 +64,27 @@ void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::strin
     }
 }
 
-// Sets the bits of the rows [first, end) (ascending) in `bits`, a word at a time.
-void setBits(const uint32_t* first, const uint32_t* end, uint64_t* bits)
-{
-    if (first == end) return;
-    uint32_t block = *first >> 6;
-    uint64_t word = 0;
-    for (; first != end; ++first) {
-        if (*first >> 6 != block) {
-            bits[block] |= word;
-            block = *first >> 6;
-            word = 0;
+// Sets bits of rows that come in ascending order, a 64-bit word at a time: a word of `bits` is
+// written once its rows are all seen, not once per row.
+class AscendingBits {
+public:
+    explicit AscendingBits(uint64_t* bits) : m_bits(bits) {}
+    ~AscendingBits() { m_bits[m_block] |= m_word; }
+    void set(uint32_t row)
+    {
+        if (row >> 6 != m_block) {
+            m_bits[m_block] |= m_word;
+            m_block = row >> 6;
+            m_word = 0;
         }
-        word |= uint64_t{1} << (*first & 63);
+        m_word |= uint64_t{1} << (row & 63);
     }
-    bits[block] |= word;
-}
+
+private:
+    uint64_t* m_bits;
+    uint32_t m_block = 0;
+    uint64_t m_word = 0;
+};
 
 } // namespace
 
@@ -122,7 +127,8 @@ bool ForgivingSearch::narrowsHits(const TypedWord& typed, const TypedWord& short
            startsWith(typed.text, shorter.text) && startsWith(spellingKey(typed.text), spellingKey(shorter.text));
 }
 
-void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits)
+void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<uint32_t>& wider,
+                                 std::vector<Hit>& hits) const
 {
     const StreetIndex& index = *m_index;
     const std::string key = spellingKey(typed.text);
@@ -132,31 +138,25 @@ void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<Hit>&
         return at == std::string_view::npos ? 0 : at != 0 ? 1 : needle.size() == word.size() ? 3 : 2;
     };
     hits.clear();
-    for (const Hit& h : wider) {
-        const uint32_t w = h.word;
-        uint64_t& seen = m_seen[w >> 6];
-        const uint64_t bit = uint64_t{1} << (w & 63);
-        if (seen & bit) continue; // hit by both forms
-        seen |= bit;
+    for (const uint32_t w : wider) {
         if (const uint8_t q = quality(index.word(static_cast<int>(w)), typed.text)) hits.push_back({w, q});
         if (const uint8_t q = quality(index.key(static_cast<int>(w)), key)) hits.push_back({w, q});
     }
-    for (const Hit& h : wider)
-        m_seen[h.word >> 6] = 0;
 }
 
-void ForgivingSearch::countRowBytes(WordHits& word)
+void ForgivingSearch::keepWords(WordHits& word)
 {
-    word.rowBytes = 0;
-    for (const Hit& h : word.hits) {
-        uint64_t& seen = m_seen[h.word >> 6];
-        const uint64_t bit = uint64_t{1} << (h.word & 63);
-        if (seen & bit) continue;
-        seen |= bit;
-        word.rowBytes += m_index->rowsOfBytes(h.word);
-    }
+    // A word may be hit twice (by both forms, as itself and by its spelling key).
     for (const Hit& h : word.hits)
-        m_seen[h.word >> 6] = 0;
+        m_seen[h.word >> 6] |= uint64_t{1} << (h.word & 63);
+    word.words.clear();
+    word.rowBytes = 0;
+    for (std::size_t block = 0; block < m_seen.size(); ++block)
+        for (uint64_t seen = std::exchange(m_seen[block], 0); seen != 0; seen &= seen - 1) {
+            const auto w = static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(seen)));
+            word.words.push_back(w);
+            word.rowBytes += m_index->rowsOfBytes(w);
+        }
 }
 
 void ForgivingSearch::readStreetRows(WordHits& word, std::size_t typedIndex)
@@ -183,54 +183,37 @@ void ForgivingSearch::readStreetRows(WordHits& word, std::size_t typedIndex)
         const uint32_t mask = m_mask[w];
         const uint8_t quality = (mask & bit << 20) ? 3 : (mask & bit << 10) ? 2 : 1;
         const uint8_t started = quality >= 2 ? 4 : 0;
-        uint32_t block = 0;
-        uint64_t bits = 0; // of `block`, written when the rows move on
+        AscendingBits bits(street);
         m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) {
             const uint8_t was = states[row];
             const uint8_t count = (was & 0xFC) == 0xFC ? 0xFC : static_cast<uint8_t>((was & 0xFC) + started);
             states[row] = static_cast<uint8_t>(count | std::max<uint8_t>(was & 3, quality));
-            if (row >> 6 != block) {
-                street[block] |= bits;
-                block = row >> 6;
-                bits = 0;
-            }
-            bits |= uint64_t{1} << (row & 63);
+            bits.set(row);
         });
-        street[block] |= bits;
     };
-    // The words hit once each (a word hit by both forms has the better in its mask), in the order
-    // of their numbers, which is that of their rows in the index.
-    for (const Hit& h : word.hits)
-        m_seen[h.word >> 6] |= uint64_t{1} << (h.word & 63);
-    m_readOrder.clear();
-    for (std::size_t block = 0; block < m_seen.size(); ++block)
-        for (uint64_t seen = std::exchange(m_seen[block], 0); seen != 0; seen &= seen - 1)
-            m_readOrder.push_back(static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(seen))));
-    // Most words hit by a longer text have a few rows each: each would wait for memory three times
-    // (its mask, where its rows are, the rows). Where the rows are is asked for 8 words ahead, the
-    // rows and the mask 4.
+    // The words hit (the better of a word's two hits is in its mask), in the order of their
+    // numbers, which is that of their rows in the index. Most words hit by a longer text have a
+    // few rows each: each would wait for memory three times (its mask, where its rows are, the
+    // rows). Where the rows are is asked for 8 words ahead, the rows and the mask 4.
+    const std::vector<uint32_t>& words = word.words;
     constexpr std::size_t kEndsAhead = 8, kRowsAhead = 4;
-    for (std::size_t i = 0; i < m_readOrder.size(); ++i) {
-        if (i + kEndsAhead < m_readOrder.size()) m_index->prefetchRowsOfEnds(m_readOrder[i + kEndsAhead]);
-        if (i + kRowsAhead < m_readOrder.size()) {
-            m_index->prefetchRowsOf(m_readOrder[i + kRowsAhead]);
-            __builtin_prefetch(m_mask.data() + m_readOrder[i + kRowsAhead]);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i + kEndsAhead < words.size()) m_index->prefetchRowsOfEnds(words[i + kEndsAhead]);
+        if (i + kRowsAhead < words.size()) {
+            m_index->prefetchRowsOf(words[i + kRowsAhead]);
+            __builtin_prefetch(m_mask.data() + words[i + kRowsAhead]);
         }
-        readWord(m_readOrder[i]);
+        readWord(words[i]);
     }
 }
 
 void ForgivingSearch::readPlaces(WordHits& word)
 {
     word.places.assign((static_cast<std::size_t>(m_index->placeCount()) + 63) / 64, 0);
-    for (const Hit& h : word.hits) {
-        StreetIndex::NumberReader places = m_index->placesOf(h.word);
-        uint32_t place = 0;
-        for (uint32_t step = 0; places.next(step);) {
-            place += step;
+    for (const uint32_t w : word.words)
+        m_index->placesOf(w).forEachTotal(0, [&](uint32_t place) {
             word.places[place >> 6] |= uint64_t{1} << (place & 63);
-        }
-    }
+        });
 }
 
 void ForgivingSearch::readPlaceRows(WordHits& word)
@@ -303,12 +286,12 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
         // A word typed one letter further (or more) matches only words its start matched.
         auto shorter = std::find_if(m_lastWords.begin(), m_lastWords.end(),
                                     [&](const WordHits& w) { return narrowsHits(t, w.typed); });
-        m_words.push_back({std::move(t), {}, 0, {}, {}});
+        m_words.push_back({std::move(t), {}, {}, 0, {}, {}});
         if (shorter != m_lastWords.end())
-            refineHits(m_words.back().typed, shorter->hits, m_words.back().hits);
+            refineHits(m_words.back().typed, shorter->words, m_words.back().hits);
         else
             findHits(m_words.back().typed, m_words.back().hits);
-        countRowBytes(m_words.back());
+        keepWords(m_words.back());
     }
     // The rows read for words no longer typed serve the next new ones.
     for (WordHits& gone : m_lastWords) {
@@ -418,16 +401,13 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
             }
             for (uint32_t w : m_startedTwiceWords) {
                 const auto more = static_cast<uint8_t>(std::popcount((m_mask[w] >> 10) & kAnyBits) - 1);
-                StreetIndex::NumberReader hits = m_index->rowsOf(w);
-                uint32_t row = 0;
-                for (uint32_t step = 0; hits.next(step);) {
-                    row += step;
-                    m_startedTwice[row] += more;
-                }
+                m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) { m_startedTwice[row] += more; });
             }
             // The exact search's rows are shown already: a bit each, so that the rows hit that are
             // among them (most, when the typed words are common) are passed over at once.
-            setBits(exact.data(), exact.data() + exact.size(), m_exactBits.data());
+            AscendingBits bits(m_exactBits.data());
+            for (const uint32_t row : exact)
+                bits.set(row);
             tested = rowCount;
         }
         const Scan scan{*m_index,

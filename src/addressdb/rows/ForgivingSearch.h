@@ -68,19 +68,20 @@ private:
     struct WordHits {
         TypedWord typed;
         std::vector<Hit> hits;
-        std::size_t rowBytes = 0; // of its words' rows (a word hit twice counted once)
+        std::vector<uint32_t> words; // those hit, once each, in the order of their numbers
+        std::size_t rowBytes = 0;    // of their rows
         // A bit per place whose district or city it matches, read when more than one word is typed.
         std::vector<uint64_t> places;
         RowsRead rows;
     };
-    void countRowBytes(WordHits& word);
+    void keepWords(WordHits& word); // its words and rowBytes, from its hits
     void readPlaces(WordHits& word);
     // With m_mask ready for this text, where the word is typed word `typedIndex`.
     void readStreetRows(WordHits& word, std::size_t typedIndex);
     void readPlaceRows(WordHits& word); // once its places are read
     void findHits(const TypedWord& typed, std::vector<Hit>& hits) const;
-    // The hits of `typed` among `wider`, the hits of a word it narrows (narrowsHits).
-    void refineHits(const TypedWord& typed, const std::vector<Hit>& wider, std::vector<Hit>& hits);
+    // The hits of `typed` among `wider`, the words hit by a word it narrows (narrowsHits).
+    void refineHits(const TypedWord& typed, const std::vector<uint32_t>& wider, std::vector<Hit>& hits) const;
     static bool narrowsHits(const TypedWord& typed, const TypedWord& shorter);
     static constexpr std::size_t kInsideFrom = 3; // letters typed from which words inside others count
 
@@ -128,8 +129,7 @@ private:
     std::vector<uint32_t> m_mask, m_lastMask;
     std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
     std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
-    std::vector<uint64_t> m_seen;                     // a bit per word, for a pass (0 between them)
-    std::vector<uint32_t> m_readOrder;                // the words whose rows readStreetRows reads
+    std::vector<uint64_t> m_seen;                     // a bit per word, for keepWords (0 between calls)
     // When the search reads the typed words' rows: the exact search's rows, a bit each, and per
     // row how many of its street words more than one typed word starts, past the first (both all 0
     // between searches), from the words so started; the memory of rows read for words no longer

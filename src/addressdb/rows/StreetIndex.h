@@ -89,7 +89,7 @@ public:
     {
         return {m_streetWords.data() + m_streetEnds[row], m_streetWords.data() + m_streetEnds[row + 1]};
     }
-    int streetWordCount(uint32_t row) const { return m_streetWordCounts[row]; } // at most 255
+    // Per row, how many words its street has (at most 255).
     const uint8_t* streetWordCounts() const { return m_streetWordCounts.data(); }
     // Asks the processor for where a row's street words are, or for the words themselves (once
     // where they are has come), ahead of reading them.
