@@ -41,7 +41,15 @@ struct StreetQuery {
     // The rows (store row numbers) that pass `typed` in the street box, in the order shown.
     std::vector<int> search(const QString& typed)
     {
+        type(typed);
+        return shown();
+    }
+    void type(const QString& typed)
+    {
         query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%") + typed + QStringLiteral("%"));
+    }
+    std::vector<int> shown() const
+    {
         std::vector<int> rows;
         for (int i = 0; i < query.recordCount(); ++i)
             rows.push_back(query.storeRow(i));
@@ -253,15 +261,22 @@ private Q_SLOTS:
         QTest::addColumn<StreetQuery::Way>("way");
         QTest::addColumn<int>("threads");
         QTest::addColumn<StreetQuery::Way>("freshWay");
-        QTest::newRow("cheaper") << StreetQuery::Way::Cheaper << 0 << StreetQuery::Way::ByRows;
-        QTest::newRow("by rows, 3 threads") << StreetQuery::Way::ByRows << 3 << StreetQuery::Way::ByWords;
-        QTest::newRow("by words, 3 threads") << StreetQuery::Way::ByWords << 3 << StreetQuery::Way::ByRows;
+        QTest::addColumn<bool>("everyStep"); // the rows looked at after every step, or every other
+        QTest::newRow("cheaper") << StreetQuery::Way::Cheaper << 0 << StreetQuery::Way::ByRows << true;
+        QTest::newRow("by rows, 3 threads") << StreetQuery::Way::ByRows << 3 << StreetQuery::Way::ByWords << true;
+        QTest::newRow("by words, 3 threads") << StreetQuery::Way::ByWords << 3 << StreetQuery::Way::ByRows << true;
+        // A keystroke whose rows are not looked past the exact ones leaves the rest unranked.
+        QTest::newRow("cheaper, every other step looked at")
+            << StreetQuery::Way::Cheaper << 0 << StreetQuery::Way::ByRows << false;
+        QTest::newRow("by words, every other step looked at")
+            << StreetQuery::Way::ByWords << 2 << StreetQuery::Way::ByRows << false;
     }
     void onlyAddsRowsAsTyped()
     {
         QFETCH(StreetQuery::Way, way);
         QFETCH(int, threads);
         QFETCH(StreetQuery::Way, freshWay);
+        QFETCH(bool, everyStep);
         dbbuild::DemoData demo(0.05);
         std::vector<std::string> streets;
         int row = 0;
@@ -293,9 +308,13 @@ private Q_SLOTS:
             "MELLO", "RUA MEL", "RUA MELO", "AV PAUL", "AV PAULISTA",
             // one street word started by two typed words is one word started
             "RUA R", "RUA RU", "R RUA", "M", "MARIA M", "MARIA MA", "JOSE J"};
-        for (const QString& step : steps) {
-            const std::vector<int> passed = typed.search(step);
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString& step = steps[i];
             const std::vector<int> fresh = StreetQuery(streets, true, freshWay, 1).search(step);
+            typed.type(step);
+            QCOMPARE(typed.query.recordCount(), static_cast<int>(fresh.size()));
+            if (!everyStep && i % 2 == 1) continue;
+            const std::vector<int> passed = typed.shown();
             const std::vector<int> exactRows = exact.search(step);
             QVERIFY2(passed == fresh, qPrintable(QStringLiteral("\"%1\": %2 rows typed, %3 afresh")
                                                      .arg(step)

@@ -25,7 +25,7 @@ FilteredRows::~FilteredRows() = default;
 int FilteredRows::recordCount() const
 {
     if (!m_open) return 0;
-    return m_allPass ? m_store.rowCount() : static_cast<int>(m_passing.size());
+    return m_allPass ? m_store.rowCount() : static_cast<int>(m_passing.size() + m_unranked);
 }
 
 RowStore FilteredRows::setRows(RowStore rows)
@@ -112,6 +112,7 @@ void FilteredRows::applyFilter(const Filter& filter)
     // forgiving search, those the exact search passed).
     const bool narrowing = !m_allPass && column == m_lastColumn && m_lastPattern &&
                            pattern.narrows(*m_lastPattern) && forgiving == m_lastForgiving;
+    m_unranked = 0;
     if (!forgiving) {
         // The last result stays for the search to test; its memory is used again for the new one.
         std::swap(m_previous, m_passing);
@@ -120,8 +121,11 @@ void FilteredRows::applyFilter(const Filter& filter)
         // The exact search's rows first, in database order, then the others the words find.
         std::swap(m_previous, m_exact);
         matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_exact);
+        const std::size_t more = m_search.run(forms.index, pattern.literal(), m_exact);
+        m_passing.clear();
+        m_passing.reserve(m_exact.size() + more);
         m_passing.assign(m_exact.begin(), m_exact.end());
-        m_search.run(forms.index, pattern.literal(), m_exact, m_passing);
+        m_unranked = more;
     }
     m_allPass = false;
     m_lastColumn = column;
@@ -148,7 +152,15 @@ void FilteredRows::showAllRows()
 {
     m_allPass = true;
     m_passing.clear(); // its memory is kept for the next filter
+    m_unranked = 0;
     m_lastPattern.reset();
+}
+
+void FilteredRows::rankTheRest() const
+{
+    if (m_unranked == 0) return;
+    m_unranked = 0;
+    m_search.rankInto(m_passing);
 }
 
 void FilteredRows::resetCurrentRow()

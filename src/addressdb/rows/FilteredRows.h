@@ -52,7 +52,9 @@ public:
     int recordCount() const;
     int storeRow(int passingRow) const
     {
-        return m_allPass ? passingRow : static_cast<int>(m_passing[passingRow]);
+        if (m_allPass) return passingRow;
+        if (static_cast<std::size_t>(passingRow) >= m_passing.size()) rankTheRest();
+        return static_cast<int>(m_passing[static_cast<std::size_t>(passingRow)]);
     }
     const RowStore& store() const { return m_store; }
 
@@ -80,6 +82,9 @@ private:
     void addFormsIfMissing();
     void showAllRows();
     void resetCurrentRow();
+    // The rows the forgiving search added after the exact ones, put in their order the first time
+    // one of them is asked for.
+    void rankTheRest() const;
 
     std::optional<Filter> m_filter;
     bool m_filtered = false;
@@ -87,7 +92,10 @@ private:
 
     RowStore m_store;
     bool m_allPass = true;
-    std::vector<uint32_t> m_passing;
+    // The rows that pass, but for the last m_unranked, which the forgiving search has found and
+    // ranks when first asked for (with room for them made).
+    mutable std::vector<uint32_t> m_passing;
+    mutable std::size_t m_unranked = 0;
     int m_current = -1;
 
     // The last applied filter, so that a filter that only narrows it tests just its rows.
@@ -98,7 +106,8 @@ private:
 
     bool m_forgiving = false;
     std::vector<uint32_t> m_exact; // the forgiving search's exact rows, ascending
-    ForgivingSearch m_search;
+    mutable ForgivingSearch m_search; // ranks when asked for
+
 };
 
 } // namespace addressdb

@@ -159,7 +159,25 @@ void ForgivingSearch::keepWords(WordHits& word)
         }
 }
 
-void ForgivingSearch::readStreetRows(WordHits& word, std::size_t typedIndex)
+template <typename Read>
+void ForgivingSearch::forEachWordHit(const WordHits& word, bool masks, const Read& read) const
+{
+    // Most words hit by a longer text have a few rows each: each would wait for memory two or
+    // three times (where its rows are, the rows, its mask). Where the rows are is asked for 8
+    // words ahead, the rows and the mask 4.
+    const std::vector<uint32_t>& words = word.words;
+    constexpr std::size_t kEndsAhead = 8, kRowsAhead = 4;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i + kEndsAhead < words.size()) m_index->prefetchRowsOfEnds(words[i + kEndsAhead]);
+        if (i + kRowsAhead < words.size()) {
+            m_index->prefetchRowsOf(words[i + kRowsAhead]);
+            if (masks) __builtin_prefetch(m_mask.data() + words[i + kRowsAhead]);
+        }
+        read(words[i]);
+    }
+}
+
+void ForgivingSearch::readStreetRows(WordHits& word)
 {
     const auto rows = static_cast<std::size_t>(m_index->rowCount());
     if (!m_spareRows.empty()) {
@@ -167,44 +185,40 @@ void ForgivingSearch::readStreetRows(WordHits& word, std::size_t typedIndex)
         m_spareRows.pop_back();
     }
     try {
-        word.rows.state.assign(rows, 0);
         word.rows.street.assign((rows + 63) / 64, 0);
         word.rows.place.clear();
+        word.rows.state.resize(rows); // cleared when read
+        word.rows.stateRead = false;
     } catch (...) {
         word.rows = RowsRead(); // not read
         throw;
     }
-    // Written through pointers of their own: a byte written might be, for all the compiler
-    // knows, one of the vectors' own.
-    uint8_t* const states = word.rows.state.data();
     uint64_t* const street = word.rows.street.data();
+    forEachWordHit(word, false, [&](uint32_t w) {
+        // Most rows of a word are far apart, in 64-bit words of their own.
+        m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) { street[row >> 6] |= uint64_t{1} << (row & 63); });
+    });
+}
+
+void ForgivingSearch::readStates(WordHits& word, std::size_t typedIndex)
+{
+    std::fill(word.rows.state.begin(), word.rows.state.end(), 0);
+    // Written through a pointer of its own: a byte written might be, for all the compiler knows,
+    // one of the vectors' own.
+    uint8_t* const states = word.rows.state.data();
     const uint32_t bit = uint32_t{1} << typedIndex;
-    const auto readWord = [&](uint32_t w) {
+    // The better of a word's two hits is in its mask.
+    forEachWordHit(word, true, [&](uint32_t w) {
         const uint32_t mask = m_mask[w];
         const uint8_t quality = (mask & bit << 20) ? 3 : (mask & bit << 10) ? 2 : 1;
         const uint8_t started = quality >= 2 ? 4 : 0;
-        AscendingBits bits(street);
         m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) {
             const uint8_t was = states[row];
             const uint8_t count = (was & 0xFC) == 0xFC ? 0xFC : static_cast<uint8_t>((was & 0xFC) + started);
             states[row] = static_cast<uint8_t>(count | std::max<uint8_t>(was & 3, quality));
-            bits.set(row);
         });
-    };
-    // The words hit (the better of a word's two hits is in its mask), in the order of their
-    // numbers, which is that of their rows in the index. Most words hit by a longer text have a
-    // few rows each: each would wait for memory three times (its mask, where its rows are, the
-    // rows). Where the rows are is asked for 8 words ahead, the rows and the mask 4.
-    const std::vector<uint32_t>& words = word.words;
-    constexpr std::size_t kEndsAhead = 8, kRowsAhead = 4;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i + kEndsAhead < words.size()) m_index->prefetchRowsOfEnds(words[i + kEndsAhead]);
-        if (i + kRowsAhead < words.size()) {
-            m_index->prefetchRowsOf(words[i + kRowsAhead]);
-            __builtin_prefetch(m_mask.data() + words[i + kRowsAhead]);
-        }
-        readWord(words[i]);
-    }
+    });
+    word.rows.stateRead = true;
 }
 
 void ForgivingSearch::readPlaces(WordHits& word)
@@ -219,17 +233,16 @@ void ForgivingSearch::readPlaces(WordHits& word)
 void ForgivingSearch::readPlaceRows(WordHits& word)
 {
     const auto rows = static_cast<std::size_t>(m_index->rowCount());
-    std::vector<uint64_t>& place = word.rows.place;
-    place.assign((rows + 63) / 64, 0);
-    word.rows.placeRows = 0;
+    word.rows.place.assign((rows + 63) / 64, 0);
+    uint64_t* const place = word.rows.place.data();
+    const uint64_t* const places = word.places.data();
     const std::vector<uint32_t>& runs = m_index->placeRunStarts();
-    for (std::size_t run = 0; run + 1 < runs.size(); ++run) {
-        const uint32_t first = runs[run];
-        const uint32_t where = m_index->placeOf(static_cast<int>(first));
-        if (((word.places[where >> 6] >> (where & 63)) & 1) == 0) continue;
-        // Its rows' bits, from first to the next run's first.
-        const uint32_t end = runs[run + 1];
-        word.rows.placeRows += end - first;
+    const std::vector<uint32_t>& runPlaces = m_index->runPlaces();
+    for (std::size_t run = 0; run < runPlaces.size(); ++run) {
+        const uint32_t where = runPlaces[run];
+        if (((places[where >> 6] >> (where & 63)) & 1) == 0) continue;
+        // Its rows' bits, from its first to the next run's.
+        const uint32_t first = runs[run], end = runs[run + 1];
         const std::size_t from = first / 64, to = (end - 1) / 64;
         const uint64_t head = ~uint64_t{0} << (first % 64), tail = ~uint64_t{0} >> (63 - (end - 1) % 64);
         if (from == to) {
@@ -250,23 +263,26 @@ void ForgivingSearch::clear()
     *this = std::move(fresh);
 }
 
-void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
-                          const std::vector<uint32_t>& exact, std::vector<uint32_t>& out)
+std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
+                                 const std::vector<uint32_t>& exact)
 {
+    m_toRank = ToRank::Nothing;
     if (index != m_index) {
         // Other rows: nothing kept applies.
         m_index = index;
         m_lastWords.clear();
         m_lastValid = false;
         const auto words = static_cast<std::size_t>(index->wordCount());
+        const auto rows = static_cast<std::size_t>(index->rowCount());
         m_mask.assign(words, 0);
         m_lastMask.assign(words, 0);
         m_hitWords.clear();
         m_lastHitWords.clear();
         m_hitBits.assign((words + 63) / 64, 0);
         m_seen.assign((words + 63) / 64, 0);
-        m_exactBits.assign((static_cast<std::size_t>(index->rowCount()) + 63) / 64, 0);
-        m_startedTwice.assign(static_cast<std::size_t>(index->rowCount()), 0);
+        m_exactBits.assign((rows + 63) / 64, 0);
+        m_passingBits.assign((rows + 63) / 64, 0);
+        m_startedTwice.assign(rows, 0);
         m_spareRows.clear();
         m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
     }
@@ -295,7 +311,7 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     }
     // The rows read for words no longer typed serve the next new ones.
     for (WordHits& gone : m_lastWords) {
-        if (gone.rows.state.empty() || m_spareRows.size() >= kSpareRows) continue;
+        if (gone.rows.street.empty() || m_spareRows.size() >= kSpareRows) continue;
         m_spareRows.push_back(std::move(gone.rows));
     }
     // The mask of two texts ago becomes this one's: only its words hit need clearing.
@@ -326,10 +342,9 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     m_words.clear();
     m_lastWordCount = m_lastWords.size();
 
-    std::swap(m_previous, m_passed);
-    m_passed.clear();
+    const std::size_t lastFound = std::exchange(m_found, 0);
     m_lastValid = false; // until this text's rows are all found
-    if (m_lastWords.empty()) return;
+    if (m_lastWords.empty()) return 0;
 
     // With more than one word, a word the street lacks may be in the row's district or city.
     if (m_lastWordCount > 1)
@@ -339,17 +354,17 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
     // The rows to test: after a narrowing text those that passed it, else every row (also when
     // they are most of the rows: a row the exact search passed costs nothing to pass over).
     const auto rowCount = static_cast<std::size_t>(m_index->rowCount());
-    const bool fewer = narrowing && m_lastExact.size() + m_previous.size() < rowCount / 2;
-    std::size_t tested = fewer ? m_lastExact.size() + m_previous.size() : rowCount;
+    const bool fewer = narrowing && m_lastExact.size() + lastFound < rowCount / 2;
+    std::size_t tested = fewer ? m_lastExact.size() + lastFound : rowCount;
 
     // Each row tested reads its street's words, unless the rows of the typed words' hits are read
-    // first, into a byte and a bit per row for each typed word (kept while it stays typed): that
-    // costs a pass over the rows of the words not read yet, a bit per row of the exact search, and
-    // a look at each row hit that the exact search did not pass. The cheaper one runs.
+    // first, into bits per row for each typed word (kept while it stays typed): that costs a pass
+    // over the rows of the words not read yet, a bit per row of the exact search, and a look at
+    // each row hit that the exact search did not pass. The cheaper one runs.
     std::size_t newBytes = 0, allBytes = 0, newPlaces = 0;
     for (const WordHits& w : m_lastWords) {
         allBytes += w.rowBytes;
-        if (w.rows.state.empty()) newBytes += w.rowBytes;
+        if (w.rows.street.empty()) newBytes += w.rowBytes;
         if (m_lastWordCount > 1 && w.rows.place.empty()) ++newPlaces;
     }
     // A street word started by two typed words is one word started, not two.
@@ -365,82 +380,110 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
                                     (exact.size() + rowCount / 64 * m_lastWordCount) * kCostPerRowHit / 4 +
                                     newPlaces * rowCount * kCostPerRowHit / 2;
     const bool byWords = m_way == Way::Cheaper ? byWordsCost < notExact * kCostPerRowRead : m_way == Way::ByWords;
-    std::vector<uint32_t>* candidates = nullptr;
-    if (fewer && !byWords) {
-        m_candidates.clear();
-        std::set_union(m_lastExact.begin(), m_lastExact.end(), m_previous.begin(), m_previous.end(),
-                       std::back_inserter(m_candidates));
-        candidates = &m_candidates;
-        tested = m_candidates.size();
-    }
-    if (!byWords && m_lastWordCount > 1) {
-        // Per place, the typed words it has.
-        std::fill(m_placeAny.begin(), m_placeAny.end(), 0);
-        for (std::size_t i = 0; i < m_lastWords.size(); ++i) {
-            const std::vector<uint64_t>& places = m_lastWords[i].places;
-            for (std::size_t block = 0; block < places.size(); ++block)
-                for (uint64_t bits = places[block]; bits != 0; bits &= bits - 1)
-                    m_placeAny[block * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= uint32_t{1} << i;
+
+    if (byWords) {
+        for (WordHits& w : m_lastWords) {
+            if (w.rows.street.empty()) readStreetRows(w);
+            if (m_lastWordCount > 1 && w.rows.place.empty()) readPlaceRows(w);
         }
-    }
-    std::array<const RowsRead*, kMaxWords> rowsRead{};
-    const auto clearRowBits = [&] {
-        // Ready for the next text.
-        if (byWords) {
-            std::fill(m_exactBits.begin(), m_exactBits.end(), 0);
-            if (!m_startedTwiceWords.empty()) std::fill(m_startedTwice.begin(), m_startedTwice.end(), 0);
-        }
-    };
-    try {
-        if (byWords) {
-            for (std::size_t i = 0; i < m_lastWords.size(); ++i) {
-                WordHits& w = m_lastWords[i];
-                if (w.rows.state.empty()) readStreetRows(w, i);
-                if (m_lastWordCount > 1 && w.rows.place.empty()) readPlaceRows(w);
-                rowsRead[i] = &w.rows;
-            }
-            for (uint32_t w : m_startedTwiceWords) {
-                const auto more = static_cast<uint8_t>(std::popcount((m_mask[w] >> 10) & kAnyBits) - 1);
-                m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) { m_startedTwice[row] += more; });
-            }
-            // The exact search's rows are shown already: a bit each, so that the rows hit that are
-            // among them (most, when the typed words are common) are passed over at once.
+        // The exact search's rows are shown already: a bit each, so that the rows hit that are
+        // among them (most, when the typed words are common) are passed over at once.
+        {
             AscendingBits bits(m_exactBits.data());
             for (const uint32_t row : exact)
                 bits.set(row);
-            tested = rowCount;
         }
-        const Scan scan{*m_index,
-                        m_mask.data(),
-                        m_hitBits.data(),
-                        m_placeAny.data(),
-                        rowsRead,
-                        byWords ? m_exactBits.data() : nullptr,
-                        m_startedTwiceWords.empty() ? nullptr : m_startedTwice.data(),
-                        (uint32_t{1} << m_lastWordCount) - 1,
-                        exact,
-                        candidates};
-        // Threads for the rows tested (but the exact search's): with the rows read, at most those
-        // of the typed word with the fewest, in its street or its district or city.
-        std::size_t looks = rowCount;
-        for (const WordHits& w : m_lastWords)
-            looks = std::min(looks, w.rowBytes + (m_lastWordCount > 1 ? w.rows.placeRows : 0));
-        const int wanted = byWords ? static_cast<int>((looks > exact.size() ? looks - exact.size() : 0) / kLooksPerThread)
-                                   : static_cast<int>(notExact / kRowsPerThread);
+        // The rows that pass, 64 at a time: some typed word in the street, every one in the street
+        // or in the district or city.
+        const std::size_t n = m_lastWordCount;
+        for (std::size_t block = 0; block < m_passingBits.size(); ++block) {
+            uint64_t inStreet = 0, passing = ~uint64_t{0};
+            for (std::size_t i = 0; i < n; ++i) {
+                const uint64_t street = m_lastWords[i].rows.street[block];
+                inStreet |= street;
+                if (n > 1) passing &= street | m_lastWords[i].rows.place[block];
+            }
+            passing &= inStreet & ~m_exactBits[block];
+            m_passingBits[block] = passing;
+            if (passing != 0) m_found += static_cast<std::size_t>(std::popcount(passing));
+        }
+        std::fill(m_exactBits.begin(), m_exactBits.end(), 0); // ready for the next text
+        // Room to rank them in, made now, where a failure can still be told.
+        m_rankedRows.clear();
+        m_rankedRanks.clear();
+        m_rankedRows.reserve(m_found);
+        m_rankedRanks.reserve(m_found);
+        m_toRank = ToRank::Words;
+    } else {
+        std::vector<uint32_t>* candidates = nullptr;
+        if (fewer) {
+            // Those that passed the last text: its exact rows and the others, never the same.
+            m_candidates.clear();
+            m_candidates.reserve(tested);
+            auto e = m_lastExact.begin();
+            for (std::size_t block = 0; block < m_passingBits.size(); ++block)
+                for (uint64_t bits = m_passingBits[block]; bits != 0; bits &= bits - 1) {
+                    const auto row = static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+                    for (; e != m_lastExact.end() && *e < row; ++e)
+                        m_candidates.push_back(*e);
+                    m_candidates.push_back(row);
+                }
+            m_candidates.insert(m_candidates.end(), e, m_lastExact.end());
+            candidates = &m_candidates;
+            tested = m_candidates.size();
+        }
+        if (m_lastWordCount > 1) {
+            // Per place, the typed words it has.
+            std::fill(m_placeAny.begin(), m_placeAny.end(), 0);
+            for (std::size_t i = 0; i < m_lastWords.size(); ++i) {
+                const std::vector<uint64_t>& places = m_lastWords[i].places;
+                for (std::size_t block = 0; block < places.size(); ++block)
+                    for (uint64_t bits = places[block]; bits != 0; bits &= bits - 1)
+                        m_placeAny[block * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= uint32_t{1} << i;
+            }
+        }
+        const Scan scan{*m_index,  m_mask.data(), m_hitBits.data(), m_placeAny.data(), (uint32_t{1} << m_lastWordCount) - 1,
+                        exact,     candidates};
+        const int wanted = static_cast<int>(notExact / kRowsPerThread);
         const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(wanted, scanCores()), 1,
                                      std::max(1, static_cast<int>(tested)));
         m_parts.resize(static_cast<std::size_t>(parts));
         runInParts(tested, parts, [&](int part, std::size_t first, std::size_t end) {
             scan.range(first, end, m_parts[static_cast<std::size_t>(part)]);
         });
-    } catch (...) {
-        // No memory or no thread to be had: nothing kept from this text is trusted.
-        clearRowBits();
-        throw;
+        std::fill(m_passingBits.begin(), m_passingBits.end(), 0);
+        AscendingBits bits(m_passingBits.data());
+        for (const Part& p : m_parts) {
+            for (std::size_t i = 0; i < p.rows.size(); ++i)
+                bits.set(p.rows[i]);
+            m_found += p.rows.size();
+        }
+        m_toRank = ToRank::Parts;
     }
-    clearRowBits();
     m_lastExact.assign(exact.begin(), exact.end());
+    m_lastValid = true;
+    return m_found;
+}
 
+uint8_t ForgivingSearch::rankOf(uint32_t bits, int leftOver, uint32_t all)
+{
+    const uint32_t any = bits & kAnyBits;
+    const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
+    // Words the street lacks (its district or city has them) come after all those it has.
+    int lacks = 0;
+    for (uint32_t notInStreet = all & ~any; notInStreet != 0 && lacks < 3; notInStreet &= notInStreet - 1)
+        ++lacks;
+    return static_cast<uint8_t>(tier * 16 + std::clamp(leftOver, 0, 15) + 48 * lacks);
+}
+
+void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
+{
+    const ToRank what = std::exchange(m_toRank, ToRank::Nothing);
+    if (what == ToRank::Words) {
+        rankByWords(out);
+        return;
+    }
+    if (what != ToRank::Parts) return;
     // In rank order, each rank's rows in row order (the parts are in row order).
     std::array<std::size_t, kRanks> at{};
     std::size_t sum = out.size();
@@ -450,12 +493,100 @@ void ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::
             sum += p.perRank[r];
     }
     out.resize(sum);
-    for (const Part& p : m_parts) {
+    for (const Part& p : m_parts)
         for (std::size_t i = 0; i < p.rows.size(); ++i)
             out[at[p.ranks[i]]++] = p.rows[i];
-        m_passed.insert(m_passed.end(), p.rows.data(), p.rows.data() + p.rows.size());
+}
+
+void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
+{
+    // Each typed word's byte per row, read once while it stays typed.
+    for (std::size_t i = 0; i < m_lastWords.size(); ++i)
+        if (!m_lastWords[i].rows.stateRead) readStates(m_lastWords[i], i);
+    for (uint32_t w : m_startedTwiceWords) {
+        const auto more = static_cast<uint8_t>(std::popcount((m_mask[w] >> 10) & kAnyBits) - 1);
+        m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) { m_startedTwice[row] += more; });
     }
-    m_lastValid = true;
+    // Ranges of blocks with about as many rows found each, a thread each.
+    const std::size_t wanted = m_threads > 0 ? static_cast<std::size_t>(m_threads)
+                                             : std::min(m_found / kRankedPerThread, static_cast<std::size_t>(scanCores()));
+    const std::size_t parts = std::clamp<std::size_t>(wanted, 1, kMaxRankRanges);
+    std::array<RankRange, kMaxRankRanges> ranges{};
+    std::size_t part = 0, seen = 0;
+    for (std::size_t block = 0; block < m_passingBits.size(); ++block) {
+        if (part + 1 < parts && seen >= m_found * (part + 1) / parts) {
+            ranges[part].endBlock = block;
+            ranges[++part].firstBlock = block;
+            ranges[part].at = seen;
+        }
+        if (m_passingBits[block] != 0) seen += static_cast<std::size_t>(std::popcount(m_passingBits[block]));
+    }
+    ranges[part].endBlock = m_passingBits.size();
+    const std::size_t used = part + 1;
+    uint32_t* const rows = m_rankedRows.extend(m_found); // room made by run()
+    uint8_t* const ranks = m_rankedRanks.extend(m_found);
+    try {
+        runInParts(used, static_cast<int>(used), [&](int p, std::size_t, std::size_t) {
+            rankFound(ranges[static_cast<std::size_t>(p)], rows, ranks);
+        });
+    } catch (...) {
+        // No thread to be had: each range on this one.
+        for (std::size_t p = 0; p < used; ++p)
+            rankFound(ranges[p], rows, ranks);
+    }
+    if (!m_startedTwiceWords.empty()) std::fill(m_startedTwice.begin(), m_startedTwice.end(), 0);
+
+    // In rank order, each rank's rows in row order.
+    std::array<std::size_t, kRanks> at{};
+    std::size_t sum = out.size();
+    for (std::size_t r = 0; r < kRanks; ++r) {
+        at[r] = sum;
+        for (std::size_t p = 0; p < used; ++p)
+            sum += ranges[p].perRank[r];
+    }
+    out.resize(sum);
+    for (std::size_t i = 0; i < m_found; ++i)
+        out[at[ranks[i]]++] = rows[i];
+}
+
+void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* outRanks) const
+{
+    range.perRank.fill(0);
+    std::size_t words = m_lastWords.size();
+    std::array<const uint8_t*, kMaxWords> states{};
+    for (std::size_t i = 0; i < words; ++i)
+        states[i] = m_lastWords[i].rows.state.data();
+    const uint8_t* startedTwice = m_startedTwiceWords.empty() ? nullptr : m_startedTwice.data();
+    const uint8_t* wordCounts = m_index->streetWordCounts();
+    const uint32_t all = (uint32_t{1} << words) - 1;
+    std::size_t at = range.at;
+    // For `n` typed words (known when it is 1 or 2, the loops then unrolled).
+    const auto blocks = [&](auto known) {
+        constexpr std::size_t kKnown = decltype(known)::value;
+        const std::size_t n = kKnown != 0 ? kKnown : words;
+        for (std::size_t block = range.firstBlock; block < range.endBlock; ++block)
+            for (uint64_t passing = m_passingBits[block]; passing != 0; passing &= passing - 1) {
+                const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
+                uint32_t bits = 0;
+                int started = startedTwice ? -startedTwice[row] : 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const uint8_t state = states[i][row];
+                    const uint32_t quality = state & 3u, bit = uint32_t{1} << i;
+                    bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
+                    started += state >> 2;
+                }
+                const uint8_t rank = rankOf(bits, wordCounts[row] - started, all);
+                outRows[at] = static_cast<uint32_t>(row);
+                outRanks[at++] = rank;
+                ++range.perRank[rank];
+            }
+    };
+    if (words == 1)
+        blocks(std::integral_constant<std::size_t, 1>());
+    else if (words == 2)
+        blocks(std::integral_constant<std::size_t, 2>());
+    else
+        blocks(std::integral_constant<std::size_t, 0>());
 }
 
 template <typename Test>
@@ -505,79 +636,14 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
     part.ranks.clear();
     part.perRank.fill(0);
     if (first >= end) return;
-    // A row's rank from its street words' masks together, and how many of them are left over.
-    const auto rankOf = [all = all](uint32_t bits, int leftOver) {
-        const uint32_t any = bits & kAnyBits;
-        const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
-        // Words the street lacks (its district or city has them) come after all those it has.
-        int lacks = 0;
-        for (uint32_t notInStreet = all & ~any; notInStreet != 0 && lacks < 3; notInStreet &= notInStreet - 1)
-            ++lacks;
-        return static_cast<uint8_t>(tier * 16 + std::clamp(leftOver, 0, 15) + 48 * lacks);
-    };
     const auto keep = [&](uint32_t row, uint8_t rank) {
         part.rows.push_back(row);
         part.ranks.push_back(rank);
         ++part.perRank[rank];
     };
-    if (exactBits) {
-        // The typed words' rows are read: a look at the rows that pass but the exact search's, in
-        // order, from their bits: some typed word in the street, and every one in the street or
-        // in the district or city.
-        std::size_t words = 0;
-        std::array<const uint8_t*, kMaxWords> states{};
-        std::array<const uint64_t*, kMaxWords> streets{}, places{};
-        for (; words < rows.size() && rows[words]; ++words) {
-            states[words] = rows[words]->state.data();
-            streets[words] = rows[words]->street.data();
-            places[words] = rows[words]->place.data();
-        }
-        const uint8_t* wordCounts = index.streetWordCounts();
-        // The rows of a block, for `n` typed words (known when it is 1 or 2, the loops then unrolled).
-        const auto blocks = [&](auto known) {
-            constexpr std::size_t kKnown = decltype(known)::value;
-            const std::size_t n = kKnown != 0 ? kKnown : words;
-            for (std::size_t block = first / 64; block * 64 < end; ++block) {
-                uint64_t inStreet = 0, passing = ~uint64_t{0};
-                for (std::size_t i = 0; i < n; ++i) {
-                    inStreet |= streets[i][block];
-                    if (n > 1) passing &= streets[i][block] | places[i][block];
-                }
-                passing &= inStreet & ~exactBits[block];
-                if (block == first / 64) passing &= ~uint64_t{0} << (first % 64);
-                if (block == (end - 1) / 64 && end % 64 != 0) passing &= ~uint64_t{0} >> (64 - end % 64);
-                if (passing == 0) continue;
-                // Every row left passes.
-                uint32_t* const outRows = part.rows.extend(64);
-                uint8_t* const outRanks = part.ranks.extend(64);
-                std::size_t kept = 0;
-                for (; passing != 0; passing &= passing - 1) {
-                    const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
-                    uint32_t bits = 0;
-                    int started = startedTwice ? -startedTwice[row] : 0;
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const uint8_t state = states[i][row];
-                        const uint32_t quality = state & 3u, bit = uint32_t{1} << i;
-                        bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
-                        started += state >> 2;
-                    }
-                    const uint8_t rank = rankOf(bits, wordCounts[row] - started);
-                    outRows[kept] = static_cast<uint32_t>(row);
-                    outRanks[kept++] = rank;
-                    ++part.perRank[rank];
-                }
-                part.rows.commit(kept);
-                part.ranks.commit(kept);
-            }
-        };
-        if (words == 1)
-            blocks(std::integral_constant<std::size_t, 1>());
-        else if (words == 2)
-            blocks(std::integral_constant<std::size_t, 2>());
-        else
-            blocks(std::integral_constant<std::size_t, 0>());
-        return;
-    }
+    const std::vector<uint32_t>& runs = index.placeRunStarts();
+    const std::vector<uint32_t>& runPlaces = index.runPlaces();
+    std::size_t run = 0;
     const auto testNow = [&](uint32_t row) {
         // Most streets hold none of the words hit: a bit per word (small enough to stay in the
         // processor's nearest cache) tells, before their masks are read.
@@ -599,8 +665,12 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
         }
         if (bits == 0) return;
         const uint32_t notInStreet = all & ~bits & kAnyBits;
-        if (notInStreet != 0 && (notInStreet & ~placeAny[index.placeOf(static_cast<int>(row))]) != 0) return;
-        keep(row, rankOf(bits, leftOver));
+        if (notInStreet != 0) {
+            // The rows come in order: the run of the row before, or one after it.
+            if (row < runs[run] || row >= runs[run + 1]) run = index.runOf(row);
+            if ((notInStreet & ~placeAny[runPlaces[run]]) != 0) return;
+        }
+        keep(row, rankOf(bits, leftOver, all));
     };
     // Each row's street words are read, and the rows tested are scattered (the exact search's
     // rows between them): each would wait for memory. They are tested 16 behind, where their

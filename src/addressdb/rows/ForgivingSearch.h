@@ -25,9 +25,15 @@ class StreetIndex;
 // fewer street words left over (none of the typed words is or starts them); then the rows' order.
 class ForgivingSearch {
 public:
-    // Appends to `out` the rows that pass `typed` and are not in `exact` (ascending), best first.
-    void run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
-             const std::vector<uint32_t>& exact, std::vector<uint32_t>& out);
+    // Finds the rows that pass `typed` and are not in `exact` (ascending), and gives how many. Their
+    // order is worked out when they are first asked for (rankInto): the exact search's rows come
+    // first, so a keystroke shows those, and a user typing on seldom looks past them.
+    std::size_t run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
+                    const std::vector<uint32_t>& exact);
+    // Appends the rows the last run found to `out`, best first; at most once per run. Takes no
+    // memory but `out`'s, which needs room for them (reserved before): it runs while the grid asks
+    // for a row, where a failure has no one to tell.
+    void rankInto(std::vector<uint32_t>& out);
 
     // Lets go of the index and of what was kept for it (the rows are gone).
     void clear();
@@ -54,14 +60,15 @@ private:
         uint32_t word;
         uint8_t quality;
     };
-    // What a typed word is in each row, once the search has read the rows of its hits: a byte per
-    // row, the best quality of the word on the row's street words (bits 0-1) and how many of them
-    // it starts (bits 2-7); a bit per row whose street it matches; and, read when more than one
-    // word is typed, a bit per row whose district or city it matches.
+    // What a typed word is in each row, once the search has read the rows of its hits: a bit per
+    // row whose street it matches; read when more than one word is typed, a bit per row whose
+    // district or city it matches; and, read when the rows are ranked, a byte per row: the best
+    // quality of the word on the row's street words (bits 0-1) and how many of them it starts
+    // (bits 2-7).
     struct RowsRead {
-        std::vector<uint8_t> state; // empty until read
-        std::vector<uint64_t> street, place;
-        std::size_t placeRows = 0; // bits set in `place`
+        std::vector<uint64_t> street, place; // street empty until read
+        std::vector<uint8_t> state;          // sized with `street`, so that ranking takes no memory
+        bool stateRead = false;
     };
     // A typed word's hits, and its rows once read: kept while the word stays typed, so that a
     // keystroke that adds or changes another word reads only that word's rows.
@@ -76,8 +83,13 @@ private:
     };
     void keepWords(WordHits& word); // its words and rowBytes, from its hits
     void readPlaces(WordHits& word);
-    // With m_mask ready for this text, where the word is typed word `typedIndex`.
-    void readStreetRows(WordHits& word, std::size_t typedIndex);
+    // Calls read(w) for each word `word` hits, in the order of their numbers (and of their rows in
+    // the index), with where their rows are asked for ahead; `masks` too.
+    template <typename Read>
+    void forEachWordHit(const WordHits& word, bool masks, const Read& read) const;
+    void readStreetRows(WordHits& word);
+    // With m_mask still this text's, where the word is typed word `typedIndex`.
+    void readStates(WordHits& word, std::size_t typedIndex);
     void readPlaceRows(WordHits& word); // once its places are read
     void findHits(const TypedWord& typed, std::vector<Hit>& hits) const;
     // The hits of `typed` among `wider`, the words hit by a word it narrows (narrowsHits).
@@ -85,24 +97,24 @@ private:
     static bool narrowsHits(const TypedWord& typed, const TypedWord& shorter);
     static constexpr std::size_t kInsideFrom = 3; // letters typed from which words inside others count
 
-    // What one thread finds in its range of the rows tested: the rows in order, their ranks.
+    // A row's rank from its street words' masks together (`bits`), how many of its street words
+    // are left over, and `all`, a bit per typed word.
+    static uint8_t rankOf(uint32_t bits, int leftOver, uint32_t all);
+
+    // What one thread finds in its range of the rows tested, when each row's street words are
+    // read: the rows in order, their ranks.
     struct Part {
         PodBuffer<uint32_t> rows;
         PodBuffer<uint8_t> ranks;
         std::array<uint32_t, kRanks> perRank{};
     };
-    // The test of a row, read-only over what run() set up, so that ranges run side by side.
+    // The test of a row by its street's words, read-only over what run() set up, so that ranges
+    // run side by side.
     struct Scan {
         const StreetIndex& index;
         const uint32_t* mask;
         const uint64_t* hit; // a bit per word: mask not 0
         const uint32_t* placeAny;
-        // When the typed words' rows are read: each one's (then none), the exact search's rows as a
-        // bit per row, and per row its street words started by more than one typed word, past the
-        // first (none: no such word). No exactBits: each row tested reads its street's words.
-        std::array<const RowsRead*, kMaxWords> rows;
-        const uint64_t* exactBits;
-        const uint8_t* startedTwice;
         uint32_t all; // one bit per typed word
         const std::vector<uint32_t>& exact;
         const std::vector<uint32_t>* candidates; // the rows to test; none: every row
@@ -111,9 +123,18 @@ private:
         template <typename Test>
         void walk(std::size_t first, std::size_t end, const Test& test) const;
     };
-    // Fewer rows than these are not worth a thread: rows whose street's words are read, rows whose
-    // bits are looked at.
-    static constexpr std::size_t kRowsPerThread = 20000, kLooksPerThread = 50000;
+    // The rows found from the typed words' rows, in m_passingBits, ranked: each range of blocks of
+    // 64 rows writes its rows and their ranks from `at` on, side by side with the others.
+    struct RankRange {
+        std::size_t firstBlock = 0, endBlock = 0, at = 0;
+        std::array<uint32_t, kRanks> perRank{};
+    };
+    void rankFound(RankRange& range, uint32_t* rows, uint8_t* ranks) const;
+    void rankByWords(std::vector<uint32_t>& out);
+    // Fewer rows than these are not worth a thread: rows whose street's words are read, rows
+    // ranked.
+    static constexpr std::size_t kRowsPerThread = 20000, kRankedPerThread = 25000;
+    static constexpr std::size_t kMaxRankRanges = 4;
     // What each way of finding the rows costs, about, in tenths of nanoseconds: a byte of the rows
     // of a word hit read, a row hit looked at, a row's street words read.
     static constexpr std::size_t kCostPerRowHit = 15, kCostPerRowLook = 30, kCostPerRowRead = 600;
@@ -123,17 +144,21 @@ private:
     int m_threads = 0;
     std::vector<WordHits> m_words, m_lastWords;
     std::size_t m_lastWordCount = 0;
-    bool m_lastValid = false; // m_passed holds the last text's rows
+    // The last text's rows are found (m_passingBits, m_found), and whether they are still to rank,
+    // and how: from the parts a scan by rows filled, or from the typed words' rows.
+    bool m_lastValid = false;
+    enum class ToRank { Nothing, Parts, Words } m_toRank = ToRank::Nothing;
     // Per index word, one bit per typed word: matched at all (bits 0-9), at least as a start
     // (10-19), whole (20-29); in one word, as a street's words are read together.
     std::vector<uint32_t> m_mask, m_lastMask;
     std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
     std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
     std::vector<uint64_t> m_seen;                     // a bit per word, for keepWords (0 between calls)
-    // When the search reads the typed words' rows: the exact search's rows, a bit each, and per
-    // row how many of its street words more than one typed word starts, past the first (both all 0
-    // between searches), from the words so started; the memory of rows read for words no longer
-    // typed, for the next new ones (fresh memory costs more in page faults than the reading).
+    // When the search reads the typed words' rows: the exact search's rows, a bit each (all 0
+    // between searches); per row how many of its street words more than one typed word starts,
+    // past the first (all 0 but while ranking), from the words so started; the memory of rows read
+    // for words no longer typed, for the next new ones (fresh memory costs more in page faults
+    // than the reading).
     std::vector<uint64_t> m_exactBits;
     std::vector<uint8_t> m_startedTwice;
     std::vector<uint32_t> m_startedTwiceWords;
@@ -141,10 +166,16 @@ private:
     static constexpr std::size_t kSpareRows = 2;
     // Per place, the typed words its district's or city's words match (with two words or more).
     std::vector<uint32_t> m_placeAny;
-    // The rows that passed the last text but not the exact search, ascending, with their ranks,
-    // and the exact search's rows: a text that narrows it tests those alone.
-    std::vector<uint32_t> m_passed, m_previous, m_lastExact, m_candidates;
+    // The rows that passed the last text but not the exact search, a bit each, and how many; and
+    // the exact search's rows: a text that narrows it tests those alone.
+    std::vector<uint64_t> m_passingBits;
+    std::size_t m_found = 0;
+    std::vector<uint32_t> m_lastExact, m_candidates;
     std::vector<Part> m_parts;
+    // The rows found from the typed words' rows and their ranks, as ranked, with room for them
+    // made by run().
+    PodBuffer<uint32_t> m_rankedRows;
+    PodBuffer<uint8_t> m_rankedRanks;
 };
 
 } // namespace addressdb

@@ -32,7 +32,6 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
     };
 
     const int rows = store.rowCount();
-    m_rowPlace.reserve(static_cast<std::size_t>(rows));
     std::string place;
     std::vector<uint32_t> streetWords, streetEnds{0}; // as numbers, before they are packed
     for (int row = 0; row < rows; ++row) {
@@ -59,12 +58,15 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
                     placeWords.push_back(wordId(w));
             placeEnds.push_back(static_cast<uint32_t>(placeWords.size()));
         }
-        if (m_rowPlace.empty() || m_rowPlace.back() != it->second)
+        if (m_runPlaces.empty() || m_runPlaces.back() != it->second) {
             m_placeRunStarts.push_back(static_cast<uint32_t>(row));
-        m_rowPlace.push_back(it->second);
+            m_runPlaces.push_back(it->second);
+        }
     }
+    m_rowCount = rows;
     m_placeRunStarts.push_back(static_cast<uint32_t>(rows));
     m_placeRunStarts.shrink_to_fit();
+    m_runPlaces.shrink_to_fit();
     numberByUse(streetWords, placeWords);
     keepStreetWords(streetWords, streetEnds);
     keepWordPlaces(placeWords, placeEnds);
@@ -208,7 +210,7 @@ std::size_t StreetIndex::memoryBytes() const
     return sizeof(*this) + m_words.capacity() + m_keys.capacity() + bytes(m_wordEnds) + bytes(m_keyEnds) +
            bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) +
            bytes(m_wordPlaces) + bytes(m_wordPlaceEnds) +
-           bytes(m_rowPlace) + bytes(m_placeRunStarts) + bytes(m_wordsInOrder) + bytes(m_keysInOrder);
+           bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_wordsInOrder) + bytes(m_keysInOrder);
 }
 
 } // namespace addressdb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,8 +15,8 @@ class RowStore;
 // The words of a UF's streets, districts and cities as the forgiving search compares them
 // (StreetWords.h), made once with the rows. Every distinct word is kept once, in its folded form
 // and its spelling key, with the words in the order of their texts and of their keys, so that the
-// words a start begins are found at once; each row as its street's words and the number of its
-// place (a distinct district with its city); each word's rows, so that a search that hits a few
+// words a start begins are found at once; each row as its street's words; the runs of rows of
+// one place (a distinct district with its city); each word's rows, so that a search that hits a few
 // words reads their rows alone; and each word's places. The lists are kept as variable-length
 // numbers (7 bits a byte; rows and places as the steps between them, ascending): the words are
 // numbered most used first, so most take one byte.
@@ -37,12 +38,18 @@ public:
     // The words whose text (`keys`: spelling key) starts with `prefix`, in the order of their texts.
     std::pair<const uint32_t*, const uint32_t*> startingWith(std::string_view prefix, bool keys) const;
 
-    int rowCount() const { return static_cast<int>(m_rowPlace.size()); }
-    uint32_t placeOf(int row) const { return m_rowPlace[row]; }
+    int rowCount() const { return m_rowCount; }
     int placeCount() const { return m_placeCount; }
-    // Where each run of rows of one place starts, ascending, then the row count: rows come
-    // mostly grouped by place, so a pass over the runs beats one over the rows.
+    // Rows come mostly grouped by place (a distinct district with its city): where each run of
+    // rows of one place starts, ascending, then the row count; and each run's place.
     const std::vector<uint32_t>& placeRunStarts() const { return m_placeRunStarts; }
+    const std::vector<uint32_t>& runPlaces() const { return m_runPlaces; }
+    // The run that holds `row`.
+    std::size_t runOf(uint32_t row) const
+    {
+        return static_cast<std::size_t>(std::upper_bound(m_placeRunStarts.begin(), m_placeRunStarts.end(), row) -
+                                        m_placeRunStarts.begin()) - 1;
+    }
     // Reads a list of numbers kept 7 bits a byte, low bits first, the top bit set on all bytes
     // but a number's last.
     class NumberReader {
@@ -133,8 +140,8 @@ private:
     std::vector<uint8_t> m_wordPlaces;
     std::vector<uint32_t> m_wordPlaceEnds{0}; // in bytes
     int m_placeCount = 0;
-    std::vector<uint32_t> m_rowPlace;
-    std::vector<uint32_t> m_placeRunStarts{};
+    int m_rowCount = 0;
+    std::vector<uint32_t> m_placeRunStarts{}, m_runPlaces;
 };
 
 } // namespace addressdb
