@@ -118,13 +118,14 @@ void FilteredRows::applyFilter(const Filter& filter)
         std::swap(m_previous, m_passing);
         matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
     } else {
-        // The exact search's rows first, in database order, then the others the words find.
-        std::swap(m_previous, m_exact);
-        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_exact);
-        const std::size_t more = m_search.run(forms.index, pattern.literal(), m_exact);
-        m_passing.clear();
-        m_passing.reserve(m_exact.size() + more);
-        m_passing.assign(m_exact.begin(), m_exact.end());
+        // The exact search's rows first, in database order, then the others the words find. The
+        // last result's exact rows are the ones a narrowing pattern tests.
+        std::swap(m_previous, m_passing);
+        if (narrowing) m_previous.resize(m_exactCount);
+        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
+        m_exactCount = m_passing.size();
+        const std::size_t more = m_search.run(forms.index, pattern.literal(), m_passing);
+        m_passing.reserve(m_exactCount + more);
         m_unranked = more;
     }
     m_allPass = false;

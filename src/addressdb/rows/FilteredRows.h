@@ -105,7 +105,7 @@ private:
     std::vector<uint32_t> m_previous; // the last result, while a narrowing filter tests it
 
     bool m_forgiving = false;
-    std::vector<uint32_t> m_exact; // the forgiving search's exact rows, ascending
+    std::size_t m_exactCount = 0; // the forgiving search's exact rows, first in m_passing
     mutable ForgivingSearch m_search; // ranks when asked for
 
 };

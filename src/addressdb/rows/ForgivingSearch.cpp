@@ -79,6 +79,24 @@ public:
         }
         m_word |= uint64_t{1} << (row & 63);
     }
+    // The rows of a list: four at a time where the fourth is still in this 64-bit word (as in a
+    // dense list, most are), so that one test serves four.
+    void set(const std::vector<uint32_t>& rows)
+    {
+        const uint32_t* r = rows.data();
+        const uint32_t* const end = r + rows.size();
+        for (; end - r >= 4; r += 4) {
+            if (r[3] >> 6 == m_block) {
+                m_word |= (uint64_t{1} << (r[0] & 63)) | (uint64_t{1} << (r[1] & 63)) |
+                          (uint64_t{1} << (r[2] & 63)) | (uint64_t{1} << (r[3] & 63));
+                continue;
+            }
+            for (int i = 0; i < 4; ++i)
+                set(r[i]);
+        }
+        for (; r != end; ++r)
+            set(*r);
+    }
 
 private:
     uint64_t* m_bits;
@@ -194,7 +212,13 @@ void ForgivingSearch::readStreetRows(WordHits& word)
         throw;
     }
     uint64_t* const street = word.rows.street.data();
+    const std::size_t blocks = word.rows.street.size();
     forEachWordHit(word, false, [&](uint32_t w) {
+        if (const uint64_t* bits = m_index->rowBitsOf(w)) {
+            for (std::size_t block = 0; block < blocks; ++block)
+                street[block] |= bits[block];
+            return;
+        }
         // Most rows of a word are far apart, in 64-bit words of their own.
         m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) { street[row >> 6] |= uint64_t{1} << (row & 63); });
     });
@@ -354,8 +378,8 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
     // The rows to test: after a narrowing text those that passed it, else every row (also when
     // they are most of the rows: a row the exact search passed costs nothing to pass over).
     const auto rowCount = static_cast<std::size_t>(m_index->rowCount());
-    const bool fewer = narrowing && m_lastExact.size() + lastFound < rowCount / 2;
-    std::size_t tested = fewer ? m_lastExact.size() + lastFound : rowCount;
+    const bool fewer = narrowing && m_lastExactCount + lastFound < rowCount / 2;
+    std::size_t tested = fewer ? m_lastExactCount + lastFound : rowCount;
 
     // Each row tested reads its street's words, unless the rows of the typed words' hits are read
     // first, into bits per row for each typed word (kept while it stays typed): that costs a pass
@@ -388,11 +412,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         }
         // The exact search's rows are shown already: a bit each, so that the rows hit that are
         // among them (most, when the typed words are common) are passed over at once.
-        {
-            AscendingBits bits(m_exactBits.data());
-            for (const uint32_t row : exact)
-                bits.set(row);
-        }
+        AscendingBits(m_exactBits.data()).set(exact);
         // The rows that pass, 64 at a time: some typed word in the street, every one in the street
         // or in the district or city.
         const std::size_t n = m_lastWordCount;
@@ -460,7 +480,12 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         }
         m_toRank = ToRank::Parts;
     }
-    m_lastExact.assign(exact.begin(), exact.end());
+    // Kept where the next text may test them alone (a copy of most of the rows is not worth it).
+    m_lastExactCount = exact.size();
+    if (exact.size() < rowCount / 2)
+        m_lastExact.assign(exact.begin(), exact.end());
+    else
+        m_lastExact.clear();
     m_lastValid = true;
     return m_found;
 }

@@ -171,6 +171,7 @@ private:
     std::vector<uint64_t> m_passingBits;
     std::size_t m_found = 0;
     std::vector<uint32_t> m_lastExact, m_candidates;
+    std::size_t m_lastExactCount = 0; // m_lastExact's rows, kept when fewer than half of them
     std::vector<Part> m_parts;
     // The rows found from the typed words' rows and their ranks, as ranked, with room for them
     // made by run().

@@ -149,6 +149,24 @@ void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, cons
     m_streetWords.shrink_to_fit();
     // Each word's rows (a street that holds a word twice has its row there twice).
     keepListsOfWords(streetWords, ends, m_wordEnds.size() - 1, false, m_postings, m_postingEnds);
+    // The rows of a word on a good part of the streets ("RUA"), as a bit each too: a list read
+    // costs a nanosecond or so a row, the bits the same for 64.
+    const std::size_t blocks = (rows + 63) / 64;
+    for (uint32_t w = 0; w + 1 < m_postingEnds.size(); ++w) {
+        if (rowsOfBytes(w) < blocks * sizeof(uint64_t) * 2) continue; // the bits are not half its list
+        m_bitsWords.push_back(w);
+        m_rowBits.resize(m_rowBits.size() + blocks, 0);
+        uint64_t* const bits = m_rowBits.data() + m_rowBits.size() - blocks;
+        rowsOf(w).forEachTotal(0, [&](uint32_t row) { bits[row >> 6] |= uint64_t{1} << (row & 63); });
+    }
+    m_rowBits.shrink_to_fit();
+}
+
+const uint64_t* StreetIndex::rowBitsOf(uint32_t word) const
+{
+    const auto at = std::lower_bound(m_bitsWords.begin(), m_bitsWords.end(), word);
+    if (at == m_bitsWords.end() || *at != word) return nullptr;
+    return m_rowBits.data() + static_cast<std::size_t>(at - m_bitsWords.begin()) * ((static_cast<std::size_t>(m_rowCount) + 63) / 64);
 }
 
 void StreetIndex::keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends)
@@ -210,7 +228,7 @@ std::size_t StreetIndex::memoryBytes() const
     return sizeof(*this) + m_words.capacity() + m_keys.capacity() + bytes(m_wordEnds) + bytes(m_keyEnds) +
            bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) +
            bytes(m_wordPlaces) + bytes(m_wordPlaceEnds) +
-           bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_wordsInOrder) + bytes(m_keysInOrder);
+           bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) + bytes(m_rowBits) + bytes(m_wordsInOrder) + bytes(m_keysInOrder);
 }
 
 } // namespace addressdb

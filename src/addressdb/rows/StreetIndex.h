@@ -109,6 +109,9 @@ public:
         return {m_postings.data() + m_postingEnds[word], m_postings.data() + m_postingEnds[word + 1]};
     }
     std::size_t rowsOfBytes(uint32_t word) const { return m_postingEnds[word + 1] - m_postingEnds[word]; }
+    // For the few words on a good part of the streets, their rows as a bit per row (64 to a
+    // number, rowCount() of them); nullptr for the others.
+    const uint64_t* rowBitsOf(uint32_t word) const;
     // Asks the processor for where a word's rows are, or for the rows themselves (once where they
     // are has come), ahead of reading them.
     void prefetchRowsOfEnds(uint32_t word) const { __builtin_prefetch(m_postingEnds.data() + word); }
@@ -142,6 +145,8 @@ private:
     int m_placeCount = 0;
     int m_rowCount = 0;
     std::vector<uint32_t> m_placeRunStarts{}, m_runPlaces;
+    std::vector<uint32_t> m_bitsWords; // the words with rows as bits, ascending
+    std::vector<uint64_t> m_rowBits;   // theirs, one after the other
 };
 
 } // namespace addressdb
