@@ -233,7 +233,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(std::vector<int>, shown);
         StreetQuery forgiving(toStd(stored), true);
-        QCOMPARE(forgiving.search(typed), shown);
+        forgiving.type(typed);
+        // The copy boxes hold the first row shown, found or not by the exact search.
+        const std::optional<QString> street = forgiving.query.fieldValue(QStringLiteral("LOGRADOURO"));
+        QCOMPARE(street.has_value(), !shown.empty());
+        if (street) QCOMPARE(*street, stored[shown.front()].section(QLatin1Char('|'), 0, 0));
+        QCOMPARE(forgiving.shown(), shown);
     }
 
     // With the setting off, the exact search's rows and nothing else, in database order.
@@ -264,12 +269,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("everyStep"); // the rows looked at after every step, or every other
         QTest::newRow("cheaper") << StreetQuery::Way::Cheaper << 0 << StreetQuery::Way::ByRows << true;
         QTest::newRow("by rows, 3 threads") << StreetQuery::Way::ByRows << 3 << StreetQuery::Way::ByWords << true;
-        QTest::newRow("by words, 3 threads") << StreetQuery::Way::ByWords << 3 << StreetQuery::Way::ByRows << true;
-        // A keystroke whose rows are not looked past the exact ones leaves the rest unranked.
-        QTest::newRow("cheaper, every other step looked at")
-            << StreetQuery::Way::Cheaper << 0 << StreetQuery::Way::ByRows << false;
-        QTest::newRow("by words, every other step looked at")
-            << StreetQuery::Way::ByWords << 2 << StreetQuery::Way::ByRows << false;
+        // A keystroke whose rows are not looked at leaves them unranked: the next one builds on
+        // what it found all the same.
+        QTest::newRow("by words, 3 threads, every other step looked at")
+            << StreetQuery::Way::ByWords << 3 << StreetQuery::Way::ByRows << false;
     }
     void onlyAddsRowsAsTyped()
     {

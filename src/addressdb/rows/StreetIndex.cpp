@@ -149,11 +149,12 @@ void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, cons
     m_streetWords.shrink_to_fit();
     // Each word's rows (a street that holds a word twice has its row there twice).
     keepListsOfWords(streetWords, ends, m_wordEnds.size() - 1, false, m_postings, m_postingEnds);
-    // The rows of a word on a good part of the streets ("RUA"), as a bit each too: a list read
-    // costs a nanosecond or so a row, the bits the same for 64.
+    // The rows of a word on about one row in eight or more ("RUA", "DE"), as a bit each too (no
+    // more memory than its list): a list read costs a nanosecond or so a row, the bits the same
+    // for 64.
     const std::size_t blocks = (rows + 63) / 64;
     for (uint32_t w = 0; w + 1 < m_postingEnds.size(); ++w) {
-        if (rowsOfBytes(w) < blocks * sizeof(uint64_t) * 2) continue; // the bits are not half its list
+        if (rowsOfBytes(w) < blocks * sizeof(uint64_t)) continue; // the bits take more than its list
         m_bitsWords.push_back(w);
         m_rowBits.resize(m_rowBits.size() + blocks, 0);
         uint64_t* const bits = m_rowBits.data() + m_rowBits.size() - blocks;

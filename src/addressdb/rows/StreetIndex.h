@@ -109,7 +109,7 @@ public:
         return {m_postings.data() + m_postingEnds[word], m_postings.data() + m_postingEnds[word + 1]};
     }
     std::size_t rowsOfBytes(uint32_t word) const { return m_postingEnds[word + 1] - m_postingEnds[word]; }
-    // For the few words on a good part of the streets, their rows as a bit per row (64 to a
+    // For the few words on about one row in eight or more, their rows as a bit per row (64 to a
     // number, rowCount() of them); nullptr for the others.
     const uint64_t* rowBitsOf(uint32_t word) const;
     // Asks the processor for where a word's rows are, or for the rows themselves (once where they
