@@ -462,8 +462,8 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
                         m_placeAny[block * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= uint32_t{1} << i;
             }
         }
-        const Scan scan{*m_index,  m_mask.data(), m_hitBits.data(), m_placeAny.data(), (uint32_t{1} << m_lastWordCount) - 1,
-                        exact,     candidates};
+        const Scan scan{*m_index, m_mask.data(), m_hitBits.data(), m_placeAny.data(),
+                        (uint32_t{1} << m_lastWordCount) - 1, exact, candidates};
         const int wanted = static_cast<int>(notExact / kRowsPerThread);
         const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(wanted, scanCores()), 1,
                                      std::max(1, static_cast<int>(tested)));
