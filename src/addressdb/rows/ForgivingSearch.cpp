@@ -411,8 +411,15 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
             if (m_lastWordCount > 1 && w.rows.place.empty()) readPlaceRows(w);
         }
         // The exact search's rows are shown already: a bit each, so that the rows hit that are
-        // among them (most, when the typed words are common) are passed over at once.
-        AscendingBits(m_exactBits.data()).set(exact);
+        // among them (most, when the typed words are common) are passed over at once. Fewer than
+        // half the rows set theirs one by one; more, close together, share 64-bit words.
+        if (exact.size() * 2 < rowCount) {
+            uint64_t* const bits = m_exactBits.data();
+            for (const uint32_t row : exact)
+                bits[row >> 6] |= uint64_t{1} << (row & 63);
+        } else {
+            AscendingBits(m_exactBits.data()).set(exact);
+        }
         // The rows that pass, 64 at a time: some typed word in the street, every one in the street
         // or in the district or city.
         const std::size_t n = m_lastWordCount;
