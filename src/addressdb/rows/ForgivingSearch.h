@@ -40,7 +40,7 @@ public:
 
     // How the rows that pass are found: by reading each tested row's street words, or by reading
     // first the rows of the words the typed words hit; by default whichever costs less for the
-    // text. `threads` 0: as many as the rows tested are worth. For tests and measurements:
+    // text. `threads` 0: as many as the rows tested or ranked are worth. For tests and measurements:
     // the rows and their order are the same either way.
     enum class Way { Cheaper, ByRows, ByWords };
     void setWay(Way way, int threads = 0)
