@@ -107,7 +107,6 @@ private:
     bool m_forgiving = false;
     std::size_t m_exactCount = 0; // the forgiving search's exact rows, first in m_passing
     mutable ForgivingSearch m_search; // ranks when asked for
-
 };
 
 } // namespace addressdb

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -508,6 +509,18 @@ uint8_t ForgivingSearch::rankOf(uint32_t bits, int leftOver, uint32_t all)
     return static_cast<uint8_t>(tier * 16 + std::clamp(leftOver, 0, 15) + 48 * lacks);
 }
 
+template <typename Ranges>
+auto ForgivingSearch::rankStarts(std::size_t first, const Ranges& ranges) -> std::array<std::size_t, kRanks>
+{
+    std::array<std::size_t, kRanks> at{};
+    for (std::size_t r = 0; r < kRanks; ++r) {
+        at[r] = first;
+        for (const auto& range : ranges)
+            first += range.perRank[r];
+    }
+    return at;
+}
+
 void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
 {
     const ToRank what = std::exchange(m_toRank, ToRank::Nothing);
@@ -516,15 +529,9 @@ void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
         return;
     }
     if (what != ToRank::Parts) return;
-    // In rank order, each rank's rows in row order (the parts are in row order).
-    std::array<std::size_t, kRanks> at{};
-    std::size_t sum = out.size();
-    for (std::size_t r = 0; r < kRanks; ++r) {
-        at[r] = sum;
-        for (const Part& p : m_parts)
-            sum += p.perRank[r];
-    }
-    out.resize(sum);
+    // The parts are in row order.
+    std::array<std::size_t, kRanks> at = rankStarts(out.size(), m_parts);
+    out.resize(out.size() + m_found);
     for (const Part& p : m_parts)
         for (std::size_t i = 0; i < p.rows.size(); ++i)
             out[at[p.ranks[i]]++] = p.rows[i];
@@ -568,15 +575,8 @@ void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
     }
     if (!m_startedTwiceWords.empty()) std::fill(m_startedTwice.begin(), m_startedTwice.end(), 0);
 
-    // In rank order, each rank's rows in row order.
-    std::array<std::size_t, kRanks> at{};
-    std::size_t sum = out.size();
-    for (std::size_t r = 0; r < kRanks; ++r) {
-        at[r] = sum;
-        for (std::size_t p = 0; p < used; ++p)
-            sum += ranges[p].perRank[r];
-    }
-    out.resize(sum);
+    std::array<std::size_t, kRanks> at = rankStarts(out.size(), std::span<const RankRange>(ranges.data(), used));
+    out.resize(out.size() + m_found);
     for (std::size_t i = 0; i < m_found; ++i)
         out[at[ranks[i]]++] = rows[i];
 }

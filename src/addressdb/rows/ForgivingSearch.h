@@ -130,6 +130,10 @@ private:
         std::array<uint32_t, kRanks> perRank{};
     };
     void rankFound(RankRange& range, uint32_t* rows, uint8_t* ranks) const;
+    // Where each rank's rows go in a list from `first` on (in rank order, each rank's in row
+    // order), from the rows per rank of each range (Part or RankRange), in row order.
+    template <typename Ranges>
+    static std::array<std::size_t, kRanks> rankStarts(std::size_t first, const Ranges& ranges);
     void rankByWords(std::vector<uint32_t>& out);
     // Fewer rows than these are not worth a thread: rows whose street's words are read, rows
     // ranked.
