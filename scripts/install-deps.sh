@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs and the machine lacks.
 #   scripts/install-deps.sh build   compiler, Qt (with lupdate/lrelease), Firebird client and embedded engine
 #   scripts/install-deps.sh run     build + fonts, Qt's own translations (+ Xvfb when there is no display)
-#   scripts/install-deps.sh test    build + what the tests use (Xvfb, MinGW-w64, Wine)
+#   scripts/install-deps.sh test    build + what the tests use (Xvfb, MinGW-w64, Wine, clang's libFuzzer)
 #   scripts/install-deps.sh windows MinGW-w64, Qt's host tools, NSIS for scripts/windows.sh
 #   scripts/install-deps.sh package build + what scripts/package.sh uses (dpkg-dev, lintian)
 #   scripts/install-deps.sh fresh-root  debootstrap, for the package test in a fresh Debian root
@@ -20,10 +20,12 @@ case "${1:-build}" in
     # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64, NSIS
     # and Wine for the Windows tests; the Firebird server and isql-fb for the office-server test
     # (it runs a private server of its own; the system's is not used); the validators of the
-    # install tree, and what makes the package and a fresh Debian root for it.
+    # install tree, and what makes the package and a fresh Debian root for it; clang and libFuzzer,
+    # so that the fuzz targets are built too (clang itself comes with clang-tidy on these machines).
     packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64
       nsis zip firebird3.0-server firebird3.0-utils
-      desktop-file-utils appstream file man-db bsdextrautils dpkg-dev fakeroot lintian debootstrap) ;;
+      desktop-file-utils appstream file man-db bsdextrautils dpkg-dev fakeroot lintian debootstrap
+      clang libclang-rt-14-dev) ;;
   fresh-root)
     packages=(debootstrap) ;;
   package)
@@ -36,8 +38,9 @@ case "${1:-build}" in
     packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools qt6-l10n-tools firebird-dev nsis
       libfbclient2 libz-mingw-w64 dpkg-dev) ;;
   fuzz)
-    # libFuzzer comes with clang's runtime libraries; the fuzz targets need only Qt Core besides.
-    packages=(cmake ninja-build clang libclang-rt-14-dev qt6-base-dev) ;;
+    # The fuzz targets link the project's own libraries, so they need what the build needs;
+    # libFuzzer comes with clang's runtime libraries.
+    packages+=(clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 build|run|test|fuzz" >&2; exit 2 ;;
 esac
 
