@@ -335,6 +335,40 @@ private Q_SLOTS:
                 exact.search(QStringLiteral("AVENIDA ")).size());
         QVERIFY(typed.search(QStringLiteral("RUA ")).size() > exact.search(QStringLiteral("RUA ")).size());
     }
+
+    // One or two letters typed only start words: neither JOANA nor JOSE is JO whole, so they tie
+    // and keep their rows' order.
+    void shortWordStartsWords()
+    {
+        StreetQuery forgiving({"RUA JOSE", "RUA JOANA"}, true);
+        QCOMPARE(forgiving.search(QStringLiteral("R JO")), (std::vector<int>{0, 1}));
+    }
+
+    // A number written in words across a thousand is read whole.
+    void numberWordsWithThousand()
+    {
+        StreetQuery forgiving({"RUA MIL NOVECENTOS E TRINTA E DOIS"}, true);
+        QCOMPARE(forgiving.search(QStringLiteral("1932")), std::vector<int>{0});
+        QCOMPARE(forgiving.search(QStringLiteral("932")), std::vector<int>{});
+    }
+
+    // The ordering cases give the same rows whichever way the streets are read, on one thread or
+    // several (the district and city words are looked up per run of rows in one way only).
+    void orderInEveryWay_data() { order_data(); }
+    void orderInEveryWay()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, typed);
+        QFETCH(std::vector<int>, shown);
+        using Way = StreetQuery::Way;
+        for (const auto& [way, threads] : {std::pair{Way::ByRows, 1}, std::pair{Way::ByRows, 3},
+                                           std::pair{Way::ByWords, 1}, std::pair{Way::ByWords, 3}}) {
+            StreetQuery forgiving(toStd(stored), true, way, threads);
+            const QString how = way == Way::ByRows ? QStringLiteral("by rows") : QStringLiteral("by words");
+            QVERIFY2(forgiving.search(typed) == shown,
+                     qPrintable(how + QStringLiteral(", %1 threads").arg(threads)));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestForgiving)
