@@ -213,6 +213,11 @@ private Q_SLOTS:
         dropped = cache.keep(QStringLiteral("BA"), {rowsOf(QStringLiteral("BA"), 60000, 8), "b", false});
         QCOMPARE(dropped.size(), std::size_t(1));
         QVERIFY(!cache.holds(QStringLiteral("BA")) && cache.holds(QStringLiteral("SP")));
+        // Rows twice the size of the others make room by dropping both.
+        dropped = cache.keep(QStringLiteral("RS"), {rowsOf(QStringLiteral("RS"), 40000, 8), "b", false});
+        QCOMPARE(dropped.size(), std::size_t(2));
+        QVERIFY(cache.holds(QStringLiteral("RS")) && !cache.holds(QStringLiteral("SP")));
+        QVERIFY(cache.memoryUsed() <= cache.memoryBound());
     }
 
     void theDiskBoundRemovesTheLeastRecentlyUsed()
