@@ -212,6 +212,27 @@ private Q_SLOTS:
         QCOMPARE(loaded.size(), 0);
     }
 
+    // A server down for longer than the stall wait while a load runs (attached, before its first
+    // row): the attach is tried again until the attach wait is over, and the load ends in its rows.
+    void aServerDownMidLoadIsWaitedForTheAttachWait()
+    {
+        startServer();
+        ConnectionParams params = serverParams(trickleFile());
+        params.attachTimeout = std::chrono::seconds(10);
+        UfLoader loader(params);
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        loader.load(QStringLiteral("SP"));
+        QTest::qWait(500);
+        m_server->stop();
+        QTest::qWait(2500);
+        QVERIFY(loaded.isEmpty()); // the server went down before the rows came
+        QVERIFY(m_server->restart());
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 20000);
+        QCOMPARE(failed.isEmpty() ? QString() : failed.at(0).at(1).toString(), QString());
+        QCOMPARE(column(*loader.take(QStringLiteral("SP")), "CEP"), sampleCeps(QStringLiteral("SP")));
+    }
+
     // A load or the start-up check that the client library refuses: its words come after what was
     // being done and on which database, the server's port or the file included, never the password.
     void aRefusalSaysWhatWasDoneWhere_data()
@@ -313,6 +334,25 @@ private:
                       "turns = turns + 1; "
                       "UF = 'SP'; suspend; end",
                       "create view CEPTARN as select UF from SLOW_ROWS"});
+        return file;
+    }
+
+    // The sample's CEPs and UFs behind a CEPTARN whose first row comes 1 s after it is asked for
+    // (within the stall wait).
+    QString trickleFile()
+    {
+        const QString file =
+            m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("trickle.FDB"));
+        m_db.execute(file,
+                     {"create table ADDRESSES (CEP varchar(8), UF char(2))",
+                      "insert into ADDRESSES select CEP, UF from CEPTARN", "drop table CEPTARN",
+                      "create procedure LATE_ROWS returns (CEP varchar(8), UF char(2)) as "
+                      "declare started timestamp; declare turns bigint = 0; "
+                      "begin started = cast('NOW' as timestamp); "
+                      "while (datediff(millisecond from started to cast('NOW' as timestamp)) < 1000) do "
+                      "turns = turns + 1; "
+                      "for select CEP, UF from ADDRESSES into :CEP, :UF do suspend; end",
+                      "create view CEPTARN as select CEP, UF from LATE_ROWS"});
         return file;
     }
 
