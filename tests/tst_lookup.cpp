@@ -346,9 +346,17 @@ private Q_SLOTS:
     }
 
     // The message box of a failed load is up while the user types on: what they type is not lost,
-    // it goes to the box they typed in once the message is closed.
+    // it goes to the box they typed in once the message is closed (by Enter, Esc or Space).
+    void digitsTypedIntoAnErrorBoxAreKept_data()
+    {
+        QTest::addColumn<int>("closeKey");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
     void digitsTypedIntoAnErrorBoxAreKept()
     {
+        QFETCH(int, closeKey);
         testsupport::TestDatabase db;
         const QString file = db.build(testsupport::sampleRows());
         db.execute(file, {"drop table CEPTARN"});
@@ -363,6 +371,7 @@ private Q_SLOTS:
             });
         });
         QString shown;
+        bool stayedOpen = false;
         QTimer user;
         connect(&user, &QTimer::timeout, &w, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -375,11 +384,15 @@ private Q_SLOTS:
                               "BAIRRO varchar(80), CIDADE varchar(80), UF varchar(2))",
                               "insert into CEPTARN values ('01310100', 'AVENIDA PAULISTA', 'BELA VISTA', "
                               "'SAO PAULO', 'SP')"});
-            QTest::keyClick(box, Qt::Key_Return);
+            // Where the user's keys go: the box's button that has the focus.
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(closeKey));
+            stayedOpen = box->isVisible();
+            if (stayedOpen) box->reject(); // so that the test goes on to fail
         });
         user.start(20);
         press(w, {"SP", "Enter", "0"});
         QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY(!stayedOpen);
         QTRY_COMPARE(w.EditCep->maskedText(), QStringLiteral("0131 -   "));
         QVERIFY(testsupport::settle(w));
         QVERIFY2(shown.contains(QStringLiteral("CEPTARN")), qPrintable(shown));
