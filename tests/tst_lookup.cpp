@@ -556,8 +556,8 @@ private Q_SLOTS:
             << QStringList{"SP", "Enter", "0131", "Esc", "Enter", "1301"} << "EditCep"
             << QStringList{"SP", "1301 -   ", ""} << QStringList{"13010-000", "", "", "CAMPINAS", "SP"}
             << QStringList{"EditCep"};
-        QTest::newRow("Shift+Tab back to the CEP box")
-            << QStringList{"SP", "Enter", "0131", "Enter", "XYZ", "Backtab", "0201"} << "EditCep"
+        QTest::newRow("Shift+Tab back to a full CEP box, fewer digits")
+            << QStringList{"SP", "Enter", "01310100", "Enter", "XYZ", "Backtab", "0201"} << "EditCep"
             << QStringList{"SP", "0201 -   ", "XYZ"}
             << QStringList{"02010-000", "rua minúscula", "SANTANA", "SÃO PAULO", "SP"}
             << QStringList{"EditCep"};
