@@ -374,7 +374,8 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("in.tsv")});
     }
 
-    // A TSV row that cannot be taken whole is counted, as in the other sources, and the rest are built.
+    // A TSV row that cannot be taken whole is counted, as in the other sources, and the rest are built;
+    // a line of blanks and tabs is no row at all.
     void tsvRowsThatCannotBeTakenWholeAreCounted_data()
     {
         QTest::addColumn<QByteArray>("lines");
@@ -395,6 +396,7 @@ private Q_SLOTS:
             << QByteArray("01310200\tRUA ŁÓDŹ\tB\tC\tSP\n") << QStringList{"01310200|RUA ?ÓD?|B|C|SP"}
             << "Kept with what could be known:\n          1  a character Windows-1252 cannot hold, stored as "
                "\"?\" (--charset UTF8 keeps it) (line 3)";
+        QTest::newRow("blanks and tabs: not counted") << QByteArray(" \t \t\n") << QStringList{} << "";
     }
     void tsvRowsThatCannotBeTakenWholeAreCounted()
     {
@@ -408,7 +410,8 @@ private Q_SLOTS:
         QCOMPARE(tableRows(dir.filePath(QStringLiteral("CEPTARN.FDB"))),
                  QStringList{"01310100|AVENIDA PAULISTA|BELA VISTA|SÃO PAULO|SP"} + rows +
                      QStringList{"01001000|PRAÇA DA SÉ|SÉ|SÃO PAULO|SP"});
-        QVERIFY2(r.out.contains(summary), qPrintable(r.out));
+        QVERIFY2(summary.isEmpty() ? !r.out.contains(QStringLiteral("Skipped")) : r.out.contains(summary),
+                 qPrintable(r.out));
     }
 
     void badSources_data()
