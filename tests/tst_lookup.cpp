@@ -388,29 +388,42 @@ private Q_SLOTS:
         QVERIFY(w.EditCep->hasFocus());
     }
 
+    // Each message starts with what is wrong: a settings mistake names the settings, the file and
+    // the key; a failure of the database's client library says database.
     void startupFailureEndsTheProgram_data()
     {
         QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("begins");
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing database file") << "Database=%1/none/CEPTARN.FDB\nPassword=s3cr3t-pw"
-                                               << "CEPTARN.FDB";
+                                               << "There is no address database at" << "CEPTARN.FDB";
         QTest::newRow("missing client library")
             << "Database=%1/CEPTARN.FDB\nVendorLib=%1/lib/libfbclient.so.2"
-            << "lib/libfbclient.so.2";
+            << "Database error: " << "lib/libfbclient.so.2";
+        QTest::newRow("a key's value")
+            << "Database=%1/CEPTARN.FDB\nPassword=s3cr3t-pw\n[Search]\nForgiving=sim"
+            << "Settings error: Forgiving in [Search] of %1/CepTarnCon.ini is not yes or no" << "";
+        QTest::newRow("a line that is no setting")
+            << "Password=s3cr3t-pw\nDatabase %1/CEPTARN.FDB"
+            << "Settings error: Line 3 of the settings file \"%1/CepTarnCon.ini\" is not a setting" << "";
     }
 
     void startupFailureEndsTheProgram()
     {
         QFETCH(QString, settings);
+        QFETCH(QString, begins);
         QFETCH(QString, expected);
         testsupport::TestDatabase db;
+        const QString folder = QDir(db.path(QString())).absolutePath();
         const QString ini = db.path(QStringLiteral("CepTarnCon.ini"));
-        QVERIFY(
-            testsupport::writeFile(ini, ("[Database]\n" + settings.arg(db.path(QString())) + "\n").toUtf8()));
+        QVERIFY(testsupport::writeFile(ini, ("[Database]\n" + settings.arg(folder) + "\n").toUtf8()));
+        if (!settings.contains(QLatin1String("none"))) db.build(testsupport::sampleRows());
 
         QCOMPARE(lookup::runCepTarnCon(ini), 1);
         QCOMPARE(m_errors.size(), 1u);
         QCOMPARE(m_errors[0].title, QStringLiteral("Application Error"));
+        QVERIFY2(m_errors[0].text.startsWith(QString(begins).replace(QLatin1String("%1"), folder)),
+                 qPrintable(m_errors[0].text));
         QVERIFY2(m_errors[0].text.contains(expected), qPrintable(m_errors[0].text));
         QVERIFY(!m_errors[0].text.contains(QStringLiteral("s3cr3t")));
         QCOMPARE(CepTarnFor, nullptr);

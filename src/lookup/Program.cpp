@@ -89,9 +89,11 @@ int runCepTarnCon(const addressdb::SettingsPlace& place)
         window = std::make_unique<TCepTarnFor>(settings);
     } catch (const addressdb::DatabaseError& e) {
         quitOnTerminationSignals(); // the engine took them over while attaching
-        showErrorBox(
-            nullptr, QStringLiteral("Application Error"),
-            QCoreApplication::translate("Program", "Database error: %1").arg(QString::fromUtf8(e.what())));
+        // A mistake in the settings file is the user's to fix there, not the database's.
+        const QString text = e.kind() == addressdb::DatabaseError::Kind::Settings
+                                 ? QCoreApplication::translate("Program", "Settings error: %1")
+                                 : QCoreApplication::translate("Program", "Database error: %1");
+        showErrorBox(nullptr, QStringLiteral("Application Error"), text.arg(QString::fromUtf8(e.what())));
         return 1;
     } catch (const std::exception& e) {
         quitOnTerminationSignals();
