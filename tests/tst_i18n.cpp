@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -215,6 +216,22 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("CEPTARN.FDB"), Qt::CaseInsensitive) &&
                      text.size() > prefix.arg(file).size(),
                  qPrintable(text));
+    }
+
+    // The count under the grid is the window's own words, as its captions: an invalid UF says so
+    // in both languages.
+    void invalidUfInTheCountsPlace()
+    {
+        testsupport::ErrorRecorder recorder;
+        testsupport::TestDatabase db;
+        TCepTarnFor w(testsupport::settingsFor(db.build(testsupport::sampleRows())));
+        w.show();
+        testsupport::typeUf(w, QStringLiteral("XX"));
+        testsupport::typeIn(w, w.EditCep, QStringLiteral("0"));
+        const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
+        QVERIFY(count && count->isVisible());
+        QCOMPARE(count->text(), QStringLiteral("UF inválida"));
+        QCOMPARE(recorder.errors.size(), 0u);
     }
 
     // A mistake in the settings file is called one, naming the file and the key, in each language.

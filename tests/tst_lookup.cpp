@@ -70,6 +70,20 @@ QString focusedControl()
     return f ? f->objectName() : QString();
 }
 
+// The count's strip: the bottom of the grid's place in the client panel, the grid above it.
+const QRect kCountPlace(9, 255, 785, 18);
+
+// The fields of the grid's current row, as the copy boxes show them.
+QStringList currentRow(TCepTarnFor& w)
+{
+    QStringList fields;
+    const int row = w.DBGridCep->currentIndex().row();
+    for (int column = 0; column < w.DSCEP->columnCount(); ++column)
+        fields << w.DSCEP->index(row, column).data().toString();
+    fields[0] = lookup::formatCep(fields[0]);
+    return fields;
+}
+
 bool isYellow(QWidget* w)
 {
     return w->palette().color(QPalette::Base) == QColor(255, 255, 140);
@@ -96,7 +110,12 @@ private Q_SLOTS:
             m_errors.push_back({title, text});
         });
         m_db = std::make_unique<testsupport::TestDatabase>();
-        m_sample = m_db->build(testsupport::sampleRows());
+        // The sample, and enough rows of MG for the grid to scroll by pages.
+        std::vector<testsupport::Row> rows = testsupport::sampleRows();
+        for (int i = 0; i < kMgRows; ++i)
+            rows.push_back({QStringLiteral("301100%1").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+                            QStringLiteral("RUA %1").arg(i).toStdString(), "CENTRO", "BELO HORIZONTE", "MG"});
+        m_sample = m_db->build(rows);
     }
 
     void init() { m_errors.clear(); }
@@ -157,7 +176,7 @@ private Q_SLOTS:
         w.resize(1000, 600);
         QCOMPARE(w.TelaCep->geometry(), QRect(3, 44, 994, 553));
         QCOMPARE(w.EditCep->geometry(), cepBox);
-        QCOMPARE(w.DBGridCep->geometry(), QRect(9, 85, 785, 188));
+        QCOMPARE(w.DBGridCep->geometry(), QRect(9, 85, 785, 170));
     }
 
     void layout_data()
@@ -178,7 +197,8 @@ private Q_SLOTS:
         row("UFTarn", "TelaCep", {9, 34, 69, 27});
         row("EditCep", "TelaCep", {176, 34, 92, 27});
         row("EditLogradouro", "TelaCep", {331, 34, 291, 27});
-        row("DBGridCep", "TelaCep", {9, 85, 785, 188});
+        row("DBGridCep", "TelaCep", {9, 85, 785, 170}); // with the count's strip under it
+        row("LabelEncontrados", "TelaCep", kCountPlace);
         row("Label2", "TelaCep", {8, 288, 87, 20}, "CEP (copiar)");
         row("Label1", "TelaCep", {114, 289, 98, 20}, "Loug. (copiar)");
         row("Label4", "TelaCep", {310, 288, 86, 20}, "Bair (copiar)");
@@ -579,6 +599,26 @@ private Q_SLOTS:
             << QStringList{"01310-100", "AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR", "BELA VISTA",
                            "SÃO PAULO", "SP"}
             << QStringList{"DBGridCep"};
+        // Through more rows than the grid shows: the count stays in its strip under them.
+        const auto mg = [](int row) {
+            return QStringList{QStringLiteral("30110-0%1").arg(row, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("RUA %1").arg(row), "CENTRO", "BELO HORIZONTE", "MG"};
+        };
+        QTest::newRow("Down nine times through many rows")
+            << QStringList{"MG", "Enter", "301", "Down", "Down", "Down", "Down", "Down",
+                           "Down", "Down", "Down", "Down", "Down"}
+            << "DBGridCep" << QStringList{"MG", "301  -   ", ""} << mg(9) << QStringList{"DBGridCep"};
+        QTest::newRow("Page Down through many rows")
+            << QStringList{"MG", "Enter", "301", "Down", "PgDn"} << "DBGridCep"
+            << QStringList{"MG", "301  -   ", ""} << QStringList{} << QStringList{"DBGridCep"};
+        QTest::newRow("End of many rows") << QStringList{"MG", "Enter", "301", "Down", "End"} << "DBGridCep"
+                                          << QStringList{"MG", "301  -   ", ""} << mg(kMgRows - 1)
+                                          << QStringList{"DBGridCep"};
+        // A copy box entered with Tab selects its text, which shows a long one's end; left, it shows
+        // its start again.
+        QTest::newRow("Tab through the copy boxes")
+            << QStringList{"SP", "Enter", "0131", "Down", "Tab", "Tab", "Tab"} << "BaiCop"
+            << QStringList{"SP", "0131 -   ", ""} << paulista << QStringList{"DBGridCep"};
         QTest::newRow("the grid stays yellow, copy boxes never turn")
             << QStringList{"SP", "Enter", "0", "Down", "Tab", "Tab"} << "CepCop"
             << QStringList{"SP", "0    -   ", ""}
@@ -601,7 +641,18 @@ private Q_SLOTS:
         QCOMPARE(focusedControl(), focus);
         QCOMPARE((QStringList{w.UFTarn->currentText(), w.EditCep->maskedText(), w.EditLogradouro->text()}),
                  inputs);
-        QCOMPARE(copyBoxes(w), boxes);
+        // No boxes given: those of the grid's current row, wherever the keys left it.
+        QCOMPARE(copyBoxes(w), boxes.isEmpty() ? currentRow(w) : boxes);
+        // The copy boxes not being edited show the start of their text.
+        for (QLineEdit* box : {w.CepCop, w.LougCop, w.BaiCop, w.CidCop, w.UfCop})
+            if (!box->hasFocus()) QVERIFY2(box->cursorPosition() == 0, qPrintable(box->objectName()));
+        // The count, once there is one, sits in its strip under the grid's rows, whatever the scroll.
+        const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
+        QVERIFY(count);
+        QCOMPARE(count->isVisible(), w.QCEP->isOpen());
+        QCOMPARE(count->parentWidget(), w.TelaCep);
+        QCOMPARE(count->geometry(), kCountPlace);
+        QVERIFY(!count->geometry().intersects(w.DBGridCep->geometry()));
         QStringList shownYellow;
         for (QWidget* control :
              std::initializer_list<QWidget*>{w.UFTarn, w.EditCep, w.EditLogradouro, w.DBGridCep, w.CepCop,
@@ -974,6 +1025,7 @@ private Q_SLOTS:
     }
 
 private:
+    static constexpr int kMgRows = 40;
     std::unique_ptr<testsupport::TestDatabase> m_db;
     QString m_sample;
     std::vector<ShownError> m_errors;
