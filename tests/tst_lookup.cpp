@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -416,16 +418,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("begins");
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing database file") << "Database=%1/none/CEPTARN.FDB\nPassword=s3cr3t-pw"
-                                               << "There is no address database at" << "CEPTARN.FDB";
+                                               << "There is no address database at"
+                                               << "CEPTARN.FDB";
         QTest::newRow("missing client library")
             << "Database=%1/CEPTARN.FDB\nVendorLib=%1/lib/libfbclient.so.2"
-            << "Database error: " << "lib/libfbclient.so.2";
+            << "Database error: "
+            << "lib/libfbclient.so.2";
         QTest::newRow("a key's value")
             << "Database=%1/CEPTARN.FDB\nPassword=s3cr3t-pw\n[Search]\nForgiving=sim"
-            << "Settings error: Forgiving in [Search] of %1/CepTarnCon.ini is not yes or no" << "";
+            << "Settings error: Forgiving in [Search] of %1/CepTarnCon.ini is not yes or no"
+            << "";
         QTest::newRow("a line that is no setting")
             << "Password=s3cr3t-pw\nDatabase %1/CEPTARN.FDB"
-            << "Settings error: Line 3 of the settings file \"%1/CepTarnCon.ini\" is not a setting" << "";
+            << "Settings error: Line 3 of the settings file \"%1/CepTarnCon.ini\" is not a setting"
+            << "";
     }
 
     void startupFailureEndsTheProgram()
@@ -490,24 +496,69 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(place.dataFolder)); // nothing made behind the user's back
     }
 
+    // SIGTERM or SIGINT (a session's end, Ctrl+C) ends the program as closing it does, also while an
+    // error box runs its own event loop: the box and the window close, nothing is left loading, and
+    // the exit status names the signal.
+    void terminationSignalClosesTheWindow_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("boxOpen");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM, an error box open") << int(SIGTERM) << true;
+        QTest::newRow("SIGINT, an error box open") << int(SIGINT) << true;
+    }
     void terminationSignalClosesTheWindow()
     {
-        const QString ini = m_db->writeIni(m_sample);
-        bool shown = false;
-        QTimer::singleShot(300, [&] { shown = CepTarnFor && CepTarnFor->isVisible(); });
-        // The signal comes from outside while the event loop waits, as from Ctrl+C or a session's
-        // end: it interrupts the loop's poll, and the database engine's own handler would have
-        // left the program running.
-        const pthread_t mainThread = ::pthread_self();
-        std::thread sender([mainThread] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            ::pthread_kill(mainThread, SIGTERM);
+        QFETCH(int, signal);
+        QFETCH(bool, boxOpen);
+        testsupport::TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        const QString ini = db.writeIni(file);
+        if (boxOpen) lookup::setErrorBox({}); // the real message box
+        const auto recordAgain = qScopeGuard([this] {
+            lookup::setErrorBox([this](QWidget*, const QString& title, const QString& text) {
+                m_errors.push_back({title, text});
+            });
         });
+        bool shown = false;
+        QPointer<QMessageBox> box;
+        QTimer::singleShot(300, [&] {
+            shown = CepTarnFor && CepTarnFor->isVisible();
+            if (!boxOpen || !shown) return;
+            QFile::remove(file); // the next load fails
+            typeUf(*CepTarnFor, QStringLiteral("SP"));
+            QTest::keyClicks(CepTarnFor->EditCep, QStringLiteral("0"));
+        });
+        // Sent once the box is up, from inside its event loop.
+        QTimer boxWatch;
+        connect(&boxWatch, &QTimer::timeout, this, [&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxWatch.stop();
+            ::kill(::getpid(), signal);
+        });
+        // Without a box the signal comes from outside while the event loop waits: it interrupts the
+        // loop's poll, and the database engine's own handler would have left the program running.
+        std::thread sender;
+        if (boxOpen) {
+            boxWatch.start(20);
+        } else {
+            const pthread_t mainThread = ::pthread_self();
+            sender = std::thread([mainThread, signal] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                ::pthread_kill(mainThread, signal);
+            });
+        }
+        QTimer::singleShot(20000, [] { QApplication::exit(2); }); // a safety net, never the path taken
         const int status = lookup::runCepTarnCon(ini);
-        sender.join();
-        QCOMPARE(status, 0);
+        if (sender.joinable()) sender.join();
+        QCOMPARE(status, 128 + signal);
         QVERIFY(shown);
         QCOMPARE(CepTarnFor, nullptr);
+        if (boxOpen) QTRY_VERIFY(!box); // closed and gone with its window
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(addressdb::UfLoader::running(), 0);
         QCOMPARE(m_errors.size(), 0u);
     }
 
@@ -605,15 +656,15 @@ private Q_SLOTS:
                                QStringLiteral("RUA %1").arg(row), "CENTRO", "BELO HORIZONTE", "MG"};
         };
         QTest::newRow("Down nine times through many rows")
-            << QStringList{"MG", "Enter", "301", "Down", "Down", "Down", "Down", "Down",
-                           "Down", "Down", "Down", "Down", "Down"}
+            << QStringList{"MG",   "Enter", "301",  "Down", "Down", "Down", "Down",
+                           "Down", "Down",  "Down", "Down", "Down", "Down"}
             << "DBGridCep" << QStringList{"MG", "301  -   ", ""} << mg(9) << QStringList{"DBGridCep"};
         QTest::newRow("Page Down through many rows")
             << QStringList{"MG", "Enter", "301", "Down", "PgDn"} << "DBGridCep"
             << QStringList{"MG", "301  -   ", ""} << QStringList{} << QStringList{"DBGridCep"};
-        QTest::newRow("End of many rows") << QStringList{"MG", "Enter", "301", "Down", "End"} << "DBGridCep"
-                                          << QStringList{"MG", "301  -   ", ""} << mg(kMgRows - 1)
-                                          << QStringList{"DBGridCep"};
+        QTest::newRow("End of many rows")
+            << QStringList{"MG", "Enter", "301", "Down", "End"} << "DBGridCep"
+            << QStringList{"MG", "301  -   ", ""} << mg(kMgRows - 1) << QStringList{"DBGridCep"};
         // A copy box entered with Tab selects its text, which shows a long one's end; left, it shows
         // its start again.
         QTest::newRow("Tab through the copy boxes")

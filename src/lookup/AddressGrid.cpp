@@ -88,7 +88,6 @@ AddressGrid::AddressGrid(QWidget* parent) : QTableView(parent), m_cellFont(font(
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
     setPalette(p);
-
 }
 
 void AddressGrid::setModel(QAbstractItemModel* model)

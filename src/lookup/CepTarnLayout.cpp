@@ -51,8 +51,7 @@ QLabel* panelLabel(QWidget* panel, const char* name, const char* caption, QRect 
     return label;
 }
 
-template <class Box = QLineEdit>
-QLineEdit* makeInputBox(QWidget* parent, const char* name, QRect geometry)
+template <class Box = QLineEdit> QLineEdit* makeInputBox(QWidget* parent, const char* name, QRect geometry)
 {
     auto* edit = new Box(parent);
     edit->setObjectName(QLatin1String(name));

@@ -137,7 +137,7 @@ private:
     void focusNextControl();
     void copyCurrentRow(bool wholeAddress);
 
-    QLabel* m_loadingNote = nullptr; // over the grid while a search waits for rows
+    QLabel* m_loadingNote = nullptr;            // over the grid while a search waits for rows
     lookup::FoundCount* m_foundCount = nullptr; // under the grid's rows
     std::unique_ptr<links::HandOffPort> m_handOffPort;
     QString m_webAddress;

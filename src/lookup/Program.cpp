@@ -16,6 +16,15 @@
 
 namespace lookup {
 
+namespace {
+// The exit status: the signal's when one ended the program, `status` otherwise.
+int endedBySignalOr(int status)
+{
+    const int signalled = takeTerminationStatus();
+    return signalled ? signalled : status;
+}
+} // namespace
+
 QString missingDatabaseMessage(const addressdb::AppSettings& settings)
 {
     const QString database = QDir::toNativeSeparators(settings.connection.database);
@@ -94,18 +103,18 @@ int runCepTarnCon(const addressdb::SettingsPlace& place)
                                  ? QCoreApplication::translate("Program", "Settings error: %1")
                                  : QCoreApplication::translate("Program", "Database error: %1");
         showErrorBox(nullptr, QStringLiteral("Application Error"), text.arg(QString::fromUtf8(e.what())));
-        return 1;
+        return endedBySignalOr(1); // the box closed by a signal, or by the user
     } catch (const std::exception& e) {
         quitOnTerminationSignals();
         showErrorBox(nullptr, QStringLiteral("Application Error"), QString::fromUtf8(e.what()));
-        return 1;
+        return endedBySignalOr(1);
     }
     quitOnTerminationSignals();
     CepTarnFor = window.get();
     window->show();
     const int status = QApplication::exec();
     CepTarnFor = nullptr;
-    return status;
+    return endedBySignalOr(status);
 }
 
 } // namespace lookup
