@@ -100,6 +100,38 @@ private Q_SLOTS:
         QCOMPARE(m_errors.errors.size(), 0u);
     }
 
+    // Once every row is in, the note no longer counts them: with the street search forms still to
+    // make (Forgiving=yes), it says that the search is being made ready, until the rows are shown.
+    void theNoteSaysWhatIsLeftOnceTheRowsAreIn()
+    {
+        addressdb::AppSettings settings = settingsFor(m_file);
+        settings.forgivingSearch = true;
+        TCepTarnFor w(settings);
+        w.show();
+        const auto* note = w.DBGridCep->viewport()->findChild<QLabel*>(QStringLiteral("LabelCarregando"));
+        QVERIFY(note);
+        QStringList shown; // the note's texts as the window showed them, turn by turn of the loop
+        QTimer look;
+        connect(&look, &QTimer::timeout, &w, [&] {
+            if (note->isVisible() && (shown.isEmpty() || shown.last() != note->text())) shown << note->text();
+        });
+        look.start(1);
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        QVERIFY(w.isWaitingForRows());
+        QVERIFY(settle(w));
+        look.stop();
+        QVERIFY(!note->isVisible());
+        const QString all =
+            QLocale(QLocale::Portuguese, QLocale::Brazil).toString(w.QCEP->store().rowCount());
+        QVERIFY2(shown.size() >= 2, qPrintable(shown.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.last(),
+                 QStringLiteral("Endereços de SP recebidos (%1); preparando a pesquisa…").arg(all));
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Carregando os endereços de SP…")),
+                 qPrintable(shown.first()));
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
     // What the boxes hold when the rows come is what is searched: nothing typed is lost.
     void keysTypedDuringALoadAreSearched()
     {

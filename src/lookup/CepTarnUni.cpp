@@ -121,6 +121,11 @@ void TCepTarnFor::bindEvents()
         if (ConecCep->isWaiting() && uf == UfFil)
             m_loadingNote->setText(lookup::UfRows::loadingNote(uf, rows, expected));
     });
+    // The rows are all in but not yet ready to search: the note says so rather than count on.
+    connect(ConecCep, &lookup::UfRows::fetched, this, [this](const QString& uf, int rows) {
+        if (ConecCep->isWaiting() && uf == UfFil)
+            m_loadingNote->setText(lookup::UfRows::preparingNote(uf, rows));
+    });
     connect(ConecCep, &lookup::UfRows::arrived, this, &TCepTarnFor::rowsArrived);
     connect(ConecCep, &lookup::UfRows::failed, this, &TCepTarnFor::loadFailed);
     connect(SpeedButton1, &QToolButton::clicked, this,
