@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <unistd.h>
+
 using testsupport::copyBoxes;
 using testsupport::settingsFor;
 using testsupport::settle;
@@ -226,6 +229,26 @@ private Q_SLOTS:
         QCOMPARE(focusAfterEsc, QStringLiteral("UFTarn"));
         if (!qEnvironmentVariableIsSet("CEPTARN_TEST_NO_TIMING"))
             QVERIFY2(closing.elapsed() < 1500, qPrintable(QString::number(closing.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(addressdb::UfLoader::running(), 0, 1000); // cancelled, not left behind
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+    // SIGTERM while rows come: the load is cancelled and its attachment let go of at once, and the
+    // program ends with the signal's status.
+    void aSignalDuringALoad()
+    {
+        const QString ini = m_db.writeIni(m_file);
+        bool waiting = false;
+        QTimer::singleShot(0, [&] {
+            TCepTarnFor& w = *CepTarnFor;
+            typeUf(w, QStringLiteral("SP"));
+            QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+            waiting = w.isWaitingForRows();
+            ::kill(::getpid(), SIGTERM);
+        });
+        QTimer::singleShot(20000, [] { QApplication::exit(2); }); // a safety net, never the path taken
+        QCOMPARE(lookup::runCepTarnCon(ini), 128 + SIGTERM);
+        QVERIFY(waiting);
         QTRY_COMPARE_WITH_TIMEOUT(addressdb::UfLoader::running(), 0, 1000); // cancelled, not left behind
         QCOMPARE(m_errors.errors.size(), 0u);
     }
