@@ -17,13 +17,14 @@ case "${1:-build}" in
     packages+=(fonts-liberation2 qt6-translations-l10n)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then packages+=(xvfb xauth); fi ;;
   test)
-    # Xvfb, xdotool, xclip, xprop and real fonts for the X11 and end-to-end tests; MinGW-w64, NSIS
-    # and Wine for the Windows tests; the Firebird server and isql-fb for the office-server test
-    # (it runs a private server of its own; the system's is not used); the validators of the
-    # install tree, and what makes the package and a fresh Debian root for it; clang and libFuzzer,
-    # so that the fuzz targets are built too (clang itself comes with clang-tidy on these machines).
-    packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 wine wine64 g++-mingw-w64-x86-64
-      nsis zip firebird3.0-server firebird3.0-utils
+    # Xvfb, xdotool, xclip, xprop, real fonts and Qt's own translations for the X11, end-to-end and
+    # translation tests; MinGW-w64, NSIS and Wine for the Windows tests; the Firebird server and
+    # isql-fb for the office-server test (it runs a private server of its own; the system's is not
+    # used); the validators of the install tree, and what makes the package and a fresh Debian root
+    # for it; clang and libFuzzer, so that the fuzz targets are built too (clang itself comes with
+    # clang-tidy on these machines).
+    packages+=(xvfb xauth xdotool xclip x11-utils fonts-liberation2 qt6-translations-l10n wine wine64
+      g++-mingw-w64-x86-64 nsis zip firebird3.0-server firebird3.0-utils
       desktop-file-utils appstream file man-db bsdextrautils dpkg-dev fakeroot lintian debootstrap
       clang libclang-rt-14-dev) ;;
   fresh-root)

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -265,6 +266,13 @@ private Q_SLOTS:
         QCOMPARE(w.DSCEP->rowCount(), 0); // the UF is a literal: no rows, whatever it says
         QVERIFY(addressdb::UfLoader::ufStatement(w.UfFil).startsWith(
             QStringLiteral("select * from CEPTARN \n WHERE (UF = '")));
+        // The count's place says why there is nothing, until a UF of the list is searched.
+        const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
+        QVERIFY(count && count->isVisible());
+        QCOMPARE(count->text(), QStringLiteral("UF inválida"));
+        typeUf(w, QStringLiteral("RJ"));
+        typeIn(w, w.EditLogradouro, QStringLiteral("X"));
+        QCOMPARE(count->text(), QStringLiteral("nenhum endereço"));
     }
 
     void aSessionChangesNoData()

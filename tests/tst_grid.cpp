@@ -1,10 +1,11 @@
 // The result grid over a UF's worth of rows: the scroll bar has the real length from the first
 // paint, every row is reached by the keys and the scroll bar, the thumb never jumps back, and the
-// number of rows found is shown. No database: the rows are made in memory.
+// number of rows found is counted. No database: the rows are made in memory.
 
 #include "AddressGrid.h"
 #include "AddressGridModel.h"
 #include "FilteredRows.h"
+#include "FoundCount.h"
 #include "MemoryRows.h"
 
 #include <QAbstractItemModelTester>
@@ -40,12 +41,13 @@ addressdb::RowStore generatedUf(int count)
     return store;
 }
 
-// A grid the size of the window's, showing `rows`.
+// A grid the size of the window's, showing `rows`, and the count of them.
 struct Grid {
     explicit Grid(FilteredRows& rows) : model(rows)
     {
         view.setModel(&model);
-        view.resize(785, 188);
+        count.follow(&model);
+        view.resize(785, 170);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
     }
@@ -60,6 +62,7 @@ struct Grid {
 
     AddressGridModel model;
     AddressGrid view;
+    lookup::FoundCount count;
 };
 
 void street(FilteredRows& rows, const QString& typed)
@@ -206,8 +209,8 @@ private Q_SLOTS:
             const QString found = total == 0   ? QStringLiteral("nenhum endereço")
                                   : total == 1 ? QStringLiteral("1 endereço")
                                                : brazil.toString(total) + QStringLiteral(" endereços");
-            QCOMPARE(grid.view.foundLabel()->text(), found);
-            QVERIFY(grid.view.foundLabel()->isVisible());
+            QCOMPARE(grid.count.text(), found);
+            QVERIFY(!grid.count.isHidden());
             for (int row : {0, total / 2, total - 1}) {
                 if (row < 0 || row >= total) continue;
                 const std::string_view street = rows.store().text(rows.storeRow(row), 1);
@@ -217,24 +220,26 @@ private Q_SLOTS:
         }
     }
 
-    // The count is in the rows' bottom right corner, over them, and gone while there are no rows
-    // to search.
-    void theCountSitsInTheCorner()
+    // The count is there while there are rows to search; a UF that is not one of the 27 and has no
+    // rows says so, one that has rows is counted.
+    void theCountSaysWhatWasFound()
     {
         FilteredRows rows;
         Grid grid(rows);
-        QLabel* found = grid.view.foundLabel();
-        QVERIFY(!found->isVisible());
+        QVERIFY(grid.count.isHidden());
         rows.setRows(generatedUf(kUfRows));
         rows.setFiltered(true);
-        QCOMPARE(found->text(), QStringLiteral("300.000 endereços"));
-        QVERIFY(found->isVisible());
-        const QRect corner = grid.view.viewport()->rect();
-        QCOMPARE(found->geometry().bottomRight(), corner.bottomRight());
-        QVERIFY(found->width() < corner.width() / 3);
-        QVERIFY(found->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(grid.count.text(), QStringLiteral("300.000 endereços"));
+        QVERIFY(!grid.count.isHidden());
+        grid.count.setUfListed(false);
+        QCOMPARE(grid.count.text(), QStringLiteral("300.000 endereços"));
         rows.close();
-        QVERIFY(!found->isVisible());
+        QVERIFY(grid.count.isHidden());
+        rows.setRows(generatedUf(0));
+        QCOMPARE(grid.count.text(), QStringLiteral("UF inválida"));
+        grid.count.setUfListed(true);
+        QCOMPARE(grid.count.text(), QStringLiteral("nenhum endereço"));
+        QVERIFY(!grid.count.isHidden());
     }
 
 private:

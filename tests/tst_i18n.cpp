@@ -4,13 +4,17 @@
 #include "CepTarnUni.h"
 #include "ErrorBox.h"
 #include "MaskEdit.h"
+#include "Program.h"
 #include "TestDatabase.h"
 #include "Translations.h"
 #include "WindowDriver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -124,11 +128,19 @@ private Q_SLOTS:
         const bool portuguese = qEnvironmentVariable("LANG").startsWith(QLatin1String("pt"));
         QCOMPARE(m_installed, portuguese ? QStringLiteral("pt_BR") : QString());
         QVERIFY(QFile::exists(QStringLiteral(":/i18n/ceptarncon_pt_BR.qm")));
-        // Qt's own words (a text box's context menu) too, where the system has their translation.
+        // Qt's own words too: a text box's context menu, as the user opens it. The package depends on
+        // their catalogue (qt6-translations-l10n), so it is there wherever the program is installed.
+        if (!portuguese) return;
         const QString qtOwn =
             QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pt_BR.qm");
-        if (portuguese && QFile::exists(qtOwn))
-            QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copiar"));
+        QVERIFY2(QFile::exists(qtOwn), qPrintable(qtOwn + QStringLiteral(" is missing")));
+        QLineEdit box(QStringLiteral("01310-100"));
+        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        QStringList words;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) words << action->text().section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(words.contains(QStringLiteral("&Copiar")) && words.contains(QStringLiteral("C&olar")),
+                 qPrintable(words.join(QStringLiteral(", "))));
     }
 
     // lupdate reads the sources into a copy of the catalogue: a text passed to tr()/translate()
@@ -204,6 +216,38 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("CEPTARN.FDB"), Qt::CaseInsensitive) &&
                      text.size() > prefix.arg(file).size(),
                  qPrintable(text));
+    }
+
+    // The count under the grid is the window's own words, as its captions: an invalid UF says so
+    // in both languages.
+    void invalidUfInTheCountsPlace()
+    {
+        testsupport::ErrorRecorder recorder;
+        testsupport::TestDatabase db;
+        TCepTarnFor w(testsupport::settingsFor(db.build(testsupport::sampleRows())));
+        w.show();
+        testsupport::typeUf(w, QStringLiteral("XX"));
+        testsupport::typeIn(w, w.EditCep, QStringLiteral("0"));
+        const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
+        QVERIFY(count && count->isVisible());
+        QCOMPARE(count->text(), QStringLiteral("UF inválida"));
+        QCOMPARE(recorder.errors.size(), 0u);
+    }
+
+    // A mistake in the settings file is called one, naming the file and the key, in each language.
+    void settingsErrorInTheUsersLanguage()
+    {
+        testsupport::ErrorRecorder recorder;
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("CepTarnCon.ini"));
+        QVERIFY(testsupport::writeFile(ini, "[Search]\nForgiving=sim\n"));
+        QCOMPARE(lookup::runCepTarnCon(ini), 1);
+        QCOMPARE(recorder.errors.size(), 1u);
+        const QString expected =
+            m_installed == QLatin1String("pt_BR")
+                ? QStringLiteral("Erro nas configurações: Forgiving em [Search] de %1 não é yes nem no")
+                : QStringLiteral("Settings error: Forgiving in [Search] of %1 is not yes or no");
+        QCOMPARE(recorder.errors[0].text, expected.arg(QDir::toNativeSeparators(ini)));
     }
 
     // ceptarn-mkdb's summary in each language: the plural of a count, the language's thousands

@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <unistd.h>
+
 using testsupport::copyBoxes;
 using testsupport::settingsFor;
 using testsupport::settle;
@@ -97,6 +100,38 @@ private Q_SLOTS:
         QVERIFY(!note->isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(w.CepCop->text().left(1), QStringLiteral("0"));
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+    // Once every row is in, the note no longer counts them: with the street search forms still to
+    // make (Forgiving=yes), it says that the search is being made ready, until the rows are shown.
+    void theNoteSaysWhatIsLeftOnceTheRowsAreIn()
+    {
+        addressdb::AppSettings settings = settingsFor(m_file);
+        settings.forgivingSearch = true;
+        TCepTarnFor w(settings);
+        w.show();
+        const auto* note = w.DBGridCep->viewport()->findChild<QLabel*>(QStringLiteral("LabelCarregando"));
+        QVERIFY(note);
+        QStringList shown; // the note's texts as the window showed them, turn by turn of the loop
+        QTimer look;
+        connect(&look, &QTimer::timeout, &w, [&] {
+            if (note->isVisible() && (shown.isEmpty() || shown.last() != note->text())) shown << note->text();
+        });
+        look.start(1);
+        typeUf(w, QStringLiteral("SP"));
+        QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+        QVERIFY(w.isWaitingForRows());
+        QVERIFY(settle(w));
+        look.stop();
+        QVERIFY(!note->isVisible());
+        const QString all =
+            QLocale(QLocale::Portuguese, QLocale::Brazil).toString(w.QCEP->store().rowCount());
+        QVERIFY2(shown.size() >= 2, qPrintable(shown.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.last(),
+                 QStringLiteral("Endereços de SP recebidos (%1); preparando a pesquisa…").arg(all));
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Carregando os endereços de SP…")),
+                 qPrintable(shown.first()));
         QCOMPARE(m_errors.errors.size(), 0u);
     }
 
@@ -194,6 +229,26 @@ private Q_SLOTS:
         QCOMPARE(focusAfterEsc, QStringLiteral("UFTarn"));
         if (!qEnvironmentVariableIsSet("CEPTARN_TEST_NO_TIMING"))
             QVERIFY2(closing.elapsed() < 1500, qPrintable(QString::number(closing.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(addressdb::UfLoader::running(), 0, 1000); // cancelled, not left behind
+        QCOMPARE(m_errors.errors.size(), 0u);
+    }
+
+    // SIGTERM while rows come: the load is cancelled and its attachment let go of at once, and the
+    // program ends with the signal's status.
+    void aSignalDuringALoad()
+    {
+        const QString ini = m_db.writeIni(m_file);
+        bool waiting = false;
+        QTimer::singleShot(0, [&] {
+            TCepTarnFor& w = *CepTarnFor;
+            typeUf(w, QStringLiteral("SP"));
+            QTest::keyClicks(w.EditCep, QStringLiteral("0"));
+            waiting = w.isWaitingForRows();
+            ::kill(::getpid(), SIGTERM);
+        });
+        QTimer::singleShot(20000, [] { QApplication::exit(2); }); // a safety net, never the path taken
+        QCOMPARE(lookup::runCepTarnCon(ini), 128 + SIGTERM);
+        QVERIFY(waiting);
         QTRY_COMPARE_WITH_TIMEOUT(addressdb::UfLoader::running(), 0, 1000); // cancelled, not left behind
         QCOMPARE(m_errors.errors.size(), 0u);
     }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +72,20 @@ QString focusedControl()
     return f ? f->objectName() : QString();
 }
 
+// The count's strip: the bottom of the grid's place in the client panel, the grid above it.
+const QRect kCountPlace(9, 255, 785, 18);
+
+// The fields of the grid's current row, as the copy boxes show them.
+QStringList currentRow(TCepTarnFor& w)
+{
+    QStringList fields;
+    const int row = w.DBGridCep->currentIndex().row();
+    for (int column = 0; column < w.DSCEP->columnCount(); ++column)
+        fields << w.DSCEP->index(row, column).data().toString();
+    fields[0] = lookup::formatCep(fields[0]);
+    return fields;
+}
+
 bool isYellow(QWidget* w)
 {
     return w->palette().color(QPalette::Base) == QColor(255, 255, 140);
@@ -96,7 +112,12 @@ private Q_SLOTS:
             m_errors.push_back({title, text});
         });
         m_db = std::make_unique<testsupport::TestDatabase>();
-        m_sample = m_db->build(testsupport::sampleRows());
+        // The sample, and enough rows of MG for the grid to scroll by pages.
+        std::vector<testsupport::Row> rows = testsupport::sampleRows();
+        for (int i = 0; i < kMgRows; ++i)
+            rows.push_back({QStringLiteral("301100%1").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+                            QStringLiteral("RUA %1").arg(i).toStdString(), "CENTRO", "BELO HORIZONTE", "MG"});
+        m_sample = m_db->build(rows);
     }
 
     void init() { m_errors.clear(); }
@@ -157,7 +178,7 @@ private Q_SLOTS:
         w.resize(1000, 600);
         QCOMPARE(w.TelaCep->geometry(), QRect(3, 44, 994, 553));
         QCOMPARE(w.EditCep->geometry(), cepBox);
-        QCOMPARE(w.DBGridCep->geometry(), QRect(9, 85, 785, 188));
+        QCOMPARE(w.DBGridCep->geometry(), QRect(9, 85, 785, 170));
     }
 
     void layout_data()
@@ -178,7 +199,8 @@ private Q_SLOTS:
         row("UFTarn", "TelaCep", {9, 34, 69, 27});
         row("EditCep", "TelaCep", {176, 34, 92, 27});
         row("EditLogradouro", "TelaCep", {331, 34, 291, 27});
-        row("DBGridCep", "TelaCep", {9, 85, 785, 188});
+        row("DBGridCep", "TelaCep", {9, 85, 785, 170}); // with the count's strip under it
+        row("LabelEncontrados", "TelaCep", kCountPlace);
         row("Label2", "TelaCep", {8, 288, 87, 20}, "CEP (copiar)");
         row("Label1", "TelaCep", {114, 289, 98, 20}, "Loug. (copiar)");
         row("Label4", "TelaCep", {310, 288, 86, 20}, "Bair (copiar)");
@@ -401,29 +423,46 @@ private Q_SLOTS:
         QVERIFY(w.EditCep->hasFocus());
     }
 
+    // Each message starts with what is wrong: a settings mistake names the settings, the file and
+    // the key; a failure of the database's client library says database.
     void startupFailureEndsTheProgram_data()
     {
         QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("begins");
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing database file") << "Database=%1/none/CEPTARN.FDB\nPassword=s3cr3t-pw"
+                                               << "There is no address database at"
                                                << "CEPTARN.FDB";
         QTest::newRow("missing client library")
             << "Database=%1/CEPTARN.FDB\nVendorLib=%1/lib/libfbclient.so.2"
+            << "Database error: "
             << "lib/libfbclient.so.2";
+        QTest::newRow("a key's value")
+            << "Database=%1/CEPTARN.FDB\nPassword=s3cr3t-pw\n[Search]\nForgiving=sim"
+            << "Settings error: Forgiving in [Search] of %1/CepTarnCon.ini is not yes or no"
+            << "";
+        QTest::newRow("a line that is no setting")
+            << "Password=s3cr3t-pw\nDatabase %1/CEPTARN.FDB"
+            << "Settings error: Line 3 of the settings file \"%1/CepTarnCon.ini\" is not a setting"
+            << "";
     }
 
     void startupFailureEndsTheProgram()
     {
         QFETCH(QString, settings);
+        QFETCH(QString, begins);
         QFETCH(QString, expected);
         testsupport::TestDatabase db;
+        const QString folder = QDir(db.path(QString())).absolutePath();
         const QString ini = db.path(QStringLiteral("CepTarnCon.ini"));
-        QVERIFY(
-            testsupport::writeFile(ini, ("[Database]\n" + settings.arg(db.path(QString())) + "\n").toUtf8()));
+        QVERIFY(testsupport::writeFile(ini, ("[Database]\n" + settings.arg(folder) + "\n").toUtf8()));
+        if (!settings.contains(QLatin1String("none"))) db.build(testsupport::sampleRows());
 
         QCOMPARE(lookup::runCepTarnCon(ini), 1);
         QCOMPARE(m_errors.size(), 1u);
         QCOMPARE(m_errors[0].title, QStringLiteral("Application Error"));
+        QVERIFY2(m_errors[0].text.startsWith(QString(begins).replace(QLatin1String("%1"), folder)),
+                 qPrintable(m_errors[0].text));
         QVERIFY2(m_errors[0].text.contains(expected), qPrintable(m_errors[0].text));
         QVERIFY(!m_errors[0].text.contains(QStringLiteral("s3cr3t")));
         QCOMPARE(CepTarnFor, nullptr);
@@ -470,24 +509,69 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(place.dataFolder)); // nothing made behind the user's back
     }
 
+    // SIGTERM or SIGINT (a session's end, Ctrl+C) ends the program as closing it does, also while an
+    // error box runs its own event loop: the box and the window close, nothing is left loading, and
+    // the exit status names the signal.
+    void terminationSignalClosesTheWindow_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("boxOpen");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM, an error box open") << int(SIGTERM) << true;
+        QTest::newRow("SIGINT, an error box open") << int(SIGINT) << true;
+    }
     void terminationSignalClosesTheWindow()
     {
-        const QString ini = m_db->writeIni(m_sample);
-        bool shown = false;
-        QTimer::singleShot(300, [&] { shown = CepTarnFor && CepTarnFor->isVisible(); });
-        // The signal comes from outside while the event loop waits, as from Ctrl+C or a session's
-        // end: it interrupts the loop's poll, and the database engine's own handler would have
-        // left the program running.
-        const pthread_t mainThread = ::pthread_self();
-        std::thread sender([mainThread] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            ::pthread_kill(mainThread, SIGTERM);
+        QFETCH(int, signal);
+        QFETCH(bool, boxOpen);
+        testsupport::TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        const QString ini = db.writeIni(file);
+        if (boxOpen) lookup::setErrorBox({}); // the real message box
+        const auto recordAgain = qScopeGuard([this] {
+            lookup::setErrorBox([this](QWidget*, const QString& title, const QString& text) {
+                m_errors.push_back({title, text});
+            });
         });
+        bool shown = false;
+        QPointer<QMessageBox> box;
+        QTimer::singleShot(300, [&] {
+            shown = CepTarnFor && CepTarnFor->isVisible();
+            if (!boxOpen || !shown) return;
+            QFile::remove(file); // the next load fails
+            typeUf(*CepTarnFor, QStringLiteral("SP"));
+            QTest::keyClicks(CepTarnFor->EditCep, QStringLiteral("0"));
+        });
+        // Sent once the box is up, from inside its event loop.
+        QTimer boxWatch;
+        connect(&boxWatch, &QTimer::timeout, this, [&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxWatch.stop();
+            ::kill(::getpid(), signal);
+        });
+        // Without a box the signal comes from outside while the event loop waits: it interrupts the
+        // loop's poll, and the database engine's own handler would have left the program running.
+        std::thread sender;
+        if (boxOpen) {
+            boxWatch.start(20);
+        } else {
+            const pthread_t mainThread = ::pthread_self();
+            sender = std::thread([mainThread, signal] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                ::pthread_kill(mainThread, signal);
+            });
+        }
+        QTimer::singleShot(20000, [] { QApplication::exit(2); }); // a safety net, never the path taken
         const int status = lookup::runCepTarnCon(ini);
-        sender.join();
-        QCOMPARE(status, 0);
+        if (sender.joinable()) sender.join();
+        QCOMPARE(status, 128 + signal);
         QVERIFY(shown);
         QCOMPARE(CepTarnFor, nullptr);
+        if (boxOpen) QTRY_VERIFY(!box); // closed and gone with its window
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(addressdb::UfLoader::running(), 0);
         QCOMPARE(m_errors.size(), 0u);
     }
 
@@ -579,6 +663,26 @@ private Q_SLOTS:
             << QStringList{"01310-100", "AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR", "BELA VISTA",
                            "SÃO PAULO", "SP"}
             << QStringList{"DBGridCep"};
+        // Through more rows than the grid shows: the count stays in its strip under them.
+        const auto mg = [](int row) {
+            return QStringList{QStringLiteral("30110-0%1").arg(row, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("RUA %1").arg(row), "CENTRO", "BELO HORIZONTE", "MG"};
+        };
+        QTest::newRow("Down nine times through many rows")
+            << QStringList{"MG",   "Enter", "301",  "Down", "Down", "Down", "Down",
+                           "Down", "Down",  "Down", "Down", "Down", "Down"}
+            << "DBGridCep" << QStringList{"MG", "301  -   ", ""} << mg(9) << QStringList{"DBGridCep"};
+        QTest::newRow("Page Down through many rows")
+            << QStringList{"MG", "Enter", "301", "Down", "PgDn"} << "DBGridCep"
+            << QStringList{"MG", "301  -   ", ""} << QStringList{} << QStringList{"DBGridCep"};
+        QTest::newRow("End of many rows")
+            << QStringList{"MG", "Enter", "301", "Down", "End"} << "DBGridCep"
+            << QStringList{"MG", "301  -   ", ""} << mg(kMgRows - 1) << QStringList{"DBGridCep"};
+        // A copy box entered with Tab selects its text, which shows a long one's end; left, it shows
+        // its start again.
+        QTest::newRow("Tab through the copy boxes")
+            << QStringList{"SP", "Enter", "0131", "Down", "Tab", "Tab", "Tab"} << "BaiCop"
+            << QStringList{"SP", "0131 -   ", ""} << paulista << QStringList{"DBGridCep"};
         QTest::newRow("the grid stays yellow, copy boxes never turn")
             << QStringList{"SP", "Enter", "0", "Down", "Tab", "Tab"} << "CepCop"
             << QStringList{"SP", "0    -   ", ""}
@@ -601,7 +705,18 @@ private Q_SLOTS:
         QCOMPARE(focusedControl(), focus);
         QCOMPARE((QStringList{w.UFTarn->currentText(), w.EditCep->maskedText(), w.EditLogradouro->text()}),
                  inputs);
-        QCOMPARE(copyBoxes(w), boxes);
+        // No boxes given: those of the grid's current row, wherever the keys left it.
+        QCOMPARE(copyBoxes(w), boxes.isEmpty() ? currentRow(w) : boxes);
+        // The copy boxes not being edited show the start of their text.
+        for (QLineEdit* box : {w.CepCop, w.LougCop, w.BaiCop, w.CidCop, w.UfCop})
+            if (!box->hasFocus()) QVERIFY2(box->cursorPosition() == 0, qPrintable(box->objectName()));
+        // The count, once there is one, sits in its strip under the grid's rows, whatever the scroll.
+        const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
+        QVERIFY(count);
+        QCOMPARE(count->isVisible(), w.QCEP->isOpen());
+        QCOMPARE(count->parentWidget(), w.TelaCep);
+        QCOMPARE(count->geometry(), kCountPlace);
+        QVERIFY(!count->geometry().intersects(w.DBGridCep->geometry()));
         QStringList shownYellow;
         for (QWidget* control :
              std::initializer_list<QWidget*>{w.UFTarn, w.EditCep, w.EditLogradouro, w.DBGridCep, w.CepCop,
@@ -974,6 +1089,7 @@ private Q_SLOTS:
     }
 
 private:
+    static constexpr int kMgRows = 40;
     std::unique_ptr<testsupport::TestDatabase> m_db;
     QString m_sample;
     std::vector<ShownError> m_errors;

@@ -109,6 +109,10 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <source>Database error: %1</source>
         <translation>Erro de banco de dados: %1</translation>
     </message>
+    <message>
+        <source>Settings error: %1</source>
+        <translation>Erro nas configurações: %1</translation>
+    </message>
 </context>
 <context>
     <name>RowStore</name>

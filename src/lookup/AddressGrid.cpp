@@ -4,8 +4,6 @@
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -90,71 +88,20 @@ AddressGrid::AddressGrid(QWidget* parent) : QTableView(parent), m_cellFont(font(
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
     setPalette(p);
-
-    // Over the rows rather than beside them: the window has no place of its own for it. Clicks
-    // go through to the row below.
-    m_found = new QLabel(viewport());
-    m_found->setObjectName(QStringLiteral("LabelEncontrados"));
-    m_found->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_found->setFrameShape(QFrame::Box);
-    m_found->setAutoFillBackground(true);
-    m_found->setMargin(1);
-    m_found->hide();
 }
 
 void AddressGrid::setModel(QAbstractItemModel* model)
 {
     disconnect(m_foundConnection);
     QTableView::setModel(model);
-    auto* rows = qobject_cast<AddressGridModel*>(model);
     // New search results show from their first row, wherever the last ones were scrolled to.
-    if (rows)
-        m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, [this](int found) {
-            scrollToTop();
-            showFound(found);
-        });
-    showFound(rows ? rows->found() : -1);
-}
-
-void AddressGrid::showFound(int found)
-{
-    if (found < 0) {
-        m_found->hide();
-        return;
-    }
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    m_found->setText(found == 0   ? QStringLiteral("nenhum endereço")
-                     : found == 1 ? QStringLiteral("1 endereço")
-                                  : QStringLiteral("%1 endereços").arg(brazil.toString(found)));
-    placeFound();
-    m_found->show();
-}
-
-void AddressGrid::placeFound()
-{
-    if (!m_found) return; // a layout while the grid is being made
-    m_found->setFont(m_cellFont);
-    m_found->adjustSize();
-    const QRect area = viewport()->rect();
-    m_found->move(area.right() + 1 - m_found->width(), area.bottom() + 1 - m_found->height());
-}
-
-void AddressGrid::resizeEvent(QResizeEvent* event)
-{
-    QTableView::resizeEvent(event);
-    placeFound();
-}
-
-void AddressGrid::updateGeometries()
-{
-    QTableView::updateGeometries();
-    placeFound();
+    if (auto* rows = qobject_cast<AddressGridModel*>(model))
+        m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, [this] { scrollToTop(); });
 }
 
 void AddressGrid::setCellFont(const QFont& font)
 {
     m_cellFont = font;
-    placeFound();
     viewport()->update();
 }
 

@@ -5,6 +5,8 @@
 #include "AddressGrid.h"
 #include "AddressGridModel.h"
 #include "AppIcon.h"
+#include "CopyBox.h"
+#include "FoundCount.h"
 #include "LinkLabel.h"
 #include "MaskEdit.h"
 #include "UpperCaseValidator.h"
@@ -49,9 +51,9 @@ QLabel* panelLabel(QWidget* panel, const char* name, const char* caption, QRect 
     return label;
 }
 
-QLineEdit* makeInputBox(QWidget* parent, const char* name, QRect geometry)
+template <class Box = QLineEdit> QLineEdit* makeInputBox(QWidget* parent, const char* name, QRect geometry)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new Box(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(geometry);
     styleInputBox(edit);
@@ -187,12 +189,17 @@ void TCepTarnFor::buildSearchBoxes()
     EditLogradouro->setMaxLength(kTypedMax);
 }
 
-// The grid, and the note it shows while a search waits for its rows.
+// The grid with the number of rows found under it, and the note it shows while a search waits
+// for its rows.
 void TCepTarnFor::buildGrid()
 {
+    // The grid's place is shared with a strip of its own for the count, so that the count never
+    // covers a row.
+    const QRect place(9, 85, 785, 188);
+    constexpr int kCountStrip = 18;
     DBGridCep = new lookup::AddressGrid(TelaCep);
     DBGridCep->setObjectName(QStringLiteral("DBGridCep"));
-    DBGridCep->setGeometry(9, 85, 785, 188);
+    DBGridCep->setGeometry(place.adjusted(0, 0, 0, -kCountStrip));
     DBGridCep->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 16));
     DBGridCep->setCellFont(pixelFont(QStringLiteral("Segoe UI Light"), 13));
     DBGridCep->setModel(DSCEP);
@@ -208,6 +215,12 @@ void TCepTarnFor::buildGrid()
     const int widths[] = {70, 231, 175, 253, 30};
     for (int c = 0; c < lookup::AddressGridModel::kColumnCount; ++c)
         DBGridCep->setColumnWidth(c, widths[c]);
+
+    m_foundCount = new lookup::FoundCount(TelaCep);
+    m_foundCount->setGeometry(place.left(), place.bottom() + 1 - kCountStrip, place.width(), kCountStrip);
+    m_foundCount->setContentsMargins(0, 0, 4, 0);
+    m_foundCount->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 13));
+    m_foundCount->follow(DSCEP);
 
     m_loadingNote = new QLabel(DBGridCep->viewport());
     m_loadingNote->setObjectName(QStringLiteral("LabelCarregando"));
@@ -226,11 +239,11 @@ void TCepTarnFor::buildCopyBoxes()
     Label6 = panelLabel(TelaCep, "Label6", "Cid. (copiar)", QRect(504, 289, 86, 20));
     Label8 = panelLabel(TelaCep, "Label8", "Uf (copiar)", QRect(694, 290, 75, 20));
 
-    LougCop = makeInputBox(TelaCep, "LougCop", QRect(115, 314, 174, 27));
-    CepCop = makeInputBox(TelaCep, "CepCop", QRect(9, 314, 97, 27));
-    BaiCop = makeInputBox(TelaCep, "BaiCop", QRect(310, 317, 174, 27));
-    CidCop = makeInputBox(TelaCep, "CidCop", QRect(504, 318, 174, 27));
-    UfCop = makeInputBox(TelaCep, "UfCop", QRect(697, 318, 76, 27));
+    LougCop = makeInputBox<lookup::CopyBox>(TelaCep, "LougCop", QRect(115, 314, 174, 27));
+    CepCop = makeInputBox<lookup::CopyBox>(TelaCep, "CepCop", QRect(9, 314, 97, 27));
+    BaiCop = makeInputBox<lookup::CopyBox>(TelaCep, "BaiCop", QRect(310, 317, 174, 27));
+    CidCop = makeInputBox<lookup::CopyBox>(TelaCep, "CidCop", QRect(504, 318, 174, 27));
+    UfCop = makeInputBox<lookup::CopyBox>(TelaCep, "UfCop", QRect(697, 318, 76, 27));
 
     SpeedButton1 = new QToolButton(TelaCep);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));

@@ -6,6 +6,7 @@
 #include "DatabaseError.h"
 #include "ErrorBox.h"
 #include "FilteredRows.h"
+#include "FoundCount.h"
 #include "HandOff.h"
 #include "LinkLabel.h"
 #include "MaskEdit.h"
@@ -119,6 +120,11 @@ void TCepTarnFor::bindEvents()
     connect(ConecCep, &lookup::UfRows::progress, this, [this](const QString& uf, int rows, int expected) {
         if (ConecCep->isWaiting() && uf == UfFil)
             m_loadingNote->setText(lookup::UfRows::loadingNote(uf, rows, expected));
+    });
+    // The rows are all in but not yet ready to search: the note says so rather than count on.
+    connect(ConecCep, &lookup::UfRows::fetched, this, [this](const QString& uf, int rows) {
+        if (ConecCep->isWaiting() && uf == UfFil)
+            m_loadingNote->setText(lookup::UfRows::preparingNote(uf, rows));
     });
     connect(ConecCep, &lookup::UfRows::arrived, this, &TCepTarnFor::rowsArrived);
     connect(ConecCep, &lookup::UfRows::failed, this, &TCepTarnFor::loadFailed);
@@ -433,6 +439,7 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
         ConecCep->recycle(QCEP->close());
         std::optional<addressdb::RowStore> rows = ConecCep->take(UfFil);
         if (!rows) return false;
+        m_foundCount->setUfListed(isListedUf(UfFil));
         QCEP->setRows(std::move(*rows));
         JaFezCepTarn = 1;
     }
@@ -441,13 +448,18 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
     return true;
 }
 
+// One of the 27 UFs the UF box lists, exactly as listed.
+bool TCepTarnFor::isListedUf(const QString& uf) const
+{
+    return UFTarn->findText(uf, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
+}
+
 // The UF box names a UF whose rows are not shown: they start loading now, so that they are usually
 // in by the time the first digit is typed. One the box only proposes loads if it stays.
 void TCepTarnFor::ufBoxSettled()
 {
     QString uf = UFTarn->currentText();
-    const bool isUf = UFTarn->findText(uf, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
-    if (!isUf || (JaFezCepTarn == 1 && UfFil == uf)) uf.clear();
+    if (!isListedUf(uf) || (JaFezCepTarn == 1 && UfFil == uf)) uf.clear();
     ConecCep->ufNamed(uf, UFTarn->lineEdit()->hasSelectedText());
 }
 

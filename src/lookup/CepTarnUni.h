@@ -25,6 +25,7 @@ class HandOffPort;
 namespace lookup {
 class AddressGrid;
 class AddressGridModel;
+class FoundCount;
 class LinkLabel;
 class MaskEdit;
 class UfRows;
@@ -128,6 +129,7 @@ private:
     bool search(const QString& campo, const QString& texto);
     void endSearch();
     void ufBoxSettled();
+    bool isListedUf(const QString& uf) const;
     void waitForRows(const QString& campo);
     void rowsArrived(const QString& campo);
     void loadFailed(const QString& message);
@@ -135,7 +137,8 @@ private:
     void focusNextControl();
     void copyCurrentRow(bool wholeAddress);
 
-    QLabel* m_loadingNote = nullptr; // over the grid while a search waits for rows
+    QLabel* m_loadingNote = nullptr;            // over the grid while a search waits for rows
+    lookup::FoundCount* m_foundCount = nullptr; // under the grid's rows
     std::unique_ptr<links::HandOffPort> m_handOffPort;
     QString m_webAddress;
     bool m_placed = false;

@@ -16,6 +16,15 @@
 
 namespace lookup {
 
+namespace {
+// The exit status: the signal's when one ended the program, `status` otherwise.
+int endedBySignalOr(int status)
+{
+    const int signalled = takeTerminationStatus();
+    return signalled ? signalled : status;
+}
+} // namespace
+
 QString missingDatabaseMessage(const addressdb::AppSettings& settings)
 {
     const QString database = QDir::toNativeSeparators(settings.connection.database);
@@ -89,21 +98,23 @@ int runCepTarnCon(const addressdb::SettingsPlace& place)
         window = std::make_unique<TCepTarnFor>(settings);
     } catch (const addressdb::DatabaseError& e) {
         quitOnTerminationSignals(); // the engine took them over while attaching
-        showErrorBox(
-            nullptr, QStringLiteral("Application Error"),
-            QCoreApplication::translate("Program", "Database error: %1").arg(QString::fromUtf8(e.what())));
-        return 1;
+        // A mistake in the settings file is the user's to fix there, not the database's.
+        const QString text = e.kind() == addressdb::DatabaseError::Kind::Settings
+                                 ? QCoreApplication::translate("Program", "Settings error: %1")
+                                 : QCoreApplication::translate("Program", "Database error: %1");
+        showErrorBox(nullptr, QStringLiteral("Application Error"), text.arg(QString::fromUtf8(e.what())));
+        return endedBySignalOr(1); // the box closed by a signal, or by the user
     } catch (const std::exception& e) {
         quitOnTerminationSignals();
         showErrorBox(nullptr, QStringLiteral("Application Error"), QString::fromUtf8(e.what()));
-        return 1;
+        return endedBySignalOr(1);
     }
     quitOnTerminationSignals();
     CepTarnFor = window.get();
     window->show();
     const int status = QApplication::exec();
     CepTarnFor = nullptr;
-    return status;
+    return endedBySignalOr(status);
 }
 
 } // namespace lookup

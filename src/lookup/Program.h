@@ -9,7 +9,7 @@ namespace lookup {
 // The program: reads its settings (found as findSettings says, or the file `iniPath`), creates
 // the lookup window (which connects to the address database) and runs the event loop until the
 // window closes. When the window cannot be created, shows the "Application Error" box and
-// returns 1.
+// returns 1. Ended by SIGINT or SIGTERM (boxes open or not), returns 128 + the signal's number.
 int runCepTarnCon(const addressdb::SettingsPlace& place);
 int runCepTarnCon(const QString& iniPath);
 

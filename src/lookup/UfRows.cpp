@@ -19,6 +19,7 @@ UfRows::UfRows(const addressdb::ConnectionParams& params, bool streetSearchForms
     connect(m_loader, &addressdb::UfLoader::failed, this,
             [this](const QString&, const QString& message) { loadFailed(message); });
     connect(m_loader, &addressdb::UfLoader::progress, this, &UfRows::progress);
+    connect(m_loader, &addressdb::UfLoader::fetched, this, &UfRows::fetched);
 }
 
 QString UfRows::loadingNote(const QString& uf, int rows, int expected)
@@ -32,6 +33,13 @@ QString UfRows::loadingNote(const QString& uf, int rows, int expected)
     return note + QStringLiteral(" %1 de %2 (%3%)")
                       .arg(brazil.toString(rows), brazil.toString(expected))
                       .arg(percent);
+}
+
+QString UfRows::preparingNote(const QString& uf, int rows)
+{
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("Endereços de %1 recebidos (%2); preparando a pesquisa…")
+        .arg(uf, brazil.toString(rows));
 }
 
 UfRows::~UfRows()

@@ -48,6 +48,8 @@ public:
     // What the grid says while the rows of `uf` load: how many are in and, when the number to
     // expect is known (`expected` > 0), the share of it.
     static QString loadingNote(const QString& uf, int rows = 0, int expected = -1);
+    // What the grid says once all `rows` of `uf` are in and are being made ready for the search.
+    static QString preparingNote(const QString& uf, int rows);
 
 Q_SIGNALS:
     void waitStarted();
@@ -58,6 +60,8 @@ Q_SIGNALS:
     void failed(const QString& message);
     // How far the load of `uf` has come (a few times a second while rows come), see loadingNote.
     void progress(const QString& uf, int rows, int expected);
+    // Every row of `uf` is in; they are made ready for the search before `arrived`.
+    void fetched(const QString& uf, int rows);
 
 private:
     void loaded();

@@ -36,6 +36,17 @@ ended() {
   for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || { wait "$1"; status=$?; return 0; }; sleep 0.1; done
   return 1
 }
+# Sends signal $1 to process $2 and waits up to a second for it to end: its exit status goes to
+# $status, the time it took in ms to $took.
+signalled_end() {
+  local start=$(date +%s%N)
+  kill -"$1" "$2"
+  for _ in $(seq 50); do
+    kill -0 "$2" 2>/dev/null || { wait "$2"; status=$?; took=$(( ($(date +%s%N) - start) / 1000000 )); return 0; }
+    sleep 0.02
+  done
+  return 1
+}
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.2; }
 # What a user gets by selecting the whole box at ($1, $2) and copying it.
 copied() {
@@ -105,3 +116,33 @@ ended "$app" || fail "the program did not end after its error box"
 [ "$status" -eq 1 ] || fail "a missing database ended the program with status $status, not 1"
 [ -z "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null)" ] || fail "a window remains"
 ok "missing database: Application Error box, status 1, no window left"
+
+# SIGTERM (a logout, a shutdown, kill) while the window's error box runs its own event loop: the
+# box and the window close, and the program ends within a second with the signal's status.
+cp "$work/app/Dados/CEPTARN.FDB" "$work/app/Dados/GONE.FDB"
+settings Dados/GONE.FDB
+"$work/app/CepTarnCon" &
+app=$!
+pids+=($app)
+win=$(window "CONSULTA CEP") || fail "no window titled CONSULTA CEP"
+rm "$work/app/Dados/GONE.FDB"
+click $UF
+xdotool type --delay 40 SP
+xdotool key Return
+xdotool type --delay 40 0
+window "CepTarnCon" >/dev/null || fail "no error box for a database gone"
+signalled_end TERM "$app" || fail "SIGTERM with an error box open did not end the program within a second"
+[ "$status" -eq 143 ] || fail "SIGTERM with an error box open ended the program with status $status, not 143"
+[ -z "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null)" ] || fail "a window remains"
+ok "SIGTERM with the window's error box open: ended in $took ms, status 143"
+
+# SIGINT (Ctrl+C) while the start-up error box (a settings mistake) is up, before any event loop
+# but the box's own runs.
+printf '[Database]\nDatabase=Dados/CEPTARN.FDB\n[Search]\nForgiving=sim\n' > "$work/app/CepTarnCon.ini"
+"$work/app/CepTarnCon" &
+app=$!
+pids+=($app)
+window "Application Error" >/dev/null || fail "no Application Error box for a settings mistake"
+signalled_end INT "$app" || fail "SIGINT with the start-up box open did not end the program within a second"
+[ "$status" -eq 130 ] || fail "SIGINT with the start-up box open ended the program with status $status, not 130"
+ok "SIGINT with the start-up box open: ended in $took ms, status 130"

@@ -102,6 +102,13 @@ else
   tail -20 "$work/install.log"; fail "apt-get install of the package"; exit 1
 fi
 in_root useradd -m -d /home/user user
+# Qt's own words (a text box's context menu) in Portuguese come with the package, not by chance.
+if dpkg-deb --field "$deb" Depends | grep -q 'qt6-translations-l10n' &&
+  [ -f "$root/usr/share/qt6/translations/qtbase_pt_BR.qm" ]; then
+  ok "the package depends on qt6-translations-l10n: Qt's Portuguese catalogue is installed"
+else
+  fail "Qt's Portuguese catalogue does not come with the package"
+fi
 
 # As the user, under an X server of the root's own.
 cat > "$root/tmp/session.sh" <<'SESSION'

@@ -19,7 +19,8 @@ IniFile IniFile::read(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(QCoreApplication::translate("IniFile", "The settings file \"%1\" cannot be read")
                                 .arg(shown)
-                                .toStdString());
+                                .toStdString(),
+                            DatabaseError::Kind::Settings);
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     const QString text = QString::fromStdString(toUtf8(std::string_view(bytes.constData(), bytes.size())));
@@ -42,7 +43,8 @@ IniFile IniFile::read(const QString& path)
                                                             "setting (Key=Value), a [Group] or a comment")
                                     .arg(number)
                                     .arg(shown)
-                                    .toStdString());
+                                    .toStdString(),
+                                DatabaseError::Kind::Settings);
         const QString key = line.left(equals).trimmed().toLower();
         ini.m_values[group + QLatin1Char('/') + key] = line.mid(equals + 1).trimmed();
     }

@@ -40,7 +40,8 @@ QString resolvePath(const QString& value, const QDir& base, bool bareNameAllowed
         QCoreApplication::translate("Settings", "%1 in [%2] of %3 %4", "key, group, file, why")
             .arg(QLatin1String(key), QLatin1String(group), QDir::toNativeSeparators(iniPath),
                  QCoreApplication::translate("Settings", why))
-            .toStdString());
+            .toStdString(),
+        DatabaseError::Kind::Settings);
 }
 
 // A host name, optionally with a port: what the banner link and the browser are given.

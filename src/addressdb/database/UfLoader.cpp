@@ -112,6 +112,7 @@ public:
     struct Watch {
         bool ended;
         bool attached;
+        bool fetched; // every row is in and the database let go of; what is left is the thread's own
         Clock::time_point silentAfter; // no sign of life by then: the database does not answer
         int rows;                      // fetched so far by the attempt that runs
     };
@@ -169,7 +170,8 @@ public:
     Watch watch() const
     {
         std::lock_guard lock(m_mutex);
-        return {m_outcome.has_value(), m_attached, m_silentAfter, m_rows.load(std::memory_order_relaxed)};
+        return {m_outcome.has_value(), m_attached, m_fetched, m_silentAfter,
+                m_rows.load(std::memory_order_relaxed)};
     }
     Outcome takeOutcome()
     {
@@ -195,6 +197,7 @@ private:
             try {
                 std::optional<RowStore> rows = fetchAttached();
                 if (m_from == UfLoader::Source::Database) {
+                    if (rows) fetchedAll();
                     // Made once the database is let go of: nothing is held open while they are written.
                     if (const int street = rows ? rows->columnIndex("LOGRADOURO") : -1;
                         m_work.streetForms && street >= 0)
@@ -329,6 +332,14 @@ private:
         m_silentAfter = Clock::now() + (attached ? m_params.stallTimeout : m_params.attachTimeout);
     }
 
+    // Told at once, so that whoever waits can say what is still being done.
+    void fetchedAll()
+    {
+        std::lock_guard lock(m_mutex);
+        m_fetched = true;
+        if (m_notify) m_notify();
+    }
+
     void end(Outcome outcome)
     {
         std::lock_guard lock(m_mutex);
@@ -369,6 +380,7 @@ private:
     std::condition_variable m_wake; // ends a retry's pause on cancel
     Notify m_notify;
     bool m_attached = false;
+    bool m_fetched = false;
     Clock::time_point m_silentAfter;
     ClientLibrary* m_client = nullptr;
     Firebird::IAttachment* m_attachment = nullptr;
@@ -435,6 +447,7 @@ void UfLoader::load(const QString& uf)
     m_run = AttachedRun::start(m_params, std::move(work),
                                [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); });
     m_loadingUf = uf;
+    m_fetchedTold = false;
     m_rowsSeen = 0;
     m_rowsSeenAt = Clock::now();
     m_silence.start(kWatchTick);
@@ -499,7 +512,13 @@ void UfLoader::runEnded()
     // Told of a run let go of since, or of one already handled: the run now loading decides.
     if (!m_run) return;
     const AttachedRun::Watch watch = m_run->watch();
-    if (!watch.ended) return;
+    if (!watch.ended) {
+        if (watch.fetched && !m_fetchedTold) {
+            m_fetchedTold = true;
+            Q_EMIT fetched(m_loadingUf, watch.rows);
+        }
+        return;
+    }
     AttachedRun::Outcome outcome = m_run->takeOutcome();
     const QString uf = m_loadingUf;
     dropRun();
@@ -526,6 +545,8 @@ void UfLoader::checkSilence()
         runEnded();
         return;
     }
+    // The database has given every row: the rest is this process's work, not a database's silence.
+    if (watch.fetched) return;
     const Clock::time_point now = Clock::now();
     if (watch.rows != m_rowsSeen) {
         m_rowsSeen = watch.rows;

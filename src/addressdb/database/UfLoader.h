@@ -83,6 +83,9 @@ Q_SIGNALS:
     // A few times a second while rows come: how many are in, and how many the last load of `uf` in
     // this run had (-1: none yet).
     void progress(const QString& uf, int rows, int expected);
+    // Every row of `uf` is in from the database, and the database let go of; the rows are still
+    // being made ready (their street search forms, their file in the cache) before `loaded`.
+    void fetched(const QString& uf, int rows);
 
 private:
     Q_INVOKABLE void runEnded();
@@ -100,6 +103,7 @@ private:
     std::chrono::steady_clock::time_point m_rowsSeenAt;
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
     bool m_streetForms = false;
+    bool m_fetchedTold = false; // `fetched` sent for the running load
     // The rows kept of UFs loaded before, and the build of the rows handed over (empty: not kept).
     std::unique_ptr<UfCache> m_cache;
     QByteArray m_readyBuild;

@@ -12,6 +12,7 @@ public:
         Other,
         LostLink,  // the network or the server went away: attaching again may work
         Cancelled, // the program cancelled the operation
+        Settings,  // the settings file cannot be read, or a key in it makes no sense
     };
 
     explicit DatabaseError(const std::string& message, Kind kind = Kind::Other)
