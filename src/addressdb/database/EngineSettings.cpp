@@ -78,11 +78,11 @@ QString userFolder()
     return local.isEmpty() ? QString() : local + QStringLiteral("/CepTarnCon");
 }
 
-// The engine looks for ICU in its settings folder, then by name, and reads ICU's data beside the
-// library it found: loaded from the client's folder first, the names find these.
+// The engine looks for ICU (and its helper ib_util) in its settings folder, then by name, and reads
+// ICU's data beside the library it found: loaded from the client's folder first, the names find these.
 void preloadIcu(const QDir& clientFolder)
 {
-    for (const char* pattern : {"icudt*.dll", "icuuc*.dll", "icuin*.dll"})
+    for (const char* pattern : {"icudt*.dll", "icuuc*.dll", "icuin*.dll", "ib_util.dll"})
         for (const QString& name : clientFolder.entryList({QLatin1String(pattern)}, QDir::Files, QDir::Name))
             (new QLibrary(clientFolder.absoluteFilePath(name)))->load(); // never unloaded, as the engine
 }
@@ -192,7 +192,7 @@ QString privateEngineSettings(const QString& clientLibrary)
     // One folder per client folder: its settings name that folder's files.
     const QByteArray key =
         QCryptographicHash::hash(clientPath.toLower().toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
-    const QString folder = base + QStringLiteral("/engine-") + QString::fromLatin1(key);
+    const QString folder = base + QStringLiteral("/engine/") + QString::fromLatin1(key);
     const QString lock = base + QStringLiteral("/lock");
     if (!QDir().mkpath(folder + QStringLiteral("/intl")) || !QDir().mkpath(lock)) return {};
 

@@ -17,7 +17,7 @@ namespace addressdb {
 // program need the set-up beside the data instead. For a server path nothing is needed.
 //
 // On Windows the engine comes beside the client library (plugins\engine12.dll, intl\, ICU,
-// firebird.msg in Dados). The private folder is %LOCALAPPDATA%\CepTarnCon\engine-XXXXXXXX, one
+// firebird.msg in Dados). The private folder is %LOCALAPPDATA%\CepTarnCon\engine\XXXXXXXX, one
 // per client folder, whose settings name the engine's files in that folder; the locks go to
 // %LOCALAPPDATA%\CepTarnCon\lock (FIREBIRD_LOCK), the user's own: the engine's default,
 // C:\ProgramData\firebird, belongs to the first user who made it. A client with no engine beside
