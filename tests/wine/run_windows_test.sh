@@ -270,9 +270,9 @@ windowChecks() {
 
 # One PC, no server anywhere: the first-run advice as typed in cmd builds the demo database.
 user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
-# runInCmd NAME LINE: LINE as a user types it in cmd, from the user's folder.
+# runInCmd NAME LINE...: the LINEs as a user types them in cmd, from the user's folder.
 runInCmd() {
-  printf '%s\r\n' "$2" > "$user_dir/$1.bat"
+  printf '%s\r\n' "${@:2}" > "$user_dir/$1.bat"
   (cd "$user_dir" && timeout 180 wine cmd /c "C:\\users\\$(id -un)\\$1.bat" 2>&1 | tr -d '\r')
 }
 advice_log=$(runInCmd advice "$advice")
@@ -446,6 +446,20 @@ if [ $mkdb_status -eq 0 ] && [ "$win_rows" -gt 0 ] && [ "$(tableOf "$win_remote"
 else
   fail "ceptarn-mkdb.exe (status $mkdb_status, $win_rows rows):"; cat "$work/mkdb-windows.log"; echo "Linux:"; cat "$work/mkdb-linux.log"
 fi
+
+# The README's commands typed in cmd, in the folder of the zip: to the local file, and onto the
+# server with the password set as the README sets it.
+cp "$work/eDNE_Basico_2411.zip" "$user_dir/"
+mv "$app/Dados/CEPTARN.FDB" "$work/demo.FDB"
+readme_local=$(runInCmd readme-local '"C:\CepTarnCon\ceptarn-mkdb.exe" eDNE_Basico_2411.zip "C:\CepTarnCon\Dados\CEPTARN.FDB"')
+readme_server=$(runInCmd readme-server "set ISC_PASSWORD=$password" \
+  "\"C:\\CepTarnCon\\ceptarn-mkdb.exe\" eDNE_Basico_2411.zip 127.0.0.1/$fb_port:$work/data/CMD.FDB")
+if [[ "$readme_local" == *"wrote $win_rows addresses to C:\\CepTarnCon\\Dados\\CEPTARN.FDB in"* ]] &&
+  [[ "$readme_server" == *"wrote $win_rows addresses to 127.0.0.1/$fb_port:$work/data/CMD.FDB in"* ]]; then
+  ok "the README's commands in cmd build the zip into Dados and onto the server"
+else fail "the README's commands in cmd: $readme_local / $readme_server"; fi
+rm -f "$app/Dados/CEPTARN.FDB" "$user_dir/eDNE_Basico_2411.zip"
+mv "$work/demo.FDB" "$app/Dados/CEPTARN.FDB"
 
 # The uninstaller, silently: the program and its client set go, and the user's kept rows; the
 # office's database and the user's settings stay.
