@@ -196,7 +196,8 @@ private Q_SLOTS:
         const QString text = QStringLiteral("[Database]\r\nUser_Name=Leitor\r\nPassword=senhaçãoé €\r\n");
         QByteArray little("\xFF\xFE", 2), big("\xFE\xFF", 2);
         for (const QChar c : text) {
-            const char low = static_cast<char>(c.unicode() & 0xFF), high = static_cast<char>(c.unicode() >> 8);
+            const char low = static_cast<char>(c.unicode() & 0xFF),
+                       high = static_cast<char>(c.unicode() >> 8);
             little.append(low).append(high);
             big.append(high).append(low);
         }

@@ -26,8 +26,8 @@ QString installTranslations()
     static QTranslator own;
     if (!own.load(QStringLiteral(":/i18n/ceptarncon_%1.qm").arg(chosen))) return {};
     QCoreApplication::installTranslator(&own);
-    // The buttons and context menus Qt draws itself, where the system has their translation.
-    // Where the system has none (Windows), from translations/ beside the program, as it is installed.
+    // The buttons and context menus Qt draws itself: the system's catalogue, or where the system
+    // has none (Windows) the one installed in translations/ beside the program.
     static QTranslator qt;
     const QString qtCatalogue = QStringLiteral("qtbase_%1").arg(chosen);
     if (qt.load(qtCatalogue, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||

@@ -84,7 +84,8 @@ void preloadIcu(const QDir& clientFolder)
 {
     for (const char* pattern : {"icudt*.dll", "icuuc*.dll", "icuin*.dll", "ib_util.dll"})
         for (const QString& name : clientFolder.entryList({QLatin1String(pattern)}, QDir::Files, QDir::Name))
-            (new QLibrary(clientFolder.absoluteFilePath(name)))->load(); // never unloaded, as the engine
+            (new QLibrary(clientFolder.absoluteFilePath(name)))
+                ->load(); // never unloaded: the engine holds them
 }
 #endif
 

@@ -55,7 +55,7 @@ bool isHostName(const QString& value)
 QString userCacheFolder()
 {
 #ifdef Q_OS_WIN
-    // %LOCALAPPDATA%\\CepTarnCon\\cache, beside the user's settings, which the uninstaller removes.
+    // %LOCALAPPDATA%\CepTarnCon\cache, beside the user's settings; the uninstaller removes it.
     const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return local.isEmpty() ? QString() : local + QStringLiteral("/CepTarnCon/cache");
 #else
@@ -155,7 +155,7 @@ AppSettings loadSettings(const SettingsPlace& place)
     const auto named = ini.value(QStringLiteral("Database"), QStringLiteral("Database"));
     s.databaseNamed = named.has_value();
 #ifdef Q_OS_WIN
-    // C:\\CepTarnCon\\Dados\\CEPTARN.FDB and fbclient.dll beside it, in the program's own Dados.
+    // CEPTARN.FDB and fbclient.dll in the program's own Dados (C:\CepTarnCon\Dados when installed there).
     const QString dados = QDir::toNativeSeparators(place.dataFolder);
     const QString defaultDatabase = dados + QStringLiteral("\\CEPTARN.FDB");
     const QString defaultVendorLib = dados + QStringLiteral("\\fbclient.dll");
