@@ -84,8 +84,16 @@ fi
 qt_version=$(sed -n 's/^#define QT_VERSION_STR "\(.*\)"/\1/p' "$qt/include/QtCore/qconfig.h")
 qt_l10n=$cache/qt6-translations-$qt_version
 if [ ! -f "$qt_l10n/qtbase_pt_BR.qm" ]; then
-  l10n_version=$(apt-cache madison qt6-translations-l10n | awk -F'|' '{ gsub(/ /, "", $2); print $2 }' |
-    grep -E "^([0-9]+:)?${qt_version//./\\.}([-+~]|$)" | head -1)
+  l10nVersion() {
+    apt-cache madison qt6-translations-l10n | awk -F'|' '{ gsub(/ /, "", $2); print $2 }' |
+      grep -E "^([0-9]+:)?${qt_version//./\\.}([-+~]|$)" | head -1 || true
+  }
+  l10n_version=$(l10nVersion)
+  if [ -z "$l10n_version" ]; then
+    # A machine whose package lists were never fetched knows no version yet.
+    if [ "$(id -u)" -eq 0 ]; then apt-get update -qq; else sudo apt-get update -qq; fi
+    l10n_version=$(l10nVersion)
+  fi
   if [ -z "$l10n_version" ]; then
     echo "No qt6-translations-l10n for Qt $qt_version (apt-cache madison has: $(apt-cache madison qt6-translations-l10n | awk -F'|' '{ print $2 }' | tr -d ' ' | tr '\n' ' '))" >&2
     exit 1

@@ -454,11 +454,20 @@ mv "$app/Dados/CEPTARN.FDB" "$work/demo.FDB"
 readme_local=$(runInCmd readme-local '"C:\CepTarnCon\ceptarn-mkdb.exe" eDNE_Basico_2411.zip "C:\CepTarnCon\Dados\CEPTARN.FDB"')
 readme_server=$(runInCmd readme-server "set ISC_PASSWORD=$password" \
   "\"C:\\CepTarnCon\\ceptarn-mkdb.exe\" eDNE_Basico_2411.zip 127.0.0.1/$fb_port:$work/data/CMD.FDB")
+rm -f "$app/Dados/CEPTARN.FDB"
+dump="$WINEPREFIX/drive_c/cepaberto"
+mkdir -p "$dump"
+printf '25,São Paulo,SP\n' > "$dump/states.csv"
+printf '9668,São Paulo,25\n' > "$dump/cities.csv"
+printf '01310100,Avenida Paulista,de 612 a 1510 - lado par,Bela Vista,9668,25\n01001000,Praça da Sé,,Sé,9668,25\n' \
+  > "$dump/sp.cepaberto_parte_1.csv"
+readme_dump=$(runInCmd readme-dump '"C:\CepTarnCon\ceptarn-mkdb.exe" --from dump C:\cepaberto "C:\CepTarnCon\Dados\CEPTARN.FDB"')
 if [[ "$readme_local" == *"wrote $win_rows addresses to C:\\CepTarnCon\\Dados\\CEPTARN.FDB in"* ]] &&
-  [[ "$readme_server" == *"wrote $win_rows addresses to 127.0.0.1/$fb_port:$work/data/CMD.FDB in"* ]]; then
-  ok "the README's commands in cmd build the zip into Dados and onto the server"
-else fail "the README's commands in cmd: $readme_local / $readme_server"; fi
-rm -f "$app/Dados/CEPTARN.FDB" "$user_dir/eDNE_Basico_2411.zip"
+  [[ "$readme_server" == *"wrote $win_rows addresses to 127.0.0.1/$fb_port:$work/data/CMD.FDB in"* ]] &&
+  [[ "$readme_dump" == *"wrote 2 addresses to C:\\CepTarnCon\\Dados\\CEPTARN.FDB in"* ]]; then
+  ok "the README's commands in cmd build the zip into Dados and onto the server, and the dump's folder into Dados"
+else fail "the README's commands in cmd: $readme_local / $readme_server / $readme_dump"; fi
+rm -rf "$app/Dados/CEPTARN.FDB" "$user_dir/eDNE_Basico_2411.zip" "$dump"
 mv "$work/demo.FDB" "$app/Dados/CEPTARN.FDB"
 
 # The uninstaller, silently: the program and its client set go, and the user's kept rows; the
