@@ -33,11 +33,12 @@ case "${1:-build}" in
     packages+=(dpkg-dev fakeroot file lintian) ;;
   windows)
     # The program cross-built for Windows: the Firebird headers come from firebird-dev, the licence
-    # texts shipped with fbclient.dll and zlib1.dll from libfbclient2 and libz-mingw-w64; dpkg-dev
+    # texts shipped with fbclient.dll, the engine's ICU and zlib1.dll from libfbclient2, libicu72 and
+    # libz-mingw-w64; dpkg-dev
     # unpacks the sources of zlib and libzip (scripts/windows-libzip.sh). The translations are
     # compiled with the host's lrelease (qt6-l10n-tools): the Qt for Windows has none.
     packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools qt6-l10n-tools firebird-dev nsis
-      libfbclient2 libz-mingw-w64 dpkg-dev) ;;
+      libfbclient2 libicu72 libz-mingw-w64 dpkg-dev) ;;
   fuzz)
     # The fuzz targets link the project's own libraries, so they need what the build needs;
     # libFuzzer comes with clang's runtime libraries.

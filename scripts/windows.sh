@@ -3,7 +3,8 @@
 # Windows) and lays out what a Windows user gets:
 #   build-windows/CepTarnCon/                   the folder: CepTarnCon.exe, ceptarn-mkdb.exe, the Qt
 #                                               and MinGW DLLs they need, zlib1.dll, platforms/,
-#                                               styles/, licences/, and Dados/ with fbclient.dll
+#                                               styles/, translations/ (Qt's Portuguese), licences/,
+#                                               and Dados/ with fbclient.dll and the embedded engine
 #   build-windows/CepTarnCon-VERSION-setup.exe  its installer (NSIS): C:\CepTarnCon, Start menu
 #                                               entry "Consulta CEP", uninstaller; /S runs it silently
 #   scripts/windows.sh [--window-check]
@@ -18,7 +19,10 @@
 # - The Firebird client library (fbclient.dll, zlib1.dll for wire compression), taken from
 #   ../shared/windows-fbclient (or CEPTARN_WINDOWS_FBCLIENT_SOURCE); without the DLLs there,
 #   rebuilt into the cache from Debian's Firebird source with build-fbclient-mingw.sh from that
-#   folder (about 7 minutes, once).
+#   folder (about 7 minutes, once). The embedded engine likewise from its engine/ folder, else
+#   with build-engine-mingw.sh (about 22 minutes, once).
+# - Qt's Portuguese catalogue (qtbase_pt_BR.qm) from Debian's qt6-translations-l10n of the same
+#   version as the Qt for Windows, downloaded with apt-get and unpacked, not installed.
 # - zlib and libzip for ceptarn-mkdb.exe, built from Debian's sources by windows-libzip.sh (about a
 #   minute, once).
 set -euo pipefail
@@ -63,6 +67,48 @@ if [ ! -f "$fbclient/fbclient.dll" ] || [ ! -f "$fbclient/zlib1.dll" ]; then
   fi
 fi
 
+# The embedded engine beside the client, so that a local file opens with no server.
+engine=${CEPTARN_WINDOWS_ENGINE_SOURCE:-$fbclient_source/engine}
+if [ ! -f "$engine/plugins/engine12.dll" ]; then
+  engine=$cache/engine-mingw
+  if [ ! -f "$engine/plugins/engine12.dll" ]; then
+    rebuild=$fbclient_source/build-engine-mingw.sh
+    [ -x "$rebuild" ] || { echo "No embedded engine for Windows: neither in $fbclient_source/engine nor $engine, and no $rebuild" >&2; exit 1; }
+    echo "Rebuilding the Firebird embedded engine for Windows into $engine (about 22 minutes, once)"
+    "$rebuild" "$engine"
+  fi
+fi
+
+# Qt's own words in Portuguese, for the Qt shipped: Debian's catalogue of the same Qt version,
+# taken from its package without installing it.
+qt_version=$(sed -n 's/^#define QT_VERSION_STR "\(.*\)"/\1/p' "$qt/include/QtCore/qconfig.h")
+qt_l10n=$cache/qt6-translations-$qt_version
+if [ ! -f "$qt_l10n/qtbase_pt_BR.qm" ]; then
+  l10nVersion() {
+    apt-cache madison qt6-translations-l10n | awk -F'|' '{ gsub(/ /, "", $2); print $2 }' |
+      grep -E "^([0-9]+:)?${qt_version//./\\.}([-+~]|$)" | head -1 || true
+  }
+  l10n_version=$(l10nVersion)
+  if [ -z "$l10n_version" ]; then
+    # A machine whose package lists were never fetched knows no version yet.
+    if [ "$(id -u)" -eq 0 ]; then apt-get update -qq; else sudo apt-get update -qq; fi
+    l10n_version=$(l10nVersion)
+  fi
+  if [ -z "$l10n_version" ]; then
+    echo "No qt6-translations-l10n for Qt $qt_version (apt-cache madison has: $(apt-cache madison qt6-translations-l10n | awk -F'|' '{ print $2 }' | tr -d ' ' | tr '\n' ' '))" >&2
+    exit 1
+  fi
+  rm -rf "$cache/l10n-download" && mkdir -p "$cache/l10n-download"
+  (cd "$cache/l10n-download" && apt-get download -q "qt6-translations-l10n=$l10n_version" >/dev/null 2>&1) ||
+    { echo "apt-get download qt6-translations-l10n=$l10n_version failed" >&2; exit 1; }
+  dpkg-deb -x "$cache"/l10n-download/qt6-translations-l10n_*.deb "$cache/l10n-download/root"
+  mkdir -p "$qt_l10n"
+  cp "$cache/l10n-download/root/usr/share/qt6/translations/qtbase_pt_BR.qm" "$qt_l10n/"
+  cp "$cache/l10n-download/root/usr/share/doc/qt6-translations-l10n/copyright" "$qt_l10n/"
+  echo "$l10n_version" > "$qt_l10n/version"
+  rm -rf "$cache/l10n-download"
+fi
+
 libzip=$cache/libzip-mingw
 [ -f "$libzip/lib/libzip.a" ] || scripts/windows-libzip.sh "$libzip"
 
@@ -82,13 +128,23 @@ cmake --build "$out/build" -j2
 # The folder as a Windows user gets it.
 folder=$out/CepTarnCon
 rm -rf "$folder"
-mkdir -p "$folder/platforms" "$folder/styles" "$folder/Dados" "$folder/licences"
+mkdir -p "$folder/platforms" "$folder/styles" "$folder/Dados" "$folder/licences" "$folder/translations"
 cp "$out/build/bin/CepTarnCon.exe" "$out/build/bin/ceptarn-mkdb.exe" "$folder/"
-# The client library where the program's default VendorLib looks; zlib1.dll, which it loads by name
-# for wire compression, beside the programs.
-cp "$fbclient/fbclient.dll" "$folder/Dados/"
+# The client library where the program's default VendorLib looks, with the embedded engine beside
+# it (plugins\engine12.dll, intl\, the ICU libraries and data, firebird.msg); zlib1.dll, which the
+# client loads by name for wire compression, beside the programs. The note marks the set as the
+# installer's: it replaces and removes only a set that carries it.
+cp -r "$engine"/. "$folder/Dados/"
+chmod -R u+w "$folder/Dados"
+printf '%s\r\n' "fbclient.dll and the database engine beside it (plugins, intl, icu*, ib_util.dll, firebird.msg)" \
+  "came with CepTarnCon $(sed -n 's/^project(CepTarnCon VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt): its installer replaces them and its uninstaller removes them." \
+  "Delete this file to keep them as the site's own." > "$folder/Dados/CepTarnCon-client.txt"
 cp "$fbclient/zlib1.dll" "$folder/"
+# One Firebird source for the client and the engine: the same licence texts.
 cp /usr/share/doc/libfbclient2/copyright "$folder/licences/fbclient-copyright.txt"
+cp /usr/share/doc/libicu72/copyright "$folder/licences/icu-copyright.txt"
+cp "$qt_l10n/qtbase_pt_BR.qm" "$folder/translations/"
+cp "$qt_l10n/copyright" "$folder/licences/qt6-translations-copyright.txt"
 cp /usr/share/doc/libz-mingw-w64/copyright "$folder/licences/zlib1-copyright.txt"
 cp "$libzip/licences/libzip-LICENSE.txt" "$libzip/licences/zlib-LICENSE.txt" "$folder/licences/"
 cp "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$folder/"
@@ -96,8 +152,8 @@ cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
 gcc_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 cp "$gcc_dlls/libstdc++-6.dll" "$gcc_dlls/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$folder/"
-# The client library and zlib1.dll are shipped as they were built.
-find "$folder" -maxdepth 2 \( -name '*.exe' -o -name '*.dll' \) ! -name fbclient.dll ! -name zlib1.dll |
+# The client library, the engine and zlib1.dll are shipped as they were built.
+find "$folder" -maxdepth 2 -path "$folder/Dados" -prune -o \( -name '*.exe' -o -name '*.dll' \) ! -name zlib1.dll -print |
   xargs x86_64-w64-mingw32-strip --strip-unneeded
 if [ "$window_check" = ON ]; then
   cp "$out/build/bin/window_check.exe" "$out/"

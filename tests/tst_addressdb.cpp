@@ -189,6 +189,31 @@ private Q_SLOTS:
                  expected);
     }
 
+    // Saved by Notepad as "Unicode": UTF-16 with its byte-order mark, either byte order.
+    void utf16SettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("[Database]\r\nUser_Name=Leitor\r\nPassword=senhaçãoé €\r\n");
+        QByteArray little("\xFF\xFE", 2), big("\xFE\xFF", 2);
+        for (const QChar c : text) {
+            const char low = static_cast<char>(c.unicode() & 0xFF),
+                       high = static_cast<char>(c.unicode() >> 8);
+            little.append(low).append(high);
+            big.append(high).append(low);
+        }
+        QTest::newRow("little-endian") << little;
+        QTest::newRow("big-endian") << big;
+    }
+    void utf16SettingsFile()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = m_db->path(QStringLiteral("utf16.ini"));
+        QVERIFY(testsupport::writeFile(file, bytes));
+        const addressdb::ConnectionParams c = addressdb::loadSettings(file).connection;
+        QCOMPARE(c.userName, QStringLiteral("Leitor"));
+        QCOMPARE(c.password, QStringLiteral("senhaçãoé €"));
+    }
+
     void badSettingsAreNamed_data()
     {
         QTest::addColumn<QByteArray>("ini");

@@ -26,9 +26,12 @@ QString installTranslations()
     static QTranslator own;
     if (!own.load(QStringLiteral(":/i18n/ceptarncon_%1.qm").arg(chosen))) return {};
     QCoreApplication::installTranslator(&own);
-    // The buttons and context menus Qt draws itself, where the system has their translation.
+    // The buttons and context menus Qt draws itself: the system's catalogue, or where the system
+    // has none (Windows) the one installed in translations/ beside the program.
     static QTranslator qt;
-    if (qt.load(QStringLiteral("qtbase_%1").arg(chosen), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QString qtCatalogue = QStringLiteral("qtbase_%1").arg(chosen);
+    if (qt.load(qtCatalogue, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        qt.load(qtCatalogue, QCoreApplication::applicationDirPath() + QStringLiteral("/translations")))
         QCoreApplication::installTranslator(&qt);
     return chosen;
 }

@@ -93,13 +93,13 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     </message>
     <message>
         <source>Make one with ceptarn-mkdb, from the postal service&apos;s address directory (its zip or folder), from the open CEP dump (its folder of CSV files), or from the demo addresses:
-  ceptarn-mkdb eDNE_Basico.zip %1
-  ceptarn-mkdb cepaberto-folder %1
-  ceptarn-mkdb --demo %1</source>
+  %2 eDNE_Basico.zip %1
+  %2 cepaberto-folder %1
+  %2 --demo %1</source>
         <translation>Crie um com o ceptarn-mkdb, a partir do diretório postal de endereços (o zip ou a pasta), do dump aberto de CEPs (a pasta de arquivos CSV) ou dos endereços de demonstração:
-  ceptarn-mkdb eDNE_Basico.zip %1
-  ceptarn-mkdb pasta-do-cepaberto %1
-  ceptarn-mkdb --demo %1</translation>
+  %2 eDNE_Basico.zip %1
+  %2 pasta-do-cepaberto %1
+  %2 --demo %1</translation>
     </message>
     <message>
         <source>A database file on this computer needs a Firebird server running here. To read the office&apos;s server instead, name it in CepTarnCon.ini as Database=host/port:path, for example Database=servidor/3050:C:\CepTarnCon\Dados\CEPTARN.FDB</source>

@@ -3,6 +3,7 @@
 #include "CepTarnUni.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "EngineSettings.h"
 #include "ErrorBox.h"
 #include "TerminationSignals.h"
 #include "UfLoader.h"
@@ -52,22 +53,33 @@ QString missingDatabaseMessage(const addressdb::AppSettings& settings)
     }
     const QString quoted = QLatin1Char('"') + database + QLatin1Char('"');
     text += QStringLiteral("\n\n");
+#ifdef Q_OS_WIN
+    // As typed in cmd: the builder is not on the PATH, it is beside the program.
+    const QString builder =
+        QLatin1Char('"') +
+        QDir::toNativeSeparators(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ceptarn-mkdb.exe"))) +
+        QLatin1Char('"');
+#else
+    const QString builder = QStringLiteral("ceptarn-mkdb");
+#endif
     text += QCoreApplication::translate(
                 "Program", "Make one with ceptarn-mkdb, from the postal service's address directory (its zip "
                            "or folder), from the open CEP dump (its folder of CSV files), or from the demo "
                            "addresses:\n"
-                           "  ceptarn-mkdb eDNE_Basico.zip %1\n"
-                           "  ceptarn-mkdb cepaberto-folder %1\n"
-                           "  ceptarn-mkdb --demo %1")
-                .arg(quoted);
+                           "  %2 eDNE_Basico.zip %1\n"
+                           "  %2 cepaberto-folder %1\n"
+                           "  %2 --demo %1")
+                .arg(quoted, builder);
 #ifdef Q_OS_WIN
-    // The client library for Windows has no engine of its own: a file is read through a server.
-    text += QStringLiteral("\n\n") +
-            QCoreApplication::translate(
-                "Program", "A database file on this computer needs a Firebird server running here. "
-                           "To read the office's server instead, name it in CepTarnCon.ini as "
-                           "Database=host/port:path, for example "
-                           "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
+    // A site's own client library with no engine beside it reads a file only through a server.
+    if (!addressdb::engineBesideClient(settings.connection.vendorLib))
+        text += QStringLiteral("\n\n") +
+                QCoreApplication::translate(
+                    "Program", "A database file on this computer needs a Firebird server running here. "
+                               "To read the office's server instead, name it in CepTarnCon.ini as "
+                               "Database=host/port:path, for example "
+                               "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
 #endif
     return text;
 }

@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
-# The Windows program under Wine, installed as a user installs it, reading addresses from a
-# private Linux Firebird server on 127.0.0.1 that holds the demo database:
+# The Windows program under Wine, installed as a user installs it:
 #   run_windows_test.sh REPO WINE-TEST-DIR LINUX-MKDB LINUX-WINDOW-CHECK
 # (WINE-TEST-DIR holds handoff_receiver.exe; the last two are the Linux builds of ceptarn-mkdb and
 # of the window driver tests/wine/window_check.cpp.)
 # Builds the Windows folder and installer (scripts/windows.sh), then in a fresh Wine prefix on an
 # X server of its own (Xvfb):
-# - the installer, silently: the programs, fbclient.dll in Dados, zlib1.dll, the licences; run
-#   again, it keeps a site's own fbclient.dll;
-# - the settings beside the program, in the user's and in the system's settings folder;
+# - the installer, silently: the programs, Dados with fbclient.dll and the embedded engine, Qt's
+#   Portuguese catalogue, zlib1.dll, the licences; run again, it keeps a site's own fbclient.dll
+#   and puts nothing beside it;
+# - the settings beside the program (also as UTF-16), in the user's and in the system's settings
+#   folder; the defaults in Dados beside the program, the row cache in %LOCALAPPDATA%; Qt's own
+#   words in Portuguese under pt_BR;
 # - the installed CepTarnCon.exe's start-up errors ("Application Error" box read back through the
-#   clipboard): a local database file (no server here), a wrong password, a closed port;
-# - the real window (window_check.exe, through the installed fbclient.dll, CharacterSet UTF8, a
-#   password with , ; " as written in the settings): SP, CEP 01310 fills the copy boxes with the
-#   server's row; a street narrows the grid; Ctrl+C in the grid puts the CEP on the clipboard; the
-#   send command hands the row to the Win32 receiver;
-# - the server paused (SIGSTOP): the error box within the attach wait while the window goes on
-#   answering; resumed, the next key loads;
-# - wire compression through a firebird.conf beside fbclient.dll;
-# - ceptarn-mkdb.exe building a directory zip onto the server, the same rows as the Linux build;
-# - SP's load time under Wine beside the Linux window's, through the same server;
-# - the uninstaller, silently.
+#   clipboard): no database yet, whose advice names the builder beside the program, a wrong
+#   password, a closed port, a missing VendorLib;
+# - one PC, no server: the first-run advice typed in cmd builds the demo database in Dados; the
+#   real window (window_check.exe) with no settings at all: SP, CEP 01310 fills the copy boxes with
+#   the file's row, a street narrows the grid, Ctrl+C in the grid puts the CEP on the clipboard, the
+#   send command hands the row to the Win32 receiver; two copies load at once while the builder
+#   rebuilds the same file, then both read the new build; SP's load time from the file under Wine
+#   beside the Linux window's on the same file;
+# - then through a private Linux Firebird server on 127.0.0.1 holding the demo database, with a
+#   password holding , ; " as written in the settings: the same window checks; the server paused
+#   (SIGSTOP): the error box within the attach wait while the window goes on answering; resumed,
+#   the next key loads; wire compression through a firebird.conf beside fbclient.dll;
+#   ceptarn-mkdb.exe building a directory zip onto the server as a user whose password has
+#   accents, the same rows as the Linux build; SP's load time under Wine beside the Linux window's;
+# - the uninstaller, silently: the database and the user's settings stay, the row cache goes;
+# - installed again into another folder (with a blank in its name): the start-up error and the
+#   advice name that folder, the advice builds there, the program loads SP from it.
 # Exits 77 (reported by CTest as skipped) when Qt for Windows or the client library for Windows is
 # not at hand, or the Firebird server is not installed.
 set -uo pipefail
@@ -63,17 +71,6 @@ tail -2 "$work/build.log"
 echo "Windows build took $(( $(date +%s) - start )) s"
 setup=$(ls "$repo"/build-windows/CepTarnCon-*-setup.exe | head -1)
 
-# The server, with the demo database built onto it by the Linux builder. SYSDBA's password holds
-# the characters a settings file must keep as written.
-password='Cep,Tarn;"2026"'
-mkdir -p "$work/server" "$work/data"
-fb_start "$work/server" "$password" || { echo "FAIL the Firebird server"; exit 1; }
-server_db="$work/data/CEPTARN.FDB"
-remote="127.0.0.1/$fb_port:$server_db"
-ISC_PASSWORD=$password "$linux_mkdb" --demo "$remote" > "$work/demo.log" 2>&1 ||
-  { cat "$work/demo.log"; echo "FAIL the demo database on the server"; exit 1; }
-echo "Firebird server on 127.0.0.1:$fb_port with the demo database ($(head -1 "$work/demo.log"))"
-
 Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x800x24 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -99,20 +96,25 @@ menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Cons
 missing=""
 for f in CepTarnCon.exe ceptarn-mkdb.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
   libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll \
-  Dados/fbclient.dll licences/fbclient-copyright.txt licences/zlib1-copyright.txt licences/libzip-LICENSE.txt; do
+  Dados/fbclient.dll Dados/plugins/engine12.dll Dados/intl/fbintl.dll Dados/intl/fbintl.conf Dados/icuuc72.dll \
+  Dados/icuin72.dll Dados/icudt72l.dat Dados/firebird.msg Dados/CepTarnCon-client.txt translations/qtbase_pt_BR.qm \
+  licences/fbclient-copyright.txt licences/icu-copyright.txt licences/zlib1-copyright.txt licences/libzip-LICENSE.txt; do
   [ -f "$app/$f" ] || missing+=" $f"
 done
 [ -f "$menu" ] || missing+=" (Start menu entry)"
-if [ -z "$missing" ]; then ok "silent install into C:\\CepTarnCon: the programs, Dados\\fbclient.dll, zlib1.dll, the licences, the Start menu entry"
+if [ -z "$missing" ]; then ok "silent install into C:\\CepTarnCon: the programs, Dados with fbclient.dll and the engine, Qt's Portuguese, zlib1.dll, the licences, the Start menu entry"
 else fail "silent install: missing$missing"; fi
-# Installed again over a site's own client library: that one stays.
-cp "$app/Dados/fbclient.dll" "$work/fbclient.dll"
+# Installed again over a site's own client library (no installer's note beside it): that one
+# stays, and no engine is put beside it.
+cp -r "$app/Dados" "$work/dados"
+rm -r "$app/Dados"/*
 printf 'the site'"'"'s own client library\n' > "$app/Dados/fbclient.dll"
 timeout 120 wine "$setup" /S >/dev/null 2>&1
 timeout 60 wineserver -w
-if grep -q "site's own" "$app/Dados/fbclient.dll"; then ok "installed again, the site's own fbclient.dll is kept"
-else fail "installed again, fbclient.dll was overwritten"; fi
-cp "$work/fbclient.dll" "$app/Dados/fbclient.dll"
+if grep -q "site's own" "$app/Dados/fbclient.dll" && [ "$(ls "$app/Dados")" = fbclient.dll ]; then
+  ok "installed again, the site's own fbclient.dll is kept, with nothing put beside it"
+else fail "installed again over the site's own client: Dados holds $(ls "$app/Dados" | tr '\n' ' ')"; fi
+rm -r "$app/Dados" && cp -r "$work/dados" "$app/Dados"
 
 # The settings file: beside the program first, then the user's folder, then the system's.
 user_ini="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/CepTarnCon/CepTarnCon.ini"
@@ -123,9 +125,14 @@ settingsOf() { rm -f "$app/report.txt"; (cd "$app" && timeout 60 wine window_che
 printf '[Database]\r\nDatabase=sistema:/cep/CEPTARN.FDB\r\nAttachTimeout=7\r\n' > "$system_ini"
 printf '[Database]\r\nDatabase=usuario:/cep/CEPTARN.FDB\r\nCharacterSet=WIN1252\r\n' > "$user_ini"
 printf '[Database]\r\nDatabase=exe:/cep/CEPTARN.FDB\r\nLoadTimeout=9\r\n' > "$app/CepTarnCon.ini"
-beside=$(settingsOf); rm "$app/CepTarnCon.ini"
+beside=$(settingsOf)
+# Saved by Notepad as "Unicode": UTF-16 with its byte-order mark.
+{ printf '\xff\xfe'; printf '[Database]\r\nDatabase=utf16:/cep/CEPTARN.FDB\r\nCharacterSet=UTF8\r\n' | iconv -f UTF-8 -t UTF-16LE; } \
+  > "$app/CepTarnCon.ini"
+utf16=$(settingsOf); rm "$app/CepTarnCon.ini"
 user=$(settingsOf); rm "$user_ini"
 system=$(settingsOf); rm "$system_ini"
+defaults=$(LANG=pt_BR.UTF-8 settingsOf)
 if [[ "$beside" == *'C:\CepTarnCon\CepTarnCon.ini database exe:/cep/CEPTARN.FDB charset none attach 5 load 9'* ]] &&
   [[ "$user" == *'\AppData\Local\CepTarnCon\CepTarnCon.ini database usuario:/cep/CEPTARN.FDB charset WIN1252 attach 5 load 5'* ]] &&
   [[ "$system" == *'C:\ProgramData\CepTarnCon\CepTarnCon.ini database sistema:/cep/CEPTARN.FDB charset none attach 7 load 5'* ]]; then
@@ -133,6 +140,11 @@ if [[ "$beside" == *'C:\CepTarnCon\CepTarnCon.ini database exe:/cep/CEPTARN.FDB 
 else
   fail "settings: beside [$beside] user [$user] system [$system]"
 fi
+if [[ "$utf16" == *'database utf16:/cep/CEPTARN.FDB charset UTF8'* ]]; then ok "a UTF-16 settings file with its byte-order mark is read"
+else fail "UTF-16 settings: $utf16"; fi
+if [[ "$defaults" == *'database C:\CepTarnCon\Dados\CEPTARN.FDB charset none attach 5 load 5 client C:\CepTarnCon\Dados\fbclient.dll cache C:\users\'*'\AppData\Local\CepTarnCon\cache qt &Desfazer'* ]]; then
+  ok "no settings: the database and client in C:\\CepTarnCon\\Dados, the row cache in %LOCALAPPDATA%\\CepTarnCon, Qt's own words in Portuguese"
+else fail "defaults: $defaults"; fi
 
 . "$repo/tests/support/xwindow.sh"
 
@@ -164,28 +176,18 @@ startupError() {
   fi
 }
 ini() { printf '[Database]\r\n'; printf '%s\r\n' "$@"; }
-startupError "no database file and no settings" 'There is no address database at "C:\CepTarnCon\Dados\CEPTARN.FDB"' \
-  'needs a Firebird server running here' 'Database=host/port:path'
+advice='"C:\CepTarnCon\ceptarn-mkdb.exe" --demo "C:\CepTarnCon\Dados\CEPTARN.FDB"'
+startupError "no database file and no settings" 'There is no address database at "C:\CepTarnCon\Dados\CEPTARN.FDB"' "$advice"
 # In the user's language: Windows tells the program it, Wine takes it from LANG.
 LANG=pt_BR.UTF-8 startupError "no database, in Portuguese" \
-  'Não há banco de dados de endereços em "C:\CepTarnCon\Dados\CEPTARN.FDB"' 'exige um servidor Firebird em execução aqui'
+  'Não há banco de dados de endereços em "C:\CepTarnCon\Dados\CEPTARN.FDB"' "$advice"
 usage_pt=$(cd "$app" && LANG=pt_BR.UTF-8 timeout 60 wine ceptarn-mkdb.exe 2>&1 | tr -d '\r')
 if [[ "$usage_pt" == *'ceptarn-mkdb: ENTRADA e SAÍDA são necessárias'* ]] && [[ "$usage_pt" == *'uso: ceptarn-mkdb [OPÇÕES]'* ]]; then
   ok "ceptarn-mkdb.exe in Portuguese: $(head -1 <<<"$usage_pt")"
 else fail "ceptarn-mkdb.exe in Portuguese: $usage_pt"; fi
-: > "$app/Dados/CEPTARN.FDB"
-startupError "a local database file, no server on this computer" 'Unable to complete network request' \
-  'The database "C:\CepTarnCon\Dados\CEPTARN.FDB" is a file on this computer, which needs a Firebird server running here' \
-  'Database=host/port:path'
-rm "$app/Dados/CEPTARN.FDB"
-ini "Database=$remote" "Password=not the password" > "$app/CepTarnCon.ini"
-startupError "a wrong password" 'Your user name and password are not defined'
-closed=$(fb_free_port)
-ini "Database=127.0.0.1/$closed:$server_db" "Password=$password" > "$app/CepTarnCon.ini"
-startupError "a closed port" 'Unable to complete network request to host "127.0.0.1"' \
-  "Connecting to the address database \"127.0.0.1/$closed:$server_db\" failed:"
-ini "Database=127.0.0.1/$fb_port:C:\\Fornecedor\\fbclient.dll" "VendorLib=C:\\Fornecedor\\fbclient.dll" > "$app/CepTarnCon.ini"
+ini "Database=127.0.0.1/3050:C:\\Fornecedor\\CEPTARN.FDB" "VendorLib=C:\\Fornecedor\\fbclient.dll" > "$app/CepTarnCon.ini"
 startupError "VendorLib naming a missing DLL" 'C:\Fornecedor\fbclient.dll'
+rm "$app/CepTarnCon.ini"
 
 # report PATTERN [SECONDS]: waits for a line of the window's report matching PATTERN, prints it.
 report() {
@@ -197,69 +199,160 @@ report() {
   done
   return 1
 }
-# The server's row with the values of a copy line (CEP formatted 12345-678), counted.
-serverRows() {
+# The query that counts the rows with the values of a copy line (CEP formatted 12345-678).
+countSql() {
   local cep street district city uf
   IFS='|' read -r cep street district city uf <<<"$1"
   q() { printf "'%s'" "${1//\'/\'\'}"; }
   printf 'set list on;\nselect count(*) as N from CEPTARN where CEP = %s and LOGRADOURO = %s and BAIRRO = %s and CIDADE = %s and UF = %s;\n' \
-    "$(q "${cep/-/}")" "$(q "$street")" "$(q "$district")" "$(q "$city")" "$(q "$uf")" |
-    fb_isql "$remote" 2>&1 | sed -n 's/^N *//p'
+    "$(q "${cep/-/}")" "$(q "$street")" "$(q "$district")" "$(q "$city")" "$(q "$uf")"
+}
+serverRows() { countSql "$1" | fb_isql "$remote" 2>&1 | sed -n 's/^N *//p'; }
+# The same in the local file, read by the Linux engine with locks of its own (the file is read-only).
+localIsql() { FIREBIRD_LOCK="$work/linux-lock" timeout 120 isql-fb -q -ch UTF8 -user SYSDBA "$app/Dados/CEPTARN.FDB"; }
+localRows() { countSql "$1" | localIsql 2>&1 | sed -n 's/^N *//p'; }
+
+# windowChecks WHERE ROWS: the real window as typed into: SP, CEP 01310 in the copy boxes (a row
+# that ROWS counts once), a street narrowing the grid, Ctrl+C, the hand-off. Sets `current`.
+windowChecks() {
+  local where=$1 rows_of=$2 receiver checker checker_status receiver_status received expected copied="" clip=""
+  local loaded before after win
+  cd "$app" || exit 1
+  rm -f report.txt received.txt ready
+  timeout 120 wine handoff_receiver.exe received.txt ready TRepFo002 >/dev/null 2>&1 &
+  receiver=$!
+  for _ in $(seq 300); do [ -e ready ] && break; sleep 0.1; done
+  [ -e ready ] || fail "the receiving window did not come up"
+  timeout 120 wine window_check.exe report.txt >/dev/null 2>&1 &
+  checker=$!
+  if win=$(window "CONSULTA CEP" 40); then
+    sleep 1
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    sleep 0.5
+    xdotool type --delay 150 SP; xdotool key Return
+    if loaded=$(report '^loaded' 60); then ok "$where: SP loaded through the installed fbclient.dll (${loaded#loaded } ms after the UF box named it)"
+    else fail "$where: SP did not load: $(tr -d '\r' < report.txt | tr '\n' ' ')"; fi
+    xdotool type --delay 150 01310
+    if copied=$(report '^copy 01310-' 20); then
+      copied=${copied#copy }
+      if [ "$($rows_of "$copied")" = 1 ]; then ok "$where: CEP 01310 fills the copy boxes with its row $copied"
+      else fail "$where: CEP 01310: the copy boxes hold $copied, not a row of it"; fi
+    else fail "$where: CEP 01310: the copy boxes stay empty: $(tr -d '\r' < report.txt | tail -3 | tr '\n' ' ')"; fi
+    before=$(report '^rows' 5); before=${before#rows }
+    xdotool key Return; sleep 0.5
+    xdotool type --delay 150 PAULISTA; sleep 1.5
+    after=$(report '^rows' 5); after=${after#rows }
+    if [ "${after:-0}" -gt 0 ] && [ "${after:-0}" -lt "${before:-0}" ]; then ok "$where: the street PAULISTA narrows the grid from $before to $after rows"
+    else fail "$where: the street search: $before rows, then $after"; fi
+    xdotool key Down; sleep 0.8
+    current=$(report '^copy' 5); current=${current#copy }
+    printf '' | xclip -selection clipboard
+    xdotool key ctrl+c; sleep 0.8
+    clip=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
+    if [ -n "$clip" ] && [ "$clip" = "${current%%|*}" ]; then ok "$where: Ctrl+C in the grid puts $clip on the clipboard"
+    else fail "$where: Ctrl+C in the grid: clipboard '$clip', current row $current"; fi
+    touch send
+  else
+    fail "$where: no window titled CONSULTA CEP: $(tr -d '\r' < report.txt 2>/dev/null | tr '\n' ' ')"
+  fi
+  wait $checker
+  checker_status=$?
+  wait $receiver
+  receiver_status=$?
+  received=$(cat received.txt 2>/dev/null)
+  expected="TRepFo002 1025 Parametro ${current//|/\\r\\n}\\r\\n"
+  if [ -n "${current:-}" ] && [ "$received" = "$expected" ] && [ $checker_status -eq 0 ] && [ $receiver_status -eq 0 ]; then
+    ok "$where: the send command hands the row to the Win32 receiver: $received"
+  else
+    fail "$where: hand-off: received '$received', expected '$expected' (window status $checker_status, receiver $receiver_status)"
+  fi
 }
 
-# The window through the installed client library: the password as written, UTF8 asked for.
+# One PC, no server anywhere: the first-run advice as typed in cmd builds the demo database.
+user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
+# runInCmd NAME LINE...: the LINEs as a user types them in cmd, from the user's folder.
+runInCmd() {
+  printf '%s\r\n' "${@:2}" > "$user_dir/$1.bat"
+  (cd "$user_dir" && timeout 180 wine cmd /c "C:\\users\\$(id -un)\\$1.bat" 2>&1 | tr -d '\r')
+}
+advice_log=$(runInCmd advice "$advice")
+if [[ "$advice_log" == *'addresses to C:\CepTarnCon\Dados\CEPTARN.FDB in'* ]] && [ -f "$app/Dados/CEPTARN.FDB" ]; then
+  ok "the first-run advice typed in cmd builds the database: $(grep 'wrote' <<<"$advice_log")"
+else fail "the first-run advice in cmd: $advice_log"; fi
+mkdir -p "$work/linux-lock"
+windowChecks "the local file, no settings" localRows
+if [ -d "$user_dir/AppData/Local/CepTarnCon/lock" ] && [ ! -e "$WINEPREFIX/drive_c/ProgramData/firebird" ] &&
+  ls "$user_dir"/AppData/Local/CepTarnCon/cache/*/SP.ufrows >/dev/null 2>&1; then
+  ok "the engine's locks in %LOCALAPPDATA%\\CepTarnCon\\lock, SP's rows kept in %LOCALAPPDATA%\\CepTarnCon\\cache"
+else fail "the user's folder: $(cd "$user_dir/AppData/Local" && find CepTarnCon 2>/dev/null | tr '\n' ' '); ProgramData: $(ls "$WINEPREFIX/drive_c/ProgramData")"; fi
+
+# Two copies of the program load SP from the file at once, the builder rebuilding it meanwhile
+# (the rows are read from the file each time: nothing kept).
+printf '[Cache]\r\nMemoryMB=0\r\nDiskMB=0\r\n' > CepTarnCon.ini
+cp window_check.exe window_check2.exe
+before_build=$(stat -c %Y.%i Dados/CEPTARN.FDB)
+twoLoads() {
+  rm -f r1.txt r2.txt
+  timeout 120 wine window_check.exe r1.txt --load SP >/dev/null 2>&1 &
+  local a=$!
+  timeout 120 wine window_check2.exe r2.txt --load SP >/dev/null 2>&1 &
+  local b=$!
+  wait $a; local sa=$?; wait $b; local sb=$?
+  [ $sa -eq 0 ] && [ $sb -eq 0 ] && grep -q '^loaded' r1.txt && grep -q '^loaded' r2.txt
+}
+timeout 120 wine ceptarn-mkdb.exe --force --demo 'C:\CepTarnCon\Dados\CEPTARN.FDB' > "$work/rebuild.log" 2>&1 &
+builder=$!
+twoLoads; together=$?
+wait $builder; builder_status=$?
+twoLoads; after_build=$?
+if [ $together -eq 0 ] && [ $builder_status -eq 0 ] && [ $after_build -eq 0 ] && [ "$(stat -c %Y.%i Dados/CEPTARN.FDB)" != "$before_build" ]; then
+  ok "two copies load SP from the file at once while the builder rebuilds it, and both read the new build"
+else
+  fail "two copies and the builder: loads $together then $after_build, builder $builder_status: $(tr -d '\r' < r1.txt r2.txt | tr '\n' ' ') $(tr -d '\r' < "$work/rebuild.log")"
+fi
+
+# SP's load time from the file: under Wine, and by the Linux window on the same file, in turns.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+linux_local="$work/linux-local"
+mkdir -p "$linux_local"
+cp "$linux_window" "$linux_local/"
+printf '[Database]\nDatabase=%s\n[Cache]\nMemoryMB=0\nDiskMB=0\n' "$app/Dados/CEPTARN.FDB" > "$linux_local/CepTarnCon.ini"
+: > "$work/wine-local.ms"; : > "$work/linux-local.ms"
+for _ in 1 2 3; do
+  rm -f report.txt; timeout 120 wine window_check.exe report.txt --load SP >/dev/null 2>&1
+  tr -d '\r' < report.txt | sed -n 's/^loaded //p' >> "$work/wine-local.ms"
+  (cd "$linux_local" && FIREBIRD_LOCK="$work/linux-lock" QT_QPA_PLATFORM=offscreen timeout 120 ./"$(basename "$linux_window")" report.txt --load SP >/dev/null 2>&1)
+  sed -n 's/^loaded //p' "$linux_local/report.txt" >> "$work/linux-local.ms"
+done
+wine_ms=$(median < "$work/wine-local.ms") linux_ms=$(median < "$work/linux-local.ms")
+if [ -n "$wine_ms" ] && [ -n "$linux_ms" ]; then
+  ok "SP's load from the local file: $wine_ms ms under Wine, $linux_ms ms on Linux (ratio $(awk -v w="$wine_ms" -v l="$linux_ms" 'BEGIN { printf "%.2f", w / l }'); rounds $(tr '\n' ' ' < "$work/wine-local.ms")/ $(tr '\n' ' ' < "$work/linux-local.ms"))"
+else fail "SP's load from the local file: Wine '$wine_ms' ms, Linux '$linux_ms' ms"; fi
+rm -f CepTarnCon.ini window_check2.exe r1.txt r2.txt
+
+# The server, with the demo database built onto it by the Linux builder. SYSDBA's password holds
+# the characters a settings file must keep as written.
+password='Cep,Tarn;"2026"'
+mkdir -p "$work/server" "$work/data"
+cd "$work" || exit 1
+fb_start "$work/server" "$password" || { echo "FAIL the Firebird server"; exit 1; }
+server_db="$work/data/CEPTARN.FDB"
+remote="127.0.0.1/$fb_port:$server_db"
+ISC_PASSWORD=$password "$linux_mkdb" --demo "$remote" > "$work/demo.log" 2>&1 ||
+  { cat "$work/demo.log"; echo "FAIL the demo database on the server"; exit 1; }
+echo "Firebird server on 127.0.0.1:$fb_port with the demo database ($(head -1 "$work/demo.log"))"
+
+ini "Database=$remote" "Password=not the password" > "$app/CepTarnCon.ini"
+startupError "a wrong password" 'Your user name and password are not defined'
+closed=$(fb_free_port)
+ini "Database=127.0.0.1/$closed:$server_db" "Password=$password" > "$app/CepTarnCon.ini"
+startupError "a closed port" 'Unable to complete network request to host "127.0.0.1"' \
+  "Connecting to the address database \"127.0.0.1/$closed:$server_db\" failed:"
+
+# The window through a server: the password as written, UTF8 asked for.
 ini "Database=$remote" "User_Name=SYSDBA" "Password=$password" "CharacterSet=UTF8" "AttachTimeout=3" "LoadTimeout=3" \
   > "$app/CepTarnCon.ini"
-cd "$app" || exit 1
-rm -f report.txt received.txt ready
-timeout 120 wine handoff_receiver.exe received.txt ready TRepFo002 >/dev/null 2>&1 &
-receiver=$!
-for _ in $(seq 300); do [ -e ready ] && break; sleep 0.1; done
-[ -e ready ] || fail "the receiving window did not come up"
-timeout 120 wine window_check.exe report.txt >/dev/null 2>&1 &
-checker=$!
-copied="" clip=""
-if win=$(window "CONSULTA CEP" 40); then
-  sleep 1
-  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-  sleep 0.5
-  xdotool type --delay 150 SP; xdotool key Return
-  if loaded=$(report '^loaded' 60); then ok "SP loaded through the installed fbclient.dll (${loaded#loaded } ms after the UF box named it)"
-  else fail "SP did not load: $(tr -d '\r' < report.txt | tr '\n' ' ')"; fi
-  xdotool type --delay 150 01310
-  if copied=$(report '^copy 01310-' 20); then
-    copied=${copied#copy }
-    if [ "$(serverRows "$copied")" = 1 ]; then ok "CEP 01310: the copy boxes hold the server's row $copied"
-    else fail "CEP 01310: the copy boxes hold $copied, not a row of the server"; fi
-  else fail "CEP 01310: the copy boxes stay empty: $(tr -d '\r' < report.txt | tail -3 | tr '\n' ' ')"; fi
-  before=$(report '^rows' 5); before=${before#rows }
-  xdotool key Return; sleep 0.5
-  xdotool type --delay 150 PAULISTA; sleep 1.5
-  after=$(report '^rows' 5); after=${after#rows }
-  if [ "${after:-0}" -gt 0 ] && [ "${after:-0}" -lt "${before:-0}" ]; then ok "the street PAULISTA narrows the grid from $before to $after rows"
-  else fail "the street search: $before rows, then $after"; fi
-  xdotool key Down; sleep 0.8
-  current=$(report '^copy' 5); current=${current#copy }
-  printf '' | xclip -selection clipboard
-  xdotool key ctrl+c; sleep 0.8
-  clip=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
-  if [ -n "$clip" ] && [ "$clip" = "${current%%|*}" ]; then ok "Ctrl+C in the grid puts $clip on the clipboard"
-  else fail "Ctrl+C in the grid: clipboard '$clip', current row $current"; fi
-  touch send
-else
-  fail "no window titled CONSULTA CEP: $(tr -d '\r' < report.txt 2>/dev/null | tr '\n' ' ')"
-fi
-wait $checker
-checker_status=$?
-wait $receiver
-receiver_status=$?
-received=$(cat received.txt 2>/dev/null)
-expected="TRepFo002 1025 Parametro ${current//|/\\r\\n}\\r\\n"
-if [ -n "${current:-}" ] && [ "$received" = "$expected" ] && [ $checker_status -eq 0 ] && [ $receiver_status -eq 0 ]; then
-  ok "the send command hands the row to the Win32 receiver: $received"
-else
-  fail "hand-off: received '$received', expected '$expected' (window status $checker_status, receiver $receiver_status)"
-fi
+windowChecks "the server" serverRows
 
 # The server paused: the error comes within the attach wait (3 s) and the window goes on answering;
 # resumed, the next key loads.
@@ -301,14 +394,16 @@ rm -f Dados/firebird.conf
 if [ "$plain" = "wire 0 1" ] && [ "$compressed" = "wire 1 1" ]; then ok "wire compression with WireCompression = true beside fbclient.dll (and encryption either way)"
 else fail "wire: without firebird.conf '$plain', with it '$compressed' (compressed encrypted)"; fi
 
-# SP's load time, under Wine and by the Linux window, through the same server (medians of 3).
-median() { sort -n | sed -n 2p; }
+# SP's load time, under Wine and by the Linux window, through the same server (medians of 3), the
+# rows read from the server each time: none kept.
+nocache=("[Cache]" "MemoryMB=0" "DiskMB=0")
+ini "Database=$remote" "Password=$password" "CharacterSet=UTF8" "${nocache[@]}" > "$app/CepTarnCon.ini"
 wine_ms=$(for _ in 1 2 3; do rm -f report.txt; timeout 120 wine window_check.exe report.txt --load SP >/dev/null 2>&1
   tr -d '\r' < report.txt | sed -n 's/^loaded //p'; done | median)
 linux_dir="$work/linux"
 mkdir -p "$linux_dir"
 cp "$linux_window" "$linux_dir/"
-ini "Database=$remote" "Password=$password" "CharacterSet=UTF8" > "$linux_dir/CepTarnCon.ini"
+ini "Database=$remote" "Password=$password" "CharacterSet=UTF8" "${nocache[@]}" > "$linux_dir/CepTarnCon.ini"
 linux_ms=$(for _ in 1 2 3; do (cd "$linux_dir" && QT_QPA_PLATFORM=offscreen timeout 120 ./"$(basename "$linux_window")" report.txt --load SP >/dev/null 2>&1)
   sed -n 's/^loaded //p' "$linux_dir/report.txt"; done | median)
 if [ -n "$wine_ms" ] && [ -n "$linux_ms" ]; then
@@ -334,7 +429,12 @@ printf '%s\n' '500@AC@4@Comunidade Bom Jesus@Ramal do Bom Jesus, s/n@69900970' |
 cp "$work/eDNE_Basico_2411.zip" "$app/"
 win_remote="127.0.0.1/$fb_port:$work/data/WINDOWS.FDB"
 linux_remote="127.0.0.1/$fb_port:$work/data/LINUX.FDB"
-(cd "$app" && ISC_PASSWORD=$password timeout 120 wine ceptarn-mkdb.exe eDNE_Basico_2411.zip "$win_remote" > "$work/mkdb-windows.log" 2>&1)
+# As a user whose password has accents: the builder reads the environment as Unicode.
+builder_password='Construção é já'
+printf "create user CONSTRUTOR password '%s' using plugin Srp;\ngrant create database to user CONSTRUTOR;\ncommit;\n" \
+  "$builder_password" | fb_isql "127.0.0.1/$fb_port:$work/server/security3.fdb" >/dev/null 2>&1
+(cd "$app" && ISC_USER=CONSTRUTOR ISC_PASSWORD=$builder_password timeout 120 wine ceptarn-mkdb.exe eDNE_Basico_2411.zip "$win_remote" \
+  > "$work/mkdb-windows.log" 2>&1)
 mkdb_status=$?
 ISC_PASSWORD=$password "$linux_mkdb" "$work/eDNE_Basico_2411.zip" "$linux_remote" > "$work/mkdb-linux.log" 2>&1
 tableOf() { printf 'set list on;\nselect * from CEPTARN order by CEP;\n' | fb_isql "$1" 2>&1; }
@@ -342,21 +442,73 @@ win_rows=$(tableOf "$win_remote" | grep -c '^CEP ')
 report_of() { tr -d '\r' < "$1" | grep -v '^ceptarn-mkdb: wrote'; }
 if [ $mkdb_status -eq 0 ] && [ "$win_rows" -gt 0 ] && [ "$(tableOf "$win_remote")" = "$(tableOf "$linux_remote")" ] &&
   [ "$(report_of "$work/mkdb-windows.log")" = "$(report_of "$work/mkdb-linux.log")" ]; then
-  ok "ceptarn-mkdb.exe builds the directory zip onto the server: $win_rows rows, the same rows and report as the Linux build ($(tr -d '\r' < "$work/mkdb-windows.log" | head -1))"
+  ok "ceptarn-mkdb.exe builds the directory zip onto the server as a user whose password has accents: $win_rows rows, the same rows and report as the Linux build ($(tr -d '\r' < "$work/mkdb-windows.log" | head -1))"
 else
   fail "ceptarn-mkdb.exe (status $mkdb_status, $win_rows rows):"; cat "$work/mkdb-windows.log"; echo "Linux:"; cat "$work/mkdb-linux.log"
 fi
 
-# The uninstaller, silently: the program goes, the office's database and client library stay.
+# The README's commands typed in cmd, in the folder of the zip: to the local file, and onto the
+# server with the password set as the README sets it.
+cp "$work/eDNE_Basico_2411.zip" "$user_dir/"
+mv "$app/Dados/CEPTARN.FDB" "$work/demo.FDB"
+readme_local=$(runInCmd readme-local '"C:\CepTarnCon\ceptarn-mkdb.exe" eDNE_Basico_2411.zip "C:\CepTarnCon\Dados\CEPTARN.FDB"')
+readme_server=$(runInCmd readme-server "set ISC_PASSWORD=$password" \
+  "\"C:\\CepTarnCon\\ceptarn-mkdb.exe\" eDNE_Basico_2411.zip 127.0.0.1/$fb_port:$work/data/CMD.FDB")
+rm -f "$app/Dados/CEPTARN.FDB"
+dump="$WINEPREFIX/drive_c/cepaberto"
+mkdir -p "$dump"
+printf '25,São Paulo,SP\n' > "$dump/states.csv"
+printf '9668,São Paulo,25\n' > "$dump/cities.csv"
+printf '01310100,Avenida Paulista,de 612 a 1510 - lado par,Bela Vista,9668,25\n01001000,Praça da Sé,,Sé,9668,25\n' \
+  > "$dump/sp.cepaberto_parte_1.csv"
+readme_dump=$(runInCmd readme-dump '"C:\CepTarnCon\ceptarn-mkdb.exe" --from dump C:\cepaberto "C:\CepTarnCon\Dados\CEPTARN.FDB"')
+if [[ "$readme_local" == *"wrote $win_rows addresses to C:\\CepTarnCon\\Dados\\CEPTARN.FDB in"* ]] &&
+  [[ "$readme_server" == *"wrote $win_rows addresses to 127.0.0.1/$fb_port:$work/data/CMD.FDB in"* ]] &&
+  [[ "$readme_dump" == *"wrote 2 addresses to C:\\CepTarnCon\\Dados\\CEPTARN.FDB in"* ]]; then
+  ok "the README's commands in cmd build the zip into Dados and onto the server, and the dump's folder into Dados"
+else fail "the README's commands in cmd: $readme_local / $readme_server / $readme_dump"; fi
+rm -rf "$app/Dados/CEPTARN.FDB" "$user_dir/eDNE_Basico_2411.zip" "$dump"
+mv "$work/demo.FDB" "$app/Dados/CEPTARN.FDB"
+
+# The uninstaller, silently: the program and its client set go, and the user's kept rows; the
+# office's database and the user's settings stay.
 cd "$work" || exit 1
 rm -f "$app/window_check.exe" "$app/handoff_receiver.exe" "$app"/received.txt "$app"/report.txt "$app"/ready \
   "$app/CepTarnCon.ini" "$app/eDNE_Basico_2411.zip"
-: > "$app/Dados/CEPTARN.FDB"
+printf '[Database]\r\n' > "$user_ini"
 timeout 120 wine 'C:\CepTarnCon\Uninstall.exe' /S >/dev/null 2>&1
 timeout 60 wineserver -w
 left=$(cd "$app" && find . -mindepth 1 | sort | tr '\n' ' ')
-if [ "$left" = "./Dados ./Dados/CEPTARN.FDB ./Dados/fbclient.dll " ] && [ ! -e "$menu" ]; then ok "silent uninstall keeps Dados"
-else fail "uninstall left: $left"; fi
+user_left=$(cd "$user_dir/AppData/Local" && find CepTarnCon | sort | tr '\n' ' ')
+if [ "$left" = "./Dados ./Dados/CEPTARN.FDB " ] && [ ! -e "$menu" ] && [ "$user_left" = "CepTarnCon CepTarnCon/CepTarnCon.ini " ]; then
+  ok "silent uninstall keeps the database and the user's settings, removes the client set and the kept rows"
+else fail "uninstall left: $left; in %LOCALAPPDATA%: $user_left"; fi
+rm "$user_ini"
+
+# Installed into another folder: the defaults follow it.
+other='C:\Programas CEP\CepTarnCon'
+app="$WINEPREFIX/drive_c/Programas CEP/CepTarnCon"
+# As typed in cmd: /D= last and unquoted, blanks and all.
+runInCmd setup "\"$(winepath -w "$setup")\" /S /D=$other" >/dev/null
+timeout 60 wineserver -w
+advice="\"$other\\ceptarn-mkdb.exe\" --demo \"$other\\Dados\\CEPTARN.FDB\""
+startupError "installed in $other, no database" "There is no address database at \"$other\\Dados\\CEPTARN.FDB\"" "$advice"
+advice_log=$(runInCmd other "$advice")
+cp "$repo/build-windows/window_check.exe" "$app/"
+rm -f "$app/report.txt"
+(cd "$app" && timeout 60 wine window_check.exe report.txt --settings >/dev/null 2>&1)
+settings=$(tr -d '\r' < "$app/report.txt" | tr '\n' ' ')
+rm -f "$app/report.txt"
+(cd "$app" && timeout 120 wine window_check.exe report.txt --load SP >/dev/null 2>&1)
+if [[ "$advice_log" == *"addresses to $other\\Dados\\CEPTARN.FDB in"* ]] && grep -q '^loaded' "$app/report.txt" &&
+  [[ "$settings" == *"database $other\\Dados\\CEPTARN.FDB "*"client $other\\Dados\\fbclient.dll "* ]]; then
+  ok "installed in $other: the advice builds there, SP loads from $other\\Dados ($(tr -d '\r' < "$app/report.txt" | grep '^loaded'))"
+else fail "installed in $other: $advice_log; settings $settings; $(tr -d '\r' < "$app/report.txt" | tr '\n' ' ')"; fi
+rm -f "$app/window_check.exe" "$app/report.txt"
+timeout 120 wine "$other\\Uninstall.exe" /S >/dev/null 2>&1
+timeout 60 wineserver -w
+left=$(cd "$app" && find . -mindepth 1 | sort | tr '\n' ' ')
+if [ "$left" = "./Dados ./Dados/CEPTARN.FDB " ]; then ok "uninstalled from $other"; else fail "uninstall from $other left: $left"; fi
 
 echo "Installer: $(du -k "$setup" | cut -f1) KB; Windows test took $(( $(date +%s) - start )) s"
 [ $failures -eq 0 ]

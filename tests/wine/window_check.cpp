@@ -1,6 +1,8 @@
 // The lookup window as the program builds it (settings found as the program finds them, the
 // database checked at start), reporting to the file REPORT what a test outside reads back:
 //   settings FILE                 the settings file read ("none" without one)
+//   database ... client ... cache ...  (--settings) the settings as read
+//   qt TEXT                       (--settings) a text of Qt's own in the user's language
 //   window WIDTHxHEIGHT "TITLE"   once it is shown
 //   focus NAME                    each time another control takes the focus
 //   loaded MS                     a UF's rows in, MS after the UF box named it
@@ -25,6 +27,7 @@
 #include "FbStatus.h"
 #include "Program.h"
 #include "Settings.h"
+#include "Translations.h"
 #include "UfLoader.h"
 
 #include <QApplication>
@@ -128,10 +131,14 @@ int main(int argc, char** argv)
         settings = addressdb::loadSettings(place);
         if (mode == QLatin1String("--settings")) {
             const addressdb::ConnectionParams& c = settings.connection;
-            say(QStringLiteral("database %1 charset %2 attach %3 load %4")
+            say(QStringLiteral("database %1 charset %2 attach %3 load %4 client %5 cache %6")
                     .arg(c.database, c.characterSet.isEmpty() ? QStringLiteral("none") : c.characterSet)
                     .arg(c.attachTimeout.count() / 1000)
-                    .arg(c.stallTimeout.count() / 1000));
+                    .arg(c.stallTimeout.count() / 1000)
+                    .arg(c.vendorLib, QDir::toNativeSeparators(c.cacheFolder)));
+            // Qt's own words as the program has them: its translations, and Qt's catalogue.
+            i18n::installTranslations();
+            say(QStringLiteral("qt ") + QCoreApplication::translate("QLineEdit", "&Undo"));
             return 0;
         }
         if (mode == QLatin1String("--wire")) {

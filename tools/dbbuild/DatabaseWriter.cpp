@@ -2,6 +2,7 @@
 
 #include "ClientLibrary.h"
 #include "DatabaseError.h"
+#include "EngineSettings.h"
 #include "FbStatus.h"
 #include "Settings.h"
 #include "TextCodec.h"
@@ -90,6 +91,35 @@ bool isServerPath(const std::filesystem::path& path)
         QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), static_cast<qsizetype>(u8.size())));
 }
 
+// A variable of the environment as the attachment takes its strings, UTF-8: Windows keeps the
+// environment in UTF-16, and its ANSI copy loses what the code page lacks.
+std::string environment(const char* name)
+{
+#ifdef _WIN32
+    return qEnvironmentVariable(name).toStdString();
+#else
+    const char* value = std::getenv(name);
+    return value ? value : "";
+#endif
+}
+
+// The client library; on Windows with the engine set up as the program sets it up (see
+// engineSettingsFolder), so that the builder and copies of the program open a file alike.
+ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database)
+{
+#ifdef _WIN32
+    return ClientLibrary::load(clientLibrary, [&] {
+        addressdb::ConnectionParams params;
+        params.database = QString::fromStdWString(database.wstring());
+        params.vendorLib = clientLibrary;
+        return addressdb::engineSettingsFolder(params);
+    });
+#else
+    Q_UNUSED(database);
+    return ClientLibrary::load(clientLibrary);
+#endif
+}
+
 // Attachment with the DPB both the builder and the fixtures use: file name in UTF-8, the user
 // ISC_USER (default SYSDBA) and, for a server, the password ISC_PASSWORD, taken from the
 // environment as Firebird's own tools take them rather than from the command line, where other
@@ -100,10 +130,10 @@ IAttachment* attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::pat
     IXpbBuilder* dpb = lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     try {
         dpb->insertTag(&st, isc_dpb_utf8_filename);
-        const char* user = std::getenv("ISC_USER");
-        dpb->insertString(&st, isc_dpb_user_name, user && *user ? user : "SYSDBA");
-        const char* password = std::getenv("ISC_PASSWORD");
-        if (password && *password) dpb->insertString(&st, isc_dpb_password, password);
+        const std::string user = environment("ISC_USER");
+        dpb->insertString(&st, isc_dpb_user_name, user.empty() ? "SYSDBA" : user.c_str());
+        const std::string password = environment("ISC_PASSWORD");
+        if (!password.empty()) dpb->insertString(&st, isc_dpb_password, password.c_str());
         if (create) {
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
             dpb->insertInt(&st, isc_dpb_page_size, 8192);
@@ -295,7 +325,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     for (std::size_t c = 0; c < kColumnCount; ++c)
         widths[c] = std::max(widths[c], options.minimumWidths[c]);
 
-    ClientLibrary& lib = ClientLibrary::load(options.clientLibrary);
+    ClientLibrary& lib = clientFor(options.clientLibrary, output);
     FbStatus st(lib);
     IAttachment* att = nullptr;
     Firebird::ITransaction* tra = nullptr;
@@ -394,7 +424,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
 void executeStatements(const std::filesystem::path& database, const std::vector<std::string>& statements,
                        const QString& clientLibrary)
 {
-    ClientLibrary& lib = ClientLibrary::load(clientLibrary);
+    ClientLibrary& lib = clientFor(clientLibrary, database);
     FbStatus st(lib);
     IAttachment* att = nullptr;
     try {

@@ -19,12 +19,14 @@ using Firebird::IXpbBuilder;
 namespace {
 
 #ifdef Q_OS_WIN
-// The Windows client library reaches databases through a server only, it has no engine of its own:
-// a file path on this computer needs a Firebird server running here (or an engine the site
-// installs). When nothing answers for such a path, the message says so and how to name a server.
-DatabaseError withLocalPathAdvice(DatabaseError error, Firebird::IStatus* status, const QString& database)
+// A Windows client library with no engine beside it (a site's own) reaches databases through a
+// server only: a file path on this computer needs a Firebird server running here. When nothing
+// answers for such a path, the message says so and how to name a server.
+DatabaseError withLocalPathAdvice(DatabaseError error, Firebird::IStatus* status,
+                                  const ConnectionParams& params)
 {
-    if (isServerPath(database)) return error;
+    const QString& database = params.database;
+    if (isServerPath(database) || engineBesideClient(params.vendorLib)) return error;
     bool unreachable = error.kind() == DatabaseError::Kind::LostLink;
     for (const intptr_t* v = status->getErrors(); v && *v != isc_arg_end; v += 2)
         if (v[0] == isc_arg_gds && (v[1] == isc_unavailable || v[1] == isc_pman_cannot_load_plugin))
@@ -113,7 +115,7 @@ void Connection::open()
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
 #ifdef Q_OS_WIN
-        throw withLocalPathAdvice(lib.error(e.getStatus()), e.getStatus(), m_params.database);
+        throw withLocalPathAdvice(lib.error(e.getStatus()), e.getStatus(), m_params);
 #else
         throw withReadOnlyAdvice(lib.error(e.getStatus()), m_params.database);
 #endif

@@ -1,9 +1,11 @@
 #include "EngineSettings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -24,6 +26,7 @@ const QByteArray kPrivateConf =
     "# Written by CepTarnCon: several copies of the program may open one database file.\n"
     "ServerMode = SuperClassic\n";
 
+#ifndef Q_OS_WIN
 // The engine's installation folder (with intl/ and firebird.msg) on this system.
 QString engineRoot()
 {
@@ -36,6 +39,7 @@ QString engineRoot()
         if (QFileInfo::exists(root + QStringLiteral("/intl/libfbintl.so"))) return root;
     return {};
 }
+#endif
 
 bool sameContents(const QString& a, const QString& b)
 {
@@ -55,6 +59,35 @@ bool placeCopy(const QString& source, const QString& target)
     QFile::remove(target);
     return QFile::rename(temp, target) || (QFile::remove(temp), QFileInfo::exists(target));
 }
+
+// Writes `contents` to `path` unless it holds them already; whole or not at all.
+bool writeIfChanged(const QString& path, const QByteArray& contents)
+{
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == contents) return true;
+    current.close();
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() && out.commit();
+}
+
+#ifdef Q_OS_WIN
+// The user's own folder, %LOCALAPPDATA%\CepTarnCon.
+QString userFolder()
+{
+    const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return local.isEmpty() ? QString() : local + QStringLiteral("/CepTarnCon");
+}
+
+// The engine looks for ICU (and its helper ib_util) in its settings folder, then by name, and reads
+// ICU's data beside the library it found: loaded from the client's folder first, the names find these.
+void preloadIcu(const QDir& clientFolder)
+{
+    for (const char* pattern : {"icudt*.dll", "icuuc*.dll", "icuin*.dll", "ib_util.dll"})
+        for (const QString& name : clientFolder.entryList({QLatin1String(pattern)}, QDir::Files, QDir::Name))
+            (new QLibrary(clientFolder.absoluteFilePath(name)))
+                ->load(); // never unloaded: the engine holds them
+}
+#endif
 
 #ifndef Q_OS_WIN
 // The lock folder the engine would use by itself.
@@ -143,6 +176,47 @@ QString lockFolderProblem(const ConnectionParams& params)
 #endif
 }
 
+bool engineBesideClient(const QString& clientLibrary)
+{
+    return QFileInfo::exists(QFileInfo(clientLibrary).absolutePath() +
+                             QStringLiteral("/plugins/engine12.dll"));
+}
+
+#ifdef Q_OS_WIN
+QString privateEngineSettings(const QString& clientLibrary)
+{
+    if (!engineBesideClient(clientLibrary)) return {};
+    const QString base = userFolder();
+    if (base.isEmpty()) return {};
+    const QDir client = QFileInfo(clientLibrary).absoluteDir();
+    const QString clientPath = QDir::toNativeSeparators(client.absolutePath());
+    // One folder per client folder: its settings name that folder's files.
+    const QByteArray key =
+        QCryptographicHash::hash(clientPath.toLower().toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    const QString folder = base + QStringLiteral("/engine/") + QString::fromLatin1(key);
+    const QString lock = base + QStringLiteral("/lock");
+    if (!QDir().mkpath(folder + QStringLiteral("/intl")) || !QDir().mkpath(lock)) return {};
+
+    // The engine reads its settings in the system's code page; the client's files are named whole.
+    const QByteArray clientBytes = clientPath.toLocal8Bit();
+    const QByteArray plugins = "# Written by CepTarnCon: the engine beside the client library.\r\n"
+                               "Plugin = Engine12 {\r\n\tModule = " +
+                               clientBytes + "\\plugins\\engine12\r\n}\r\n";
+    QFile intl(client.absoluteFilePath(QStringLiteral("intl/fbintl.conf")));
+    if (!intl.open(QIODevice::ReadOnly)) return {};
+    const QByteArray charsets = intl.readAll().replace("$(this)", clientBytes + "\\intl");
+    if (!writeIfChanged(folder + QStringLiteral("/firebird.conf"), kPrivateConf) ||
+        !writeIfChanged(folder + QStringLiteral("/plugins.conf"), plugins) ||
+        !writeIfChanged(folder + QStringLiteral("/intl/fbintl.conf"), charsets) ||
+        !placeCopy(client.absoluteFilePath(QStringLiteral("firebird.msg")),
+                   folder + QStringLiteral("/firebird.msg")))
+        return {};
+    preloadIcu(client);
+    // Every copy of the program and the builder of this user keep their locks here.
+    qputenv("FIREBIRD_LOCK", QDir::toNativeSeparators(lock).toLocal8Bit());
+    return folder;
+}
+#else
 QString privateEngineSettings()
 {
     const QString root = engineRoot();
@@ -151,15 +225,7 @@ QString privateEngineSettings()
     const QString folder = runtime + QStringLiteral("/ceptarncon-engine");
     if (!QDir().mkpath(folder + QStringLiteral("/intl"))) return {};
 
-    const QString conf = folder + QStringLiteral("/firebird.conf");
-    QFile current(conf);
-    if (!current.open(QIODevice::ReadOnly) || current.readAll() != kPrivateConf) {
-        current.close();
-        QSaveFile out(conf);
-        if (!out.open(QIODevice::WriteOnly) || out.write(kPrivateConf) != kPrivateConf.size() ||
-            !out.commit())
-            return {};
-    }
+    if (!writeIfChanged(folder + QStringLiteral("/firebird.conf"), kPrivateConf)) return {};
     // The character-set module must be a real file (the engine refuses a link), the messages too.
     if (!placeCopy(root + QStringLiteral("/intl/libfbintl.so"),
                    folder + QStringLiteral("/intl/libfbintl.so")))
@@ -172,6 +238,7 @@ QString privateEngineSettings()
         placeCopy(root + QStringLiteral("/firebird.msg"), folder + QStringLiteral("/firebird.msg"));
     return folder;
 }
+#endif
 
 QString engineSettingsFolder(const ConnectionParams& params)
 {
@@ -182,10 +249,11 @@ QString engineSettingsFolder(const ConnectionParams& params)
     if (!isServerPath(params.database)) folders << QFileInfo(params.database).absolutePath();
     for (const QString& folder : folders)
         if (QFileInfo::exists(folder + QStringLiteral("/firebird.conf"))) return folder;
+    if (isServerPath(params.database)) return {};
 #ifdef Q_OS_WIN
-    return {}; // the installation keeps its firebird.conf beside fbclient.dll
+    return privateEngineSettings(params.vendorLib);
 #else
-    return isServerPath(params.database) ? QString() : privateEngineSettings();
+    return privateEngineSettings();
 #endif
 }
 

@@ -15,7 +15,18 @@ namespace addressdb {
 // process can open a database file, so a second copy of the program on the same desk would be
 // refused. Every process that opens the file must run the same mode, so tools other than this
 // program need the set-up beside the data instead. For a server path nothing is needed.
+//
+// On Windows the engine comes beside the client library (plugins\engine12.dll, intl\, ICU,
+// firebird.msg in Dados). The private folder is %LOCALAPPDATA%\CepTarnCon\engine\XXXXXXXX, one
+// per client folder, whose settings name the engine's files in that folder; the locks go to
+// %LOCALAPPDATA%\CepTarnCon\lock (FIREBIRD_LOCK), the user's own: the engine's default,
+// C:\ProgramData\firebird, belongs to the first user who made it. A client with no engine beside
+// it (a site's own) is left to its own settings.
 QString engineSettingsFolder(const ConnectionParams& params);
+
+// True when the embedded engine lies beside the client library `clientLibrary` (Windows' layout:
+// plugins\engine12.dll in its folder).
+bool engineBesideClient(const QString& clientLibrary);
 
 // How a local database file is marked in its header: read-only (the engine never writes it),
 // writable, or not told (no such file, not readable, not a database).
@@ -39,7 +50,12 @@ QString chooseLockFolder(const ConnectionParams& params);
 QString lockFolderProblem(const ConnectionParams& params);
 
 // The private folder (made or brought up to date here); empty when the engine's character-set
-// module cannot be found, without which WIN1252 columns cannot be read in another mode.
+// module cannot be found, without which WIN1252 columns cannot be read in another mode. On
+// Windows for the client library `clientLibrary`, empty when no engine lies beside it.
+#ifdef Q_OS_WIN
+QString privateEngineSettings(const QString& clientLibrary);
+#else
 QString privateEngineSettings();
+#endif
 
 } // namespace addressdb

@@ -8,7 +8,32 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <string>
+
 namespace addressdb {
+
+namespace {
+
+// UTF-16 with its byte-order mark (Notepad's "Unicode"), else UTF-8 (a mark dropped) or, where
+// the bytes are not UTF-8, Windows-1252.
+QString decodeText(QByteArray bytes)
+{
+    const bool little = bytes.startsWith("\xFF\xFE"), big = bytes.startsWith("\xFE\xFF");
+    if (little || big) {
+        std::u16string units;
+        units.reserve(static_cast<std::size_t>(bytes.size()) / 2);
+        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto first = static_cast<unsigned char>(bytes[i]),
+                       second = static_cast<unsigned char>(bytes[i + 1]);
+            units.push_back(static_cast<char16_t>(little ? first | second << 8 : first << 8 | second));
+        }
+        return QString::fromStdU16String(units);
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    return QString::fromStdString(toUtf8(std::string_view(bytes.constData(), bytes.size())));
+}
+
+} // namespace
 
 IniFile IniFile::read(const QString& path)
 {
@@ -21,9 +46,7 @@ IniFile IniFile::read(const QString& path)
                                 .arg(shown)
                                 .toStdString(),
                             DatabaseError::Kind::Settings);
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    const QString text = QString::fromStdString(toUtf8(std::string_view(bytes.constData(), bytes.size())));
+    const QString text = decodeText(file.readAll());
 
     QString group;
     int number = 0;

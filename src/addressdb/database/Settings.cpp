@@ -14,10 +14,9 @@ namespace addressdb {
 namespace {
 
 #ifdef Q_OS_WIN
-const QString kDefaultDatabase = QStringLiteral("C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
-const QString kDefaultVendorLib = QStringLiteral("C:\\CepTarnCon\\Dados\\fbclient.dll");
+// The installer's default folder: installed there, the program keeps the paths as documented.
+const QString kDefaultFolder = QStringLiteral("C:\\CepTarnCon");
 #else
-const QString kDefaultDatabase; // CEPTARN.FDB in the place's data folder
 const QString kDefaultVendorLib = QStringLiteral("libfbclient.so.2");
 #endif
 const QString kSettingsFileName = QStringLiteral("CepTarnCon.ini");
@@ -54,6 +53,30 @@ bool isHostName(const QString& value)
 
 } // namespace
 
+QString userCacheFolder()
+{
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%\CepTarnCon\cache, beside the user's settings; the uninstaller removes it.
+    const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return local.isEmpty() ? QString() : local + QStringLiteral("/CepTarnCon/cache");
+#else
+    const QString userCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return userCache.isEmpty() ? QString() : userCache + QStringLiteral("/ceptarncon");
+#endif
+}
+
+QString dadosFolder(const QString& programFolder)
+{
+#ifdef Q_OS_WIN
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(QDir(programFolder).absolutePath()));
+    if (folder.compare(kDefaultFolder, Qt::CaseInsensitive) == 0)
+        return kDefaultFolder + QStringLiteral("\\Dados");
+    return folder + QStringLiteral("\\Dados");
+#else
+    return QDir(programFolder).absoluteFilePath(QStringLiteral("Dados"));
+#endif
+}
+
 bool isServerPath(const QString& database)
 {
     return database.indexOf(QLatin1Char(':')) > 1;
@@ -74,11 +97,16 @@ SettingsPlace findSettings(const QString& programFolder)
             break;
         }
     }
+#ifdef Q_OS_WIN
+    // Installed in any folder, the program's data (the database, the client library) is in its Dados.
+    place.dataFolder = dadosFolder(programFolder);
+#else
     const QString dados = QDir(programFolder).absoluteFilePath(QStringLiteral("Dados"));
     if (place.file == beside || QFileInfo(dados).isDir())
         place.dataFolder = dados;
     else
         place.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#endif
     return place;
 }
 
@@ -127,14 +155,20 @@ AppSettings loadSettings(const SettingsPlace& place)
     ConnectionParams& c = s.connection;
     const auto named = ini.value(QStringLiteral("Database"), QStringLiteral("Database"));
     s.databaseNamed = named.has_value();
-    const QString defaultDatabase =
-        kDefaultDatabase.isEmpty() ? QDir(place.dataFolder).absoluteFilePath(QStringLiteral("CEPTARN.FDB"))
-                                   : kDefaultDatabase;
+#ifdef Q_OS_WIN
+    // CEPTARN.FDB and fbclient.dll in the program's own Dados (C:\CepTarnCon\Dados when installed there).
+    const QString dados = QDir::toNativeSeparators(place.dataFolder);
+    const QString defaultDatabase = dados + QStringLiteral("\\CEPTARN.FDB");
+    const QString defaultVendorLib = dados + QStringLiteral("\\fbclient.dll");
+#else
+    const QString& defaultVendorLib = kDefaultVendorLib;
+    const QString defaultDatabase = QDir(place.dataFolder).absoluteFilePath(QStringLiteral("CEPTARN.FDB"));
+#endif
     c.database = resolvePath(named.value_or(defaultDatabase), base, false);
     c.userName = value("Database", "User_Name", QStringLiteral("SYSDBA"));
     c.password = value("Database", "Password", QString());
     c.characterSet = value("Database", "CharacterSet", QString());
-    c.vendorLib = resolvePath(value("Database", "VendorLib", kDefaultVendorLib), base, true);
+    c.vendorLib = resolvePath(value("Database", "VendorLib", defaultVendorLib), base, true);
     c.attachTimeout = seconds("AttachTimeout", c.attachTimeout);
     c.stallTimeout = seconds("LoadTimeout", c.stallTimeout);
     // Megabytes of loaded rows kept, 0 for none.
@@ -145,8 +179,7 @@ AppSettings loadSettings(const SettingsPlace& place)
     };
     c.cacheMemoryBytes = megabytes("MemoryMB", c.cacheMemoryBytes);
     c.cacheDiskBytes = megabytes("DiskMB", c.cacheDiskBytes);
-    const QString userCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!userCache.isEmpty()) c.cacheFolder = userCache + QStringLiteral("/ceptarncon");
+    c.cacheFolder = userCacheFolder();
     s.webAddress = value("Vendor", "WebAddress", kDefaultWebAddress);
     // yes/true/1 or no/false/0, in any case.
     auto yesNo = [&](const char* group, const char* key) {

@@ -42,8 +42,17 @@ struct SettingsPlace {
 // AppConfigLocation list: ~/.config/CepTarnCon, then /etc/xdg/CepTarnCon on Linux). The default
 // database is Dados/CEPTARN.FDB beside the executable when the settings file is there or a Dados
 // folder is; otherwise (an installed program) CEPTARN.FDB in the user's data folder
-// (~/.local/share/CepTarnCon). On Windows the default stays C:\CepTarnCon\Dados.
+// (~/.local/share/CepTarnCon). On Windows it is always the program's own Dados folder (see
+// dadosFolder), where the client library fbclient.dll is looked for too.
 SettingsPlace findSettings(const QString& programFolder);
+
+// The Dados folder of the program in `programFolder`. On Windows with native separators, and for
+// the installer's default folder exactly C:\CepTarnCon\Dados, however the folder's name is cased.
+QString dadosFolder(const QString& programFolder);
+
+// The user's folder for the rows kept between runs: ~/.cache/ceptarncon ($XDG_CACHE_HOME), on
+// Windows %LOCALAPPDATA%\CepTarnCon\cache. Empty when the system names none.
+QString userCacheFolder();
 
 // The settings file `iniPath` taken as the only place, with Dados/ beside it.
 SettingsPlace settingsAt(const QString& iniPath);
