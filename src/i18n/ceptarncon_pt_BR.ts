@@ -191,6 +191,10 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
 <context>
     <name>ceptarn-mkdb</name>
     <message>
+        <source>&quot;%1&quot; is not a user name: use letters, digits, _ and $, a letter first, at most 31 characters</source>
+        <translation>&quot;%1&quot; não é um nome de usuário: use letras, dígitos, _ e $, começando por uma letra, com no máximo 31 caracteres</translation>
+    </message>
+    <message>
         <source>usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB
        ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB
 
@@ -219,6 +223,10 @@ Options:
   --writable     leave the database writable (by default it is marked read-only when complete,
                  which lets it be read from read-only media and by any desk user, and lets
                  the program keep its loaded rows)
+  --grant-select USER
+                 let the database user USER read the table (grant select), before the database
+                 is marked read-only, after which nothing can be granted; PUBLIC lets every
+                 user read it. May be given more than once
   --charset C    the columns&apos; character set: WIN1252 (default), UTF8, or NONE (Windows-1252
                  bytes without a declared set)
   --keep-case    keep the source&apos;s upper and lower case (the lookup&apos;s search is case-sensitive)
@@ -253,6 +261,10 @@ Opções:
   --writable     deixa o banco de dados gravável (por padrão ele é marcado como somente leitura
                  ao final, o que permite lê-lo de mídia somente leitura e por qualquer usuário
                  das estações, e permite ao programa guardar as linhas carregadas)
+  --grant-select USUÁRIO
+                 permite ao usuário USUÁRIO do banco de dados ler a tabela (grant select), antes
+                 de o banco ser marcado como somente leitura, depois do que nada mais pode ser
+                 concedido; PUBLIC permite a leitura a todos os usuários. Pode ser repetida
   --charset C    o conjunto de caracteres das colunas: WIN1252 (padrão), UTF8 ou NONE (bytes
                  Windows-1252 sem conjunto declarado)
   --keep-case    mantém as maiúsculas e minúsculas da origem (a pesquisa da consulta diferencia
