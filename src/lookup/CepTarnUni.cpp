@@ -116,10 +116,12 @@ void TCepTarnFor::bindEvents()
         m_loadingNote->hide();
         QGuiApplication::restoreOverrideCursor();
     });
-    connect(ConecCep, &lookup::UfRows::progress, this, [this](const QString& uf, int rows, int expected) {
-        if (ConecCep->isWaiting() && uf == UfFil)
-            m_loadingNote->setText(lookup::UfRows::loadingNote(uf, rows, expected));
-    });
+    connect(ConecCep, &lookup::UfRows::progress, this,
+            [this](const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt) {
+                if (ConecCep->isWaiting() && uf == UfFil)
+                    m_loadingNote->setText(
+                        lookup::UfRows::loadingNote(uf, rows, expected, lostAtRows, lostAt));
+            });
     connect(ConecCep, &lookup::UfRows::arrived, this, &TCepTarnFor::rowsArrived);
     connect(ConecCep, &lookup::UfRows::failed, this, &TCepTarnFor::loadFailed);
     connect(SpeedButton1, &QToolButton::clicked, this,

@@ -4,11 +4,14 @@
 
 #include "Settings.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 namespace testsupport {
 
@@ -26,8 +29,9 @@ public:
     // Returns an empty string when it runs, else what went wrong.
     QString start();
     void stop();
-    // The same server started again, as after a restart of the office's machine.
-    bool restart();
+    // The same server started again, as after a restart of the office's machine, after `down`
+    // without one.
+    bool restart(std::chrono::milliseconds down = {});
     // A server that has stopped answering (but whose port still takes connections).
     void pause();
     void resume();
@@ -49,6 +53,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_server;
     QMap<QString, QString> m_aliases;
+    QElapsedTimer m_aliasesWritten;
 };
 
 // A port nobody listens on now, as the system hands one out; 0 if none.

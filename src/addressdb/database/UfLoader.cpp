@@ -10,6 +10,7 @@
 #include "UfCache.h"
 
 #include <QCoreApplication>
+#include <QTime>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // Between a lost link and attaching again, and between attaches that fail while it is retried.
 constexpr std::chrono::milliseconds kRetryPause{500};
+// Links lost (each after an attach) that one load is given another load for.
+constexpr int kMaxLosses = 5;
 // How often a running load is looked at: for its silence, and for the progress it reports.
 constexpr std::chrono::milliseconds kWatchTick{250};
 
@@ -114,6 +117,8 @@ public:
         bool attached;
         Clock::time_point silentAfter; // no sign of life by then: the database does not answer
         int rows;                      // fetched so far by the attempt that runs
+        int lostAtRows;                // the rows in when the link was last lost; -1: never
+        QTime lostAt;
     };
     using Notify = std::function<void()>;
 
@@ -169,7 +174,8 @@ public:
     Watch watch() const
     {
         std::lock_guard lock(m_mutex);
-        return {m_outcome.has_value(), m_attached, m_silentAfter, m_rows.load(std::memory_order_relaxed)};
+        return {m_outcome.has_value(), m_attached, m_silentAfter, m_rows.load(std::memory_order_relaxed),
+                m_lostAtRows,          m_lostAt};
     }
     Outcome takeOutcome()
     {
@@ -182,11 +188,13 @@ public:
 private:
     void body()
     {
-        // A link lost on the way of a load (a server restarted, a network that dropped) is given a
-        // second load, once: after a short pause, its attach tried again every pause until the attach
-        // time since the loss is over (a server restart takes a second or two).
+        // A link lost on the way of a load (a server restarted, a network that dropped) is given
+        // another load: after a short pause, its attach tried again every pause until the attach
+        // time since the loss is over (a server restart takes a second or two). A link lost again
+        // once attached is a new loss with a window of its own, up to kMaxLosses in one load, so
+        // that a link that keeps dropping ends in an error rather than in a load that never ends.
         const bool retries = !m_work.statement.isEmpty();
-        bool retried = false;
+        int losses = 0;
         Clock::time_point retryUntil;
         Outcome outcome;
         heard(false);
@@ -208,16 +216,19 @@ private:
                 outcome.from = m_from;
             } catch (const DatabaseError& e) {
                 if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled) {
-                    // The first loss starts the retry; after it, only an attach that fails is tried
-                    // again (a link lost once more, attached, ends the load).
-                    const bool first = !retried;
-                    if (first) {
-                        retried = true;
-                        retryUntil = Clock::now() + m_params.attachTimeout;
-                        heard(false);
+                    // A loss after an attach opens a window; an attach that fails is tried again
+                    // within the window of the loss before it.
+                    const bool newLoss = losses == 0 || m_attachedNow;
+                    bool again = true;
+                    if (newLoss) {
+                        again = losses < kMaxLosses;
+                        if (again) {
+                            ++losses;
+                            retryUntil = Clock::now() + m_params.attachTimeout;
+                            lost();
+                        }
                     }
-                    if ((first || !m_attachedNow) && Clock::now() + kRetryPause < retryUntil && pause())
-                        continue;
+                    if (again && Clock::now() + kRetryPause < retryUntil && pause()) continue;
                 }
                 outcome.error = e;
             } catch (const std::exception& e) {
@@ -321,6 +332,18 @@ private:
         return std::nullopt;
     }
 
+    // The link is lost: the wait for a sign of life starts again, and the watch is told how far the
+    // load had come, and when.
+    void lost()
+    {
+        const int rows = m_rows.exchange(0, std::memory_order_relaxed); // counted again from the start
+        std::lock_guard lock(m_mutex);
+        m_attached = false;
+        m_silentAfter = Clock::now() + m_params.attachTimeout;
+        m_lostAtRows = rows;
+        m_lostAt = QTime::currentTime();
+    }
+
     // A sign of life: the attach begins (false), or it is done or rows came (true).
     void heard(bool attached)
     {
@@ -370,6 +393,8 @@ private:
     Notify m_notify;
     bool m_attached = false;
     Clock::time_point m_silentAfter;
+    int m_lostAtRows = -1;
+    QTime m_lostAt;
     ClientLibrary* m_client = nullptr;
     Firebird::IAttachment* m_attachment = nullptr;
     std::optional<Outcome> m_outcome;
@@ -436,6 +461,7 @@ void UfLoader::load(const QString& uf)
                                [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); });
     m_loadingUf = uf;
     m_rowsSeen = 0;
+    m_lostSeen = QTime();
     m_rowsSeenAt = Clock::now();
     m_silence.start(kWatchTick);
 }
@@ -527,10 +553,12 @@ void UfLoader::checkSilence()
         return;
     }
     const Clock::time_point now = Clock::now();
-    if (watch.rows != m_rowsSeen) {
+    if (watch.rows != m_rowsSeen || watch.lostAt != m_lostSeen) {
+        if (watch.rows != m_rowsSeen) m_rowsSeenAt = now;
         m_rowsSeen = watch.rows;
-        m_rowsSeenAt = now;
-        Q_EMIT progress(m_loadingUf, watch.rows, m_rowCounts.value(m_loadingUf, -1));
+        m_lostSeen = watch.lostAt;
+        Q_EMIT progress(m_loadingUf, watch.rows, m_rowCounts.value(m_loadingUf, -1), watch.lostAtRows,
+                        watch.lostAt);
     }
     Clock::time_point silentAfter = watch.silentAfter;
     if (watch.attached) silentAfter = std::max(silentAfter, m_rowsSeenAt + m_params.stallTimeout);
