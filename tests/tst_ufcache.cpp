@@ -323,21 +323,29 @@ private Q_SLOTS:
 
     // A desk user outside the engine's group (setpriv to nobody) and a read-only mount (a mount
     // namespace of its own): this test program run again as `childLoad`, which loads SP and says.
+    // The file keeps the rights the builder gave it unless `readableByAll`.
     void deskUsersAndReadOnlyMedia_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("readableByAll");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("another user, read-only file") << "user" << true << "LOADED 9";
-        QTest::newRow("another user, writable file") << "user" << false << "adduser nobody firebird";
-        QTest::newRow("read-only mount") << "mount" << true << "LOADED 9";
+        QTest::newRow("another user, read-only build") << "user" << true << false << "LOADED 9";
+        QTest::newRow("another user, writable file readable by all")
+            << "user" << false << true << "adduser nobody firebird";
+        QTest::newRow("another user, writable build")
+            << "user" << false << false
+            << "cannot be opened by the user \"nobody\": the file (root:root, 0660) does not let this user "
+               "read it (it lacks the read permission, r)";
+        QTest::newRow("read-only mount") << "mount" << true << false << "LOADED 9";
         QTest::newRow("read-only mount, writable file")
-            << "mount" << false << "gfix -user SYSDBA -mode read_only";
+            << "mount" << false << true << "gfix -user SYSDBA -mode read_only";
     }
     void deskUsersAndReadOnlyMedia()
     {
         QFETCH(QString, how);
         QFETCH(bool, readOnly);
+        QFETCH(bool, readableByAll);
         QFETCH(QString, expected);
         if (::geteuid() != 0) QSKIP("needs root to run a process as another user or to mount");
         const QString tool = QStandardPaths::findExecutable(how == "user" ? "setpriv" : "unshare");
@@ -350,8 +358,9 @@ private Q_SLOTS:
                                                       QFileDevice::ExeGroup));
         const QString file =
             build(dir.filePath(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), readOnly);
-        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                QFileDevice::ReadOther));
+        if (readableByAll)
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"FIREBIRD", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
@@ -383,6 +392,8 @@ private Q_SLOTS:
         if (out.contains(QStringLiteral("unshare: ")) || child.exitCode() != 0)
             qWarning().noquote() << child.readAllStandardError();
         QVERIFY2(out.contains(expected), qPrintable(out));
+        if (how == "user" && !out.contains(QStringLiteral("LOADED")))
+            QVERIFY2(out.contains(file), qPrintable(out)); // by its name
     }
 
     // Run by deskUsersAndReadOnlyMedia in a process of its own.
