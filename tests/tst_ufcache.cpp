@@ -2,6 +2,7 @@
 // folder only for the same read-only build, within their bounds, never from a damaged file; and a
 // read-only database read by a desk user outside the engine's group and from a read-only mount.
 
+#include "CachePart.h"
 #include "DatabaseWriter.h"
 #include "EngineSettings.h"
 #include "LoaderThreads.h"
@@ -19,6 +20,9 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 using addressdb::ConnectionParams;
@@ -75,6 +79,7 @@ std::optional<RowStore> loadUf(UfLoader& loader, const QString& uf, Source* from
     while (loaded.isEmpty() && failed.isEmpty() && t.elapsed() < 30000)
         QTest::qWait(5);
     if (!failed.isEmpty()) qWarning() << failed.front();
+    testsupport::allLoaderThreadsEnded(); // the UF's file is written after the hand-over
     if (from) *from = loader.lastSource();
     return loader.take(uf);
 }
@@ -244,6 +249,74 @@ private Q_SLOTS:
         // A UF larger than the whole bound is not written.
         UfCache::write(disk, QStringLiteral("BA"), "b", false, rowsOf(QStringLiteral("BA"), 60000, 8));
         QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("BA"), false)));
+    }
+
+    // A program killed while it writes a file leaves its part behind: the next program's first load
+    // removes it, while a part another program is writing stays, and counts toward the bound.
+    void aPartLeftByAKilledWriteIsRemoved()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        const UfCache::Disk disk = UfCache(0, params.cacheDiskBytes, params.cacheFolder).disk(params);
+        auto parts = [&] { return QDir(disk.folder).entryList({QStringLiteral("*.part")}, QDir::Files); };
+
+        // A writer killed mid-write: this program run again as `childWrite`, which writes for ever.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CEPTARN_CHILD_CACHE"), disk.folder);
+        child.setProcessEnvironment(env);
+        for (int attempt = 0; attempt < 20 && parts().isEmpty(); ++attempt) {
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childWrite")});
+            QVERIFY(child.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(!parts().isEmpty(), 20000);
+            child.kill(); // SIGKILL: no clean-up of its own
+            QVERIFY(child.waitForFinished());
+        }
+        QCOMPARE(parts().size(), 1);
+        const QString killed = parts().front();
+
+        // A part being written by a program that runs: held as its writer holds it.
+        const QString held = disk.folder + QStringLiteral("/RJ.ufrows.writing.part");
+        std::optional<addressdb::PartLock> writing(std::in_place, std::filesystem::path(held.toStdString()));
+        QVERIFY(writing->held());
+
+        UfLoader restarted(params);
+        QVERIFY(loadUf(restarted, QStringLiteral("SP")));
+        QCOMPARE(parts(), QStringList{QStringLiteral("RJ.ufrows.writing.part")});
+        QVERIFY(!parts().contains(killed));
+
+        // What is being written counts toward the bound: past it, the oldest file goes.
+        const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
+        UfCache::write(disk, QStringLiteral("SP"), "b", false, rows);
+        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"), false)).size();
+        QVERIFY(size > 0);
+        QVERIFY(QFile::resize(held, size));
+        {
+            QFile old(UfCache::fileName(disk, QStringLiteral("SP"), false));
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                    QFileDevice::FileModificationTime));
+        }
+        UfCache::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b",
+                       false, rows);
+        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"), false)));
+        QVERIFY(QFileInfo::exists(held));
+        writing.reset();
+        UfCache::sweep(disk); // let go of: a part of nobody's now
+        QCOMPARE(parts(), QStringList{});
+    }
+
+    // Run by aPartLeftByAKilledWriteIsRemoved in a process of its own, until it is killed.
+    void childWrite()
+    {
+        const QString folder = qEnvironmentVariable("CEPTARN_CHILD_CACHE");
+        if (folder.isEmpty()) QSKIP("run by aPartLeftByAKilledWriteIsRemoved");
+        const RowStore rows = rowsOf(QStringLiteral("SP"), 3000000, 8);
+        const UfCache::Disk disk{folder, std::size_t(1) << 32};
+        for (;;)
+            UfCache::write(disk, QStringLiteral("SP"), "b", false, rows);
     }
 
     // Whatever a file holds, it gives the rows it was written with or nothing.

@@ -1,5 +1,6 @@
 #include "UfCache.h"
 
+#include "CachePart.h"
 #include "Connection.h"
 #include "RowFetch.h"
 #include "Settings.h"
@@ -25,6 +26,7 @@ constexpr uint64_t kMaxKey = 4096;
 constexpr uint64_t kMaxColumns = 64;
 constexpr uint64_t kMaxName = 256;
 const QString kSuffix = QStringLiteral(".ufrows");
+const QString kPartSuffix = QStringLiteral(".part");
 
 uint64_t rotl(uint64_t x, int r)
 {
@@ -83,14 +85,16 @@ std::filesystem::path pathOf(const QString& path)
     return std::filesystem::path(path.toStdU16String());
 }
 
+// The file's bytes gathered in memory, in the pieces its checksum is taken over (as the reader
+// reads them), so that the checksum and the disk can wait until the rows are handed over.
 class Writer {
 public:
-    explicit Writer(std::ofstream& out) : m_out(out) {}
+    explicit Writer(UfCache::FileImage& image) : m_image(image) {}
     void bytes(const void* data, std::size_t n)
     {
-        m_sum.add(data, n);
-        if (n > 0 && !m_out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n)))
-            m_failed = true;
+        const auto* p = static_cast<const char*>(data);
+        m_image.bytes.insert(m_image.bytes.end(), p, p + n);
+        m_image.pieces.push_back(n);
     }
     void number(uint64_t v) { bytes(&v, sizeof v); }
     void text(const QByteArray& t)
@@ -98,17 +102,21 @@ public:
         number(static_cast<uint64_t>(t.size()));
         bytes(t.constData(), static_cast<std::size_t>(t.size()));
     }
-    bool finish()
-    {
-        const uint64_t sum = m_sum.value();
-        return !m_failed && m_out.write(reinterpret_cast<const char*>(&sum), sizeof sum).flush().good();
-    }
 
 private:
-    std::ofstream& m_out;
-    Checksum m_sum;
-    bool m_failed = false;
+    UfCache::FileImage& m_image;
 };
+
+uint64_t checksumOf(const UfCache::FileImage& image)
+{
+    Checksum sum;
+    std::size_t at = 0;
+    for (const std::size_t n : image.pieces) {
+        sum.add(image.bytes.data() + at, n);
+        at += n;
+    }
+    return sum.value();
+}
 
 class Reader {
 public:
@@ -259,28 +267,13 @@ QString UfCache::fileName(const Disk& disk, const QString& uf, bool streetForms)
            kSuffix;
 }
 
-void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
-                    const RowStore& rows)
+UfCache::FileImage UfCache::image(const Disk& disk, const QString& uf, const QByteArray& build,
+                                  bool streetForms, const RowStore& rows)
 {
-    if (!disk.enabled() || build.size() > qsizetype(kMaxKey)) return;
-    const QString path = fileName(disk, uf, streetForms);
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fileBytes(rows) > disk.bound) {
-        fs::remove(pathOf(path), ec); // another build's, of no use any more
-        return;
-    }
-    fs::create_directories(pathOf(disk.folder), ec);
-    if (ec) return;
-    fs::permissions(pathOf(disk.folder), fs::perms::owner_all, fs::perm_options::replace, ec);
-    // Written under a name of its own and renamed over the old file, so that a reader (another copy
-    // of the program) sees one whole file or the other. Not synced to disk: that would cost the load
-    // its time, and a file cut short by a crash fails its checks.
-    const QString temp =
-        path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
-    std::ofstream out(pathOf(temp), std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    Writer w(out);
+    FileImage image;
+    if (!disk.enabled() || build.size() > qsizetype(kMaxKey) || fileBytes(rows) > disk.bound) return image;
+    image.bytes.reserve(fileBytes(rows));
+    Writer w(image);
     w.bytes(kMagic, sizeof kMagic);
     const uint32_t head[2] = {kFormat, kByteOrder};
     w.bytes(head, sizeof head);
@@ -302,16 +295,61 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
     }
     const RowStore::SearchForms& forms = rows.searchForms();
     w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.index ? forms.source : -1)));
-    bool written = w.finish();
-    out.close();
-    written = written && !out.fail();
-    if (written) fs::rename(pathOf(temp), pathOf(path), ec);
-    if (!written || ec) {
+    return image;
+}
+
+void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
+                    const RowStore& rows)
+{
+    write(disk, uf, streetForms, image(disk, uf, build, streetForms, rows));
+}
+
+void UfCache::write(const Disk& disk, const QString& uf, bool streetForms, const FileImage& image)
+{
+    if (!disk.enabled()) return;
+    const QString path = fileName(disk, uf, streetForms);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (image.bytes.empty()) {
+        fs::remove(pathOf(path), ec); // too large for the bound: another build's, of no use any more
+        return;
+    }
+    fs::create_directories(pathOf(disk.folder), ec);
+    if (ec) return;
+    fs::permissions(pathOf(disk.folder), fs::perms::owner_all, fs::perm_options::replace, ec);
+    // Written under a name of its own and renamed over the old file, so that a reader (another copy
+    // of the program) sees one whole file or the other. Not synced to disk: that would cost the load
+    // its time, and a file cut short by a crash fails its checks. Held locked while written, so that
+    // a sweep tells it from one a program that ended left behind.
+    const QString temp =
+        path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + kPartSuffix;
+    const PartLock lock(pathOf(temp));
+    if (!lock.held()) return;
+    std::ofstream out(pathOf(temp), std::ios::binary | std::ios::trunc);
+    if (!out) {
         fs::remove(pathOf(temp), ec);
         return;
     }
-    // The bound holds for the whole cache folder, every database's files together; the oldest used
-    // go first (a file read is touched, so its time is its last use).
+    const uint64_t sum = checksumOf(image);
+    out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
+    out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
+    out.close();
+    if (!out.fail()) fs::rename(pathOf(temp), pathOf(path), ec);
+    if (out.fail() || ec) {
+        fs::remove(pathOf(temp), ec);
+        return;
+    }
+    sweep(disk, path);
+}
+
+void UfCache::sweep(const Disk& disk, const QString& keep)
+{
+    if (!disk.enabled()) return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // The bound holds for the whole cache folder, every database's files together, the files being
+    // written counted too; the oldest used go first (a file read is touched, so its time is its last
+    // use). A part no program holds any more is what a program that ended while writing left.
     struct Kept {
         fs::path path;
         std::uintmax_t bytes;
@@ -319,14 +357,20 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
     };
     std::vector<Kept> all;
     std::size_t total = 0;
-    const fs::path thisFile = fs::absolute(pathOf(path), ec);
+    const fs::path thisFile = keep.isEmpty() ? fs::path() : fs::absolute(pathOf(keep), ec);
     for (const fs::directory_entry& dir :
          fs::directory_iterator(fs::absolute(pathOf(disk.folder), ec).parent_path(), ec)) {
         if (!dir.is_directory(ec)) continue;
         for (const fs::directory_entry& f : fs::directory_iterator(dir.path(), ec)) {
-            if (!f.is_regular_file(ec) || f.path().extension() != pathOf(kSuffix)) continue;
-            all.push_back({f.path(), f.file_size(ec), f.last_write_time(ec)});
-            total += static_cast<std::size_t>(all.back().bytes);
+            if (!f.is_regular_file(ec)) continue;
+            const fs::path extension = f.path().extension();
+            if (extension == pathOf(kPartSuffix)) {
+                if (removeIfAbandoned(f.path())) continue;
+                total += static_cast<std::size_t>(f.file_size(ec));
+            } else if (extension == pathOf(kSuffix)) {
+                all.push_back({f.path(), f.file_size(ec), f.last_write_time(ec)});
+                total += static_cast<std::size_t>(all.back().bytes);
+            }
         }
     }
     if (total <= disk.bound) return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <optional>
+#include <vector>
 
 namespace addressdb {
 
@@ -74,10 +75,24 @@ public:
     // takes the file's whatever it is, and tells it through `saved` for the caller to compare.
     static std::optional<RowStore> read(const Disk& disk, const QString& uf, const QByteArray& build,
                                         bool streetForms, RowStore& spare, QByteArray* saved = nullptr);
-    // Saves them (replacing the file whole), then removes the least recently used files past the
-    // bound. Failures are silent: the cache is only ever a shortcut.
+    // Saves them (replacing the file whole), then sweeps. Failures are silent: the cache is only
+    // ever a shortcut.
     static void write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
                       const RowStore& rows);
+    // The same in two steps: the file's bytes taken from the rows (a copy, which is all the rows
+    // are needed for), then the file written from them, once the rows have gone where they are
+    // wanted. An image with no bytes (rows past the bound) removes the UF's file.
+    struct FileImage {
+        std::vector<char> bytes;         // all but the checksum
+        std::vector<std::size_t> pieces; // the lengths the checksum is taken over, in order
+    };
+    static FileImage image(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
+                           const RowStore& rows);
+    static void write(const Disk& disk, const QString& uf, bool streetForms, const FileImage& image);
+    // Removes the parts no running program writes (left by one that ended mid-write), then the least
+    // recently used files (`keep` aside) while every file of the cache folder, those being written
+    // included, takes more than the bound.
+    static void sweep(const Disk& disk, const QString& keep = {});
     // The file `read` and `write` use.
     static QString fileName(const Disk& disk, const QString& uf, bool streetForms);
 

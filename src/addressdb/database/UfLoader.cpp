@@ -104,6 +104,7 @@ public:
             QString uf;
             UfCache::Disk disk;
             std::optional<UfCache::Kept> kept; // from memory
+            bool sweep = false; // the cache folder's leftovers cleared, once the rows are handed over
         } cached;
     };
     struct Outcome {
@@ -197,6 +198,7 @@ private:
         int losses = 0;
         Clock::time_point retryUntil;
         Outcome outcome;
+        std::optional<UfCache::FileImage> image;
         heard(false);
         for (;;) {
             m_attachedNow = false;
@@ -207,9 +209,10 @@ private:
                     if (const int street = rows ? rows->columnIndex("LOGRADOURO") : -1;
                         m_work.streetForms && street >= 0)
                         addStreetSearchForms(*rows, street);
-                    if (rows && !m_build.isEmpty())
-                        UfCache::write(m_work.cached.disk, m_work.cached.uf, m_build, m_work.streetForms,
-                                       *rows);
+                    // The file is written once the rows are handed over, from a copy of their bytes.
+                    if (rows && !m_build.isEmpty() && m_work.cached.disk.enabled())
+                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build,
+                                               m_work.streetForms, *rows);
                 }
                 outcome.rows = std::move(rows);
                 outcome.build = m_build;
@@ -236,7 +239,10 @@ private:
             }
             break;
         }
+        const bool handed = !outcome.error;
         end(std::move(outcome));
+        if (handed && image) UfCache::write(m_work.cached.disk, m_work.cached.uf, m_work.streetForms, *image);
+        if (m_work.cached.sweep) UfCache::sweep(m_work.cached.disk);
     }
 
     // Waits the retry's pause; false when the run is cancelled meanwhile.
@@ -449,6 +455,7 @@ void UfLoader::load(const QString& uf)
     work.cached.check = m_cache->memoryBound() > 0 || disk.enabled();
     work.cached.uf = uf;
     work.cached.disk = disk;
+    work.cached.sweep = disk.enabled() && !std::exchange(m_swept, true);
     if (std::optional<UfCache::Kept> kept = m_cache->take(uf)) {
         if (kept->streetForms == m_streetForms)
             work.cached.kept = std::move(kept);

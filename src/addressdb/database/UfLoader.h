@@ -108,6 +108,7 @@ private:
     QByteArray m_readyBuild;
     std::map<QString, QByteArray> m_shownBuild;
     Source m_lastSource = Source::Database;
+    bool m_swept = false; // the cache folder swept by a load of this loader's
 };
 
 } // namespace addressdb
