@@ -1,7 +1,10 @@
 #include "UfCache.h"
 
 #include "CachePart.h"
+#include "ClientLibrary.h"
 #include "Connection.h"
+#include "DatabaseError.h"
+#include "FbStatus.h"
 #include "RowFetch.h"
 #include "Settings.h"
 #include "StreetWords.h"
@@ -92,8 +95,8 @@ public:
     explicit Writer(UfCache::FileImage& image) : m_image(image) {}
     void bytes(const void* data, std::size_t n)
     {
-        const auto* p = static_cast<const char*>(data);
-        m_image.bytes.insert(m_image.bytes.end(), p, p + n);
+        if (n > 0) std::memcpy(m_image.bytes.extend(n), data, n);
+        m_image.bytes.commit(n);
         m_image.pieces.push_back(n);
     }
     void number(uint64_t v) { bytes(&v, sizeof v); }
@@ -181,6 +184,15 @@ bool nullsHold(const uint8_t* nulls, std::size_t rows)
 
 } // namespace
 
+namespace {
+// The marks of a build, in the order of the statement.
+constexpr const char* kBuildColumns[] = {"MON$CREATION_DATE", "MON$READ_ONLY",       "MON$DATABASE_NAME",
+                                         "MON$PAGE_SIZE",     "MON$PAGES",           "MON$ODS_MAJOR",
+                                         "MON$ODS_MINOR",     "MON$NEXT_TRANSACTION"};
+constexpr unsigned kBuildColumnCount = sizeof kBuildColumns / sizeof kBuildColumns[0];
+constexpr unsigned kBuildTextBytes = 1024; // the database's name on the server is the longest
+} // namespace
+
 const char* DatabaseBuild::statement()
 {
     return "select MON$CREATION_DATE, MON$READ_ONLY, MON$DATABASE_NAME, MON$PAGE_SIZE, MON$PAGES, "
@@ -190,21 +202,58 @@ const char* DatabaseBuild::statement()
 DatabaseBuild DatabaseBuild::of(Connection& connection)
 {
     Transaction transaction(connection);
-    const RowStore row = fetchRows(connection, transaction, statement(), RowStore());
-    DatabaseBuild build;
-    if (row.rowCount() != 1) return build;
+    DatabaseBuild build = of(connection, transaction);
+    transaction.commit();
+    return build;
+}
+
+DatabaseBuild DatabaseBuild::of(Connection& connection, Transaction& transaction)
+{
+    ClientLibrary& lib = connection.client();
+    FbStatus st(lib);
+    Firebird::IMetadataBuilder* builder = nullptr;
+    Firebird::IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> message;
+    try {
+        // Every mark asked for as text: one message back for the one row, in one exchange with a
+        // server (a statement executed at once with its output, no cursor).
+        builder = lib.master()->getMetadataBuilder(&st, kBuildColumnCount);
+        for (unsigned i = 0; i < kBuildColumnCount; ++i) {
+            builder->setType(&st, i, SQL_VARYING);
+            builder->setCharSet(&st, i, 0);
+            builder->setLength(&st, i, kBuildTextBytes);
+        }
+        meta = builder->getMetadata(&st);
+        message.resize(meta->getMessageLength(&st));
+        const char* sql = statement();
+        connection.attachment()->execute(&st, transaction.start(), static_cast<unsigned>(std::strlen(sql)),
+                                         sql, SQL_DIALECT_V6, nullptr, nullptr, meta, message.data());
+    } catch (const Firebird::FbException& e) {
+        DatabaseError error = lib.error(e.getStatus());
+        if (meta) meta->release();
+        if (builder) builder->release();
+        throw error;
+    }
     const ConnectionParams& params = connection.params();
     // The rows depend on the connection too: the character set decides their text, the user what
     // may be read at all.
     QByteArray key =
         params.database.toUtf8() + '\n' + params.characterSet.toUtf8() + '\n' + params.userName.toUtf8();
-    for (int c = 0; c < row.columnCount(); ++c) {
-        key += '\n' + QByteArray::fromStdString(row.columnName(c)) + '=';
-        key +=
-            row.isNull(0, c) ? QByteArray("NULL") : QByteArray(row.text(0, c).data(), row.text(0, c).size());
+    DatabaseBuild build;
+    for (unsigned i = 0; i < kBuildColumnCount; ++i) {
+        int16_t isNull = 0;
+        uint16_t length = 0;
+        std::memcpy(&isNull, message.data() + meta->getNullOffset(&st, i), sizeof isNull);
+        const unsigned char* at = message.data() + meta->getOffset(&st, i);
+        std::memcpy(&length, at, sizeof length);
+        const QByteArray value = isNull ? QByteArray("NULL")
+                                        : QByteArray(reinterpret_cast<const char*>(at + 2),
+                                                     std::min<int>(length, kBuildTextBytes));
+        key += '\n' + QByteArray(kBuildColumns[i]) + '=' + value;
+        if (i == 1) build.readOnly = !isNull && value.trimmed() == "1";
     }
-    const int readOnly = row.columnIndex("MON$READ_ONLY");
-    build.readOnly = readOnly >= 0 && !row.isNull(0, readOnly) && row.text(0, readOnly) == "1";
+    meta->release();
+    builder->release();
     build.key = key;
     return build;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PodBuffer.h"
 #include "RowStore.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 namespace addressdb {
 
 class Connection;
+class Transaction;
 struct ConnectionParams;
 
 // One build of the address database as a load finds it: whether it is read-only, and what tells it
@@ -29,6 +31,9 @@ struct DatabaseBuild {
 
     // One small query on `connection`, in a transaction of its own. Throws DatabaseError.
     static DatabaseBuild of(Connection& connection);
+    // The same in `transaction` (started if it is not), left open for the load that follows: with
+    // a server, one exchange.
+    static DatabaseBuild of(Connection& connection, Transaction& transaction);
     static const char* statement();
 };
 
@@ -83,7 +88,7 @@ public:
     // are needed for), then the file written from them, once the rows have gone where they are
     // wanted. An image with no bytes (rows past the bound) removes the UF's file.
     struct FileImage {
-        std::vector<char> bytes;         // all but the checksum
+        PodBuffer<char> bytes;           // all but the checksum (its pages come in large ones)
         std::vector<std::size_t> pieces; // the lengths the checksum is taken over, in order
     };
     static FileImage image(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,

@@ -262,8 +262,9 @@ private:
         if (m_work.statement.isEmpty()) return std::nullopt;
         // Given up while it attached (a server that answered late): nothing is fetched for nobody.
         if (m_cancelled) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
-        if (std::optional<RowStore> rows = cachedRows(connection)) return rows;
+        // The build is checked in the load's own transaction.
         Transaction transaction(connection);
+        if (std::optional<RowStore> rows = cachedRows(connection, transaction)) return rows;
         FetchControl control;
         control.cancelled = &m_cancelled;
         control.fetched = &m_rows; // read by whoever watches, see UfLoader::checkSilence
@@ -299,13 +300,13 @@ private:
 
     // The rows kept of the UF when the database is the read-only build they came from: one small
     // query instead of the load. Kept rows of another build lend their buffers to the load.
-    std::optional<RowStore> cachedRows(Connection& connection)
+    std::optional<RowStore> cachedRows(Connection& connection, Transaction& transaction)
     {
         Work::Cached& cached = m_work.cached;
         m_build.clear();
         m_from = UfLoader::Source::Database;
         if (!cached.check) return std::nullopt;
-        const DatabaseBuild build = DatabaseBuild::of(connection);
+        const DatabaseBuild build = DatabaseBuild::of(connection, transaction);
         heard(true);
         std::optional<FileRead> read;
         if (m_fileRead.valid()) {
