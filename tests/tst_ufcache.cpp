@@ -410,6 +410,10 @@ private Q_SLOTS:
             << "user" << false << false
             << "cannot be opened by the user \"nobody\": the file (root:root, 0660) does not let this user "
                "read it (it lacks the read permission, r)";
+        QTest::newRow("another user, folder closed")
+            << "user-closed-folder" << true << false
+            << "cannot be opened by the user \"nobody\": the folder \"%1\" (root:root, 0700) does not "
+               "let this user through (it lacks the search permission, x)";
         QTest::newRow("read-only mount") << "mount" << true << false << "LOADED 9";
         QTest::newRow("read-only mount, writable file")
             << "mount" << false << true << "gfix -user SYSDBA -mode read_only";
@@ -421,6 +425,8 @@ private Q_SLOTS:
         QFETCH(bool, readableByAll);
         QFETCH(QString, expected);
         if (::geteuid() != 0) QSKIP("needs root to run a process as another user or to mount");
+        const bool closedFolder = how == "user-closed-folder";
+        if (closedFolder) how = QStringLiteral("user");
         const QString tool = QStandardPaths::findExecutable(how == "user" ? "setpriv" : "unshare");
         if (tool.isEmpty()) QSKIP("setpriv or unshare is not installed");
         // A folder every user can read, outside the test's private one.
@@ -429,8 +435,15 @@ private Q_SLOTS:
                                                       QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                       QFileDevice::ExeOther | QFileDevice::ReadGroup |
                                                       QFileDevice::ExeGroup));
+        const QString folder = closedFolder ? dir.filePath(QStringLiteral("closed")) : dir.path();
+        QVERIFY(QDir().mkpath(folder));
         const QString file =
-            build(dir.filePath(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), readOnly);
+            build(folder + QStringLiteral("/CEPTARN.FDB"), testsupport::sampleRows(), readOnly);
+        if (closedFolder) {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+            expected = expected.arg(folder);
+        }
         if (readableByAll)
             QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                                     QFileDevice::ReadOther));

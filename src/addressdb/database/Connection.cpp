@@ -64,10 +64,25 @@ DatabaseError withReadOnlyAdvice(DatabaseError error, const QString& database)
                          error.kind());
 }
 
-QString userName()
+// The names of a user and a group, or their numbers; reentrant, as loads attach on threads of their own.
+QString userNameOf(uid_t uid)
 {
-    if (const passwd* pw = ::getpwuid(::geteuid())) return QString::fromLocal8Bit(pw->pw_name);
-    return QString::number(::geteuid());
+    passwd pw = {};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+QString groupNameOf(gid_t gid)
+{
+    group gr = {};
+    group* found = nullptr;
+    char buffer[4096];
+    if (::getgrgid_r(gid, &gr, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(gid);
 }
 
 // A local file this user may not read: the engine's refusal names its lock folder, not the file.
@@ -77,15 +92,12 @@ QString fileAccessProblem(const QString& database)
     if (isServerPath(database)) return {};
     const QByteArray path = QFile::encodeName(database);
     if (::access(path.constData(), R_OK) == 0 || errno != EACCES) return {};
-    const QString user = userName();
+    const QString user = userNameOf(::geteuid());
     auto ownerAndMode = [](const QString& of) {
         struct stat info = {};
         if (::stat(QFile::encodeName(of).constData(), &info) != 0) return QStringLiteral("?");
-        const passwd* owner = ::getpwuid(info.st_uid);
-        const group* grp = ::getgrgid(info.st_gid);
         return QStringLiteral("%1:%2, %3")
-            .arg(owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(info.st_uid),
-                 grp ? QString::fromLocal8Bit(grp->gr_name) : QString::number(info.st_gid),
+            .arg(userNameOf(info.st_uid), groupNameOf(info.st_gid),
                  QString::number(info.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
     };
     // A folder on the way that this user may not pass through, the nearest to the root first.

@@ -175,8 +175,9 @@ public:
     Watch watch() const
     {
         std::lock_guard lock(m_mutex);
-        return {m_outcome.has_value(), m_attached, m_silentAfter, m_rows.load(std::memory_order_relaxed),
-                m_lostAtRows,          m_lostAt};
+        Watch w{m_outcome.has_value(), m_attached, m_silentAfter, 0, m_lostAtRows, m_lostAt};
+        w.rows = m_rows.load(std::memory_order_relaxed);
+        return w;
     }
     Outcome takeOutcome()
     {
