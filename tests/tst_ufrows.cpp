@@ -96,7 +96,7 @@ private Q_SLOTS:
             << 300100 << 300000 << -1 << "Carregando os endereços de SP… 300.100 de 300.000 (99%)";
         QTest::newRow("link lost, started again") << 0 << -1 << 149000
                                                   << "Carregando os endereços de SP… A ligação caiu às "
-                                                     "14:03:27 com 149.000 recebidos; recomeçando:";
+                                                     "14:03:27 com 149.000 recebidos; recomeçando…";
         QTest::newRow("link lost, coming again") << 12288 << 300000 << 149000
                                                  << "Carregando os endereços de SP… A ligação caiu às "
                                                     "14:03:27 com 149.000 recebidos; recomeçando: "
