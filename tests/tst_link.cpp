@@ -258,9 +258,6 @@ private Q_SLOTS:
     // pointed at the new one while desks hold attachments on the old; the reader loads the new rows.
     void theReaderKeepsItsAccessAcrossASwap()
     {
-        QVERIFY(m_server.execute(m_demo,
-                                 "create or alter user CEPLEITOR password 'leitura' using plugin Srp;\n"
-                                 "commit;\n"));
         dbbuild::BuildOptions options;
         options.readOnly = true;
         options.readers = {"CEPLEITOR"};
@@ -272,6 +269,14 @@ private Q_SLOTS:
             testsupport::buildDatabaseAt(m_db.path(QStringLiteral("CEPTARN-2027-01.FDB")), rows, options);
 
         QVERIFY(m_server.setAlias(QStringLiteral("ceptarn-ro"), first));
+        // The reader is made once, attached to the server's security database as the README says:
+        // attached to a read-only build the statement is refused.
+        const QByteArray createReader =
+            "create or alter user CEPLEITOR password 'leitura' using plugin Srp;\n"
+            "commit;\n";
+        QVERIFY(!m_server.execute(QStringLiteral("ceptarn-ro"), createReader));
+        QVERIFY(m_server.setAlias(QStringLiteral("security.db"), m_server.securityDatabase()));
+        QVERIFY(m_server.execute(QStringLiteral("security.db"), createReader));
         ConnectionParams reader = params(m_server.remotePath(QStringLiteral("ceptarn-ro")));
         reader.userName = QStringLiteral("CEPLEITOR");
         reader.password = QStringLiteral("leitura");

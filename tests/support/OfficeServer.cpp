@@ -119,6 +119,11 @@ QString OfficeServer::start()
     return run() ? QString() : QStringLiteral("the server did not start");
 }
 
+QString OfficeServer::securityDatabase() const
+{
+    return m_dir.path() + QStringLiteral("/security3.fdb");
+}
+
 QString OfficeServer::remotePath(const QString& file) const
 {
     return QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(file);

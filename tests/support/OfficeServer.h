@@ -39,6 +39,8 @@ public:
     // Runs SQL on a database through the server, as SYSDBA.
     bool execute(const QString& file, const QByteArray& script);
     QString remotePath(const QString& file) const;
+    // Where its users are kept.
+    QString securityDatabase() const;
     // Points the alias `name` of the server's databases.conf at `file`, as an administrator edits
     // it: the server reads the file again for the attaches that follow, without a restart.
     bool setAlias(const QString& name, const QString& file);
