@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -105,6 +106,8 @@ void firstLoad(benchmark::State& state, bool cached)
             state.SkipWithError("not a first load");
         state.PauseTiming();
         loader.reset();
+        while (UfLoader::running() > 0) // the file is written after the hand-over
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;

@@ -12,7 +12,10 @@
 #include "UfLoader.h"
 
 #include <QSignalSpy>
+#include <QTime>
 #include <QtTest>
+
+#include <algorithm>
 
 using addressdb::ConnectionParams;
 using addressdb::RowStore;
@@ -137,6 +140,165 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(60000));
         QCOMPARE(failed.size(), 0);
         QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
+    }
+
+    // A server restarted behind a forwarder (an SSH tunnel, a published container port, this
+    // proxy): while it is down the forwarder takes the attach and closes it, which the client calls
+    // "connection rejected by remote interface"; that is a lost link too, tried again within the
+    // attach time since the loss, and the note says the load started again.
+    void aServerRestartedBehindTheLink_data()
+    {
+        QTest::addColumn<int>("downMs");
+        QTest::newRow("down 1 s") << 1000;
+        QTest::newRow("down 2.5 s") << 2500;
+    }
+    void aServerRestartedBehindTheLink()
+    {
+        QFETCH(int, downMs);
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 4 * kMbit});
+        UfLoader loader(params(link.remotePath(m_demo)));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(progress.wait(10000));
+        QVERIFY(m_server.restart(std::chrono::milliseconds(downMs)));
+        QVERIFY(loaded.wait(60000) || !failed.isEmpty());
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+        QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
+        QVERIFY2(link.connections() >= 3,
+                 qPrintable(QString::number(link.connections()))); // refused, then in
+        QVERIFY(std::any_of(progress.begin(), progress.end(), [](const QList<QVariant>& p) {
+            return p.at(3).toInt() > 0 && p.at(4).toTime().isValid();
+        }));
+    }
+
+    // The link cut twice during one load (a network that drops): each loss is retried, and each
+    // is told with how far the load had come.
+    void aLinkCutTwice()
+    {
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 4 * kMbit});
+        UfLoader loader(params(link.remotePath(m_demo)));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
+        loader.load(QStringLiteral("SP"));
+        QTime lastLoss;
+        for (int cut = 0; cut < 2; ++cut) {
+            // Rows of the attempt after the last loss, then the cut.
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(1).toInt() > 2000 &&
+                                         progress.last().at(4).toTime() == lastLoss,
+                                     20000);
+            link.cut();
+            QTRY_VERIFY_WITH_TIMEOUT(progress.last().at(4).toTime() != lastLoss, 5000);
+            // Told at once, the count back at nothing, how far it had come kept.
+            QCOMPARE(progress.last().at(1).toInt(), 0);
+            QVERIFY(progress.last().at(3).toInt() > 2000);
+            lastLoss = progress.last().at(4).toTime();
+        }
+        QVERIFY(loaded.wait(60000) || !failed.isEmpty());
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+        QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
+        QCOMPARE(link.connections(), 3);
+    }
+
+    // Errors that are not about the link end the load at once, with the server's words: one
+    // attach, no retry.
+    void errorsNotAboutTheLinkAreNotRetried_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("statementOn");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("wrong password") << "SYSDBA"
+                                        << "not it"
+                                        << "demo"
+                                        << "user name and password";
+        QTest::newRow("no such table") << "SYSDBA"
+                                       << ""
+                                       << "empty"
+                                       << "Table unknown";
+        QTest::newRow("no rights") << "SEMDIREITO"
+                                   << "x1y2z3"
+                                   << "demo"
+                                   << "no permission for SELECT";
+    }
+    void errorsNotAboutTheLinkAreNotRetried()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, statementOn);
+        QFETCH(QString, says);
+        QVERIFY(m_server.execute(m_demo,
+                                 "create or alter user SEMDIREITO password 'x1y2z3' using plugin Srp;\n"
+                                 "commit;\n"));
+        QString file = m_demo;
+        if (statementOn == QLatin1String("empty")) {
+            file = m_db.path(QStringLiteral("EMPTY.FDB"));
+            if (!QFile::exists(file)) {
+                const QString built = m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252,
+                                                 QStringLiteral("EMPTY.FDB"));
+                m_db.execute(built, {"drop table CEPTARN"});
+            }
+        }
+        LinkProxy link(m_server.port, {});
+        ConnectionParams p = params(link.remotePath(file));
+        p.userName = user;
+        if (!password.isEmpty()) p.password = password;
+        UfLoader loader(p);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(failed.wait(10000));
+        QVERIFY2(failed.at(0).at(1).toString().contains(says), qPrintable(failed.at(0).at(1).toString()));
+        QTest::qWait(800); // past the retry's pause: nothing attaches again
+        QCOMPARE(link.connections(), 1);
+    }
+
+    // The office's monthly swap: each build made read-only with the desks' reader granted, the alias
+    // pointed at the new one while desks hold attachments on the old; the reader loads the new rows.
+    void theReaderKeepsItsAccessAcrossASwap()
+    {
+        dbbuild::BuildOptions options;
+        options.readOnly = true;
+        options.readers = {"CEPLEITOR"};
+        std::vector<testsupport::Row> rows = testsupport::sampleRows();
+        const QString first =
+            testsupport::buildDatabaseAt(m_db.path(QStringLiteral("CEPTARN-2026-12.FDB")), rows, options);
+        rows.push_back({"01999000", "RUA NOVA DA SEGUNDA EDIÇÃO", "CENTRO", "SÃO PAULO", "SP"});
+        const QString second =
+            testsupport::buildDatabaseAt(m_db.path(QStringLiteral("CEPTARN-2027-01.FDB")), rows, options);
+
+        QVERIFY(m_server.setAlias(QStringLiteral("ceptarn-ro"), first));
+        // The reader is made once, attached to the server's security database as the README says:
+        // attached to a read-only build the statement is refused.
+        const QByteArray createReader =
+            "create or alter user CEPLEITOR password 'leitura' using plugin Srp;\n"
+            "commit;\n";
+        QVERIFY(!m_server.execute(QStringLiteral("ceptarn-ro"), createReader));
+        QVERIFY(m_server.setAlias(QStringLiteral("security.db"), m_server.securityDatabase()));
+        QVERIFY(m_server.execute(QStringLiteral("security.db"), createReader));
+        ConnectionParams reader = params(m_server.remotePath(QStringLiteral("ceptarn-ro")));
+        reader.userName = QStringLiteral("CEPLEITOR");
+        reader.password = QStringLiteral("leitura");
+        UfLoader desk(reader);
+        const int before = loadAll(desk, QStringLiteral("SP")).value_or(RowStore()).rowCount();
+        QVERIFY(before > 0);
+        // Desks mid-load hold the old file.
+        addressdb::Connection held(reader);
+        held.open();
+        addressdb::Transaction open(held);
+        open.start();
+
+        QTest::qWait(1100); // the server tells a changed databases.conf by its time, in whole seconds
+        QVERIFY(m_server.setAlias(QStringLiteral("ceptarn-ro"), second));
+        UfLoader otherDesk(reader);
+        for (UfLoader* loader : {&desk, &otherDesk}) {
+            const std::optional<RowStore> after = loadAll(*loader, QStringLiteral("SP"));
+            QVERIFY(after);
+            QCOMPARE(after->rowCount(), before + 1);
+            QVERIFY(ceps(*after).contains(QStringLiteral("01999000")));
+        }
+        QVERIFY(held.isConnected());
     }
 
     // The procedure for replacing the database on a server with desks attached: an alias in the

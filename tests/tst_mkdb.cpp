@@ -2,10 +2,13 @@
 // into the rows the lookup searches; bad input refused with the place and the fault, leaving no
 // database behind; rows that cannot be taken counted in the summary.
 
+#include "Connection.h"
+#include "DatabaseError.h"
 #include "DatabaseWriter.h"
 #include "EngineSettings.h"
 #include "OpenQuery.h"
 #include "Progress.h"
+#include "RowFetch.h"
 #include "TestDatabase.h"
 #include "TextRules.h"
 
@@ -499,6 +502,10 @@ private Q_SLOTS:
         const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
         QCOMPARE(addressdb::databaseFileMode(out),
                  readOnly ? addressdb::FileMode::ReadOnly : addressdb::FileMode::Writable);
+        // Public addresses that nothing writes: readable by all; a writable file by no one else.
+        const QFile::Permissions others = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(out) & (others | QFile::WriteGroup | QFile::ReadGroup),
+                 readOnly ? QFile::ReadOther | QFile::ReadGroup : QFile::ReadGroup | QFile::WriteGroup);
         QCOMPARE(tableRows(out), QStringList{"01310100|AVENIDA PAULISTA|BELA VISTA|SAO PAULO|SP"});
         const QString update = "update CEPTARN set BAIRRO = 'X'";
         if (readOnly)
@@ -506,6 +513,61 @@ private Q_SLOTS:
                                      dbbuild::executeStatements(out.toStdString(), {update.toStdString()}));
         else
             dbbuild::executeStatements(out.toStdString(), {update.toStdString()});
+    }
+
+    // The reader's grant is made before the file is marked read-only, when it still can be: the user
+    // named reads the table, another user does not (the embedded engine takes the name as given).
+    void readersAreGrantedBeforeReadOnly()
+    {
+        QTemporaryDir dir;
+        const Run r = mkdbTsv(dir, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\n",
+                              {QStringLiteral("--grant-select"), QStringLiteral("ceplEitor"),
+                               QStringLiteral("--grant-select"), QStringLiteral("BALCAO_2")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        QCOMPARE(addressdb::databaseFileMode(out), addressdb::FileMode::ReadOnly);
+        auto rowsAs = [&](const char* user) {
+            addressdb::ConnectionParams p = testsupport::embeddedParams(out);
+            p.userName = QString::fromLatin1(user);
+            addressdb::Connection connection(p);
+            connection.open();
+            addressdb::Transaction transaction(connection);
+            return addressdb::fetchRows(connection, transaction, "select * from CEPTARN", {}).rowCount();
+        };
+        QCOMPARE(rowsAs("CEPLEITOR"), 1);
+        QCOMPARE(rowsAs("balcao_2"), 1);
+        try {
+            rowsAs("OUTRO");
+            QFAIL("a user not granted read the table");
+        } catch (const addressdb::DatabaseError& e) {
+            QVERIFY2(QByteArray(e.what()).contains("no permission for SELECT"), e.what());
+            QCOMPARE(e.kind(), addressdb::DatabaseError::Kind::Other);
+        }
+    }
+
+    // A name that is not a plain identifier is refused before anything is read or built: it is
+    // only ever put into SQL quoted, and quotes cannot get in.
+    void badReaderNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a quote") << QStringLiteral("X\" to PUBLIC; --");
+        QTest::newRow("a blank") << QStringLiteral("CEP LEITOR");
+        QTest::newRow("a digit first") << QStringLiteral("1LEITOR");
+        QTest::newRow("an accent") << QStringLiteral("JOSÉ");
+        QTest::newRow("32 characters") << QString(32, QLatin1Char('A'));
+        QTest::newRow("empty") << QString();
+    }
+    void badReaderNames()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const Run r = mkdbTsv(dir, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\n",
+                              {QStringLiteral("--grant-select"), name});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("is not a user name")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("CEPTARN.FDB"))));
+        QCOMPARE(dbbuild::checkUserName("PUBLIC"), std::string("PUBLIC"));
+        QCOMPARE(dbbuild::checkUserName("Leitor$1"), std::string("\"LEITOR$1\""));
     }
 
     void utf8ColumnsTakeWhatWindows1252Cannot()

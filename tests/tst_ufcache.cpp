@@ -2,6 +2,7 @@
 // folder only for the same read-only build, within their bounds, never from a damaged file; and a
 // read-only database read by a desk user outside the engine's group and from a read-only mount.
 
+#include "CachePart.h"
 #include "DatabaseWriter.h"
 #include "EngineSettings.h"
 #include "LoaderThreads.h"
@@ -19,6 +20,9 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 using addressdb::ConnectionParams;
@@ -75,6 +79,7 @@ std::optional<RowStore> loadUf(UfLoader& loader, const QString& uf, Source* from
     while (loaded.isEmpty() && failed.isEmpty() && t.elapsed() < 30000)
         QTest::qWait(5);
     if (!failed.isEmpty()) qWarning() << failed.front();
+    testsupport::allLoaderThreadsEnded(); // the UF's file is written after the hand-over
     if (from) *from = loader.lastSource();
     return loader.take(uf);
 }
@@ -251,6 +256,74 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("BA"), false)));
     }
 
+    // A program killed while it writes a file leaves its part behind: the next program's first load
+    // removes it, while a part another program is writing stays, and counts toward the bound.
+    void aPartLeftByAKilledWriteIsRemoved()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        const UfCache::Disk disk = UfCache(0, params.cacheDiskBytes, params.cacheFolder).disk(params);
+        auto parts = [&] { return QDir(disk.folder).entryList({QStringLiteral("*.part")}, QDir::Files); };
+
+        // A writer killed mid-write: this program run again as `childWrite`, which writes for ever.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CEPTARN_CHILD_CACHE"), disk.folder);
+        child.setProcessEnvironment(env);
+        for (int attempt = 0; attempt < 20 && parts().isEmpty(); ++attempt) {
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childWrite")});
+            QVERIFY(child.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(!parts().isEmpty(), 20000);
+            child.kill(); // SIGKILL: no clean-up of its own
+            QVERIFY(child.waitForFinished());
+        }
+        QCOMPARE(parts().size(), 1);
+        const QString killed = parts().front();
+
+        // A part being written by a program that runs: held as its writer holds it.
+        const QString held = disk.folder + QStringLiteral("/RJ.ufrows.writing.part");
+        std::optional<addressdb::PartLock> writing(std::in_place, std::filesystem::path(held.toStdString()));
+        QVERIFY(writing->held());
+
+        UfLoader restarted(params);
+        QVERIFY(loadUf(restarted, QStringLiteral("SP")));
+        QCOMPARE(parts(), QStringList{QStringLiteral("RJ.ufrows.writing.part")});
+        QVERIFY(!parts().contains(killed));
+
+        // What is being written counts toward the bound: past it, the oldest file goes.
+        const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
+        UfCache::write(disk, QStringLiteral("SP"), "b", false, rows);
+        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"), false)).size();
+        QVERIFY(size > 0);
+        QVERIFY(QFile::resize(held, size));
+        {
+            QFile old(UfCache::fileName(disk, QStringLiteral("SP"), false));
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                    QFileDevice::FileModificationTime));
+        }
+        UfCache::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b",
+                       false, rows);
+        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"), false)));
+        QVERIFY(QFileInfo::exists(held));
+        writing.reset();
+        UfCache::sweep(disk); // let go of: a part of nobody's now
+        QCOMPARE(parts(), QStringList{});
+    }
+
+    // Run by aPartLeftByAKilledWriteIsRemoved in a process of its own, until it is killed.
+    void childWrite()
+    {
+        const QString folder = qEnvironmentVariable("CEPTARN_CHILD_CACHE");
+        if (folder.isEmpty()) QSKIP("run by aPartLeftByAKilledWriteIsRemoved");
+        const RowStore rows = rowsOf(QStringLiteral("SP"), 3000000, 8);
+        const UfCache::Disk disk{folder, std::size_t(1) << 32};
+        for (;;)
+            UfCache::write(disk, QStringLiteral("SP"), "b", false, rows);
+    }
+
     // Whatever a file holds, it gives the rows it was written with or nothing.
     void aDamagedOrForeignFileIsIgnored_data()
     {
@@ -328,23 +401,37 @@ private Q_SLOTS:
 
     // A desk user outside the engine's group (setpriv to nobody) and a read-only mount (a mount
     // namespace of its own): this test program run again as `childLoad`, which loads SP and says.
+    // The file keeps the rights the builder gave it unless `readableByAll`.
     void deskUsersAndReadOnlyMedia_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("readableByAll");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("another user, read-only file") << "user" << true << "LOADED 9";
-        QTest::newRow("another user, writable file") << "user" << false << "adduser nobody firebird";
-        QTest::newRow("read-only mount") << "mount" << true << "LOADED 9";
+        QTest::newRow("another user, read-only build") << "user" << true << false << "LOADED 9";
+        QTest::newRow("another user, writable file readable by all")
+            << "user" << false << true << "adduser nobody firebird";
+        QTest::newRow("another user, writable build")
+            << "user" << false << false
+            << "cannot be opened by the user \"nobody\": the file (root:root, 0660) does not let this user "
+               "read it (it lacks the read permission, r)";
+        QTest::newRow("another user, folder closed")
+            << "user-closed-folder" << true << false
+            << "cannot be opened by the user \"nobody\": the folder \"%1\" (root:root, 0700) does not "
+               "let this user through (it lacks the search permission, x)";
+        QTest::newRow("read-only mount") << "mount" << true << false << "LOADED 9";
         QTest::newRow("read-only mount, writable file")
-            << "mount" << false << "gfix -user SYSDBA -mode read_only";
+            << "mount" << false << true << "gfix -user SYSDBA -mode read_only";
     }
     void deskUsersAndReadOnlyMedia()
     {
         QFETCH(QString, how);
         QFETCH(bool, readOnly);
+        QFETCH(bool, readableByAll);
         QFETCH(QString, expected);
         if (::geteuid() != 0) QSKIP("needs root to run a process as another user or to mount");
+        const bool closedFolder = how == "user-closed-folder";
+        if (closedFolder) how = QStringLiteral("user");
         const QString tool = QStandardPaths::findExecutable(how == "user" ? "setpriv" : "unshare");
         if (tool.isEmpty()) QSKIP("setpriv or unshare is not installed");
         // A folder every user can read, outside the test's private one.
@@ -353,10 +440,18 @@ private Q_SLOTS:
                                                       QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                       QFileDevice::ExeOther | QFileDevice::ReadGroup |
                                                       QFileDevice::ExeGroup));
+        const QString folder = closedFolder ? dir.filePath(QStringLiteral("closed")) : dir.path();
+        QVERIFY(QDir().mkpath(folder));
         const QString file =
-            build(dir.filePath(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), readOnly);
-        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                QFileDevice::ReadOther));
+            build(folder + QStringLiteral("/CEPTARN.FDB"), testsupport::sampleRows(), readOnly);
+        if (closedFolder) {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+            expected = expected.arg(folder);
+        }
+        if (readableByAll)
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"FIREBIRD", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
@@ -388,6 +483,8 @@ private Q_SLOTS:
         if (out.contains(QStringLiteral("unshare: ")) || child.exitCode() != 0)
             qWarning().noquote() << child.readAllStandardError();
         QVERIFY2(out.contains(expected), qPrintable(out));
+        if (how == "user" && !out.contains(QStringLiteral("LOADED")))
+            QVERIFY2(out.contains(file), qPrintable(out)); // by its name
     }
 
     // Run by deskUsersAndReadOnlyMedia in a process of its own.

@@ -57,6 +57,10 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  --writable     leave the database writable (by default it is marked read-only when complete,\n"
     "                 which lets it be read from read-only media and by any desk user, and lets\n"
     "                 the program keep its loaded rows)\n"
+    "  --grant-select USER\n"
+    "                 let the database user USER read the table (grant select), before the database\n"
+    "                 is marked read-only, after which nothing can be granted; PUBLIC lets every\n"
+    "                 user read it. May be given more than once\n"
     "  --charset C    the columns' character set: WIN1252 (default), UTF8, or NONE (Windows-1252\n"
     "                 bytes without a declared set)\n"
     "  --keep-case    keep the source's upper and lower case (the lookup's search is case-sensitive)\n"
@@ -99,14 +103,15 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
     const QCommandLineOption keepCase(QStringLiteral("keep-case"));
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("FORM"));
     const QCommandLineOption charset(QStringLiteral("charset"), {}, QStringLiteral("C"));
-    parser.addOptions({help, force, writable, demo, keepCase, from, charset});
+    const QCommandLineOption grantSelect(QStringLiteral("grant-select"), {}, QStringLiteral("USER"));
+    parser.addOptions({help, force, writable, demo, keepCase, from, charset, grantSelect});
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().front();
             return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "unknown option \"%1\""),
                               {(name.size() == 1 ? "-" : "--") + name.toStdString()}));
         }
-        for (const QCommandLineOption* option : {&from, &charset}) {
+        for (const QCommandLineOption* option : {&from, &charset, &grantSelect}) {
             const QString flag = QStringLiteral("--") + option->names().front();
             if (arguments.back() == flag)
                 return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "%1 needs a value"),
@@ -120,6 +125,14 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
     }
     command.options.replaceExisting = parser.isSet(force);
     command.options.readOnly = !parser.isSet(writable);
+    for (const QString& reader : parser.values(grantSelect)) {
+        try {
+            dbbuild::checkUserName(reader.toStdString());
+        } catch (const dbbuild::InputError& e) {
+            return usage(e.what());
+        }
+        command.options.readers.push_back(reader.toStdString());
+    }
     command.demo = parser.isSet(demo);
     command.keepCase = parser.isSet(keepCase);
     if (parser.isSet(from)) {

@@ -27,6 +27,14 @@
 <context>
     <name>Connection</name>
     <message>
+        <source>The address database &quot;%1&quot; cannot be opened by the user &quot;%2&quot;: the folder &quot;%3&quot; (%4) does not let this user through (it lacks the search permission, x). A desk user needs search permission on every folder above the file and read permission on the file; as the folder&apos;s owner: chmod o+x &quot;%3&quot;, or add %2 to the folder&apos;s group.</source>
+        <translation>O banco de dados de endereços &quot;%1&quot; não pode ser aberto pelo usuário &quot;%2&quot;: a pasta &quot;%3&quot; (%4) não deixa esse usuário passar (falta a permissão de busca, x). Um usuário das estações precisa de permissão de busca em todas as pastas acima do arquivo e de permissão de leitura no arquivo; como dono da pasta: chmod o+x &quot;%3&quot;, ou inclua %2 no grupo da pasta.</translation>
+    </message>
+    <message>
+        <source>The address database &quot;%1&quot; cannot be opened by the user &quot;%2&quot;: the file (%3) does not let this user read it (it lacks the read permission, r). A desk user needs read permission on the file; a read-only build is readable by all who may read its folder (ceptarn-mkdb makes one unless given --writable); else, as the file&apos;s owner: chmod o+r &quot;%1&quot;, or add %2 to the file&apos;s group.</source>
+        <translation>O banco de dados de endereços &quot;%1&quot; não pode ser aberto pelo usuário &quot;%2&quot;: o arquivo (%3) não deixa esse usuário lê-lo (falta a permissão de leitura, r). Um usuário das estações precisa de permissão de leitura no arquivo; um banco somente leitura pode ser lido por todos que podem ler a sua pasta (o ceptarn-mkdb cria um assim, a menos que receba --writable); senão, como dono do arquivo: chmod o+r &quot;%1&quot;, ou inclua %2 no grupo do arquivo.</translation>
+    </message>
+    <message>
         <source>The database &quot;%1&quot; is a file on this computer, which needs a Firebird server running here. To read it from the office&apos;s server, name the server in CepTarnCon.ini as Database=host/port:path, for example Database=servidor/3050:C:\CepTarnCon\Dados\CEPTARN.FDB</source>
         <translation>O banco de dados &quot;%1&quot; é um arquivo neste computador, o que exige um servidor Firebird em execução aqui. Para lê-lo do servidor do escritório, indique o servidor no CepTarnCon.ini como Database=servidor/porta:caminho, por exemplo Database=servidor/3050:C:\CepTarnCon\Dados\CEPTARN.FDB</translation>
     </message>
@@ -195,6 +203,10 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
 <context>
     <name>ceptarn-mkdb</name>
     <message>
+        <source>&quot;%1&quot; is not a user name: use letters, digits, _ and $, a letter first, at most 31 characters</source>
+        <translation>&quot;%1&quot; não é um nome de usuário: use letras, dígitos, _ e $, começando por uma letra, com no máximo 31 caracteres</translation>
+    </message>
+    <message>
         <source>usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB
        ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB
 
@@ -223,6 +235,10 @@ Options:
   --writable     leave the database writable (by default it is marked read-only when complete,
                  which lets it be read from read-only media and by any desk user, and lets
                  the program keep its loaded rows)
+  --grant-select USER
+                 let the database user USER read the table (grant select), before the database
+                 is marked read-only, after which nothing can be granted; PUBLIC lets every
+                 user read it. May be given more than once
   --charset C    the columns&apos; character set: WIN1252 (default), UTF8, or NONE (Windows-1252
                  bytes without a declared set)
   --keep-case    keep the source&apos;s upper and lower case (the lookup&apos;s search is case-sensitive)
@@ -257,6 +273,10 @@ Opções:
   --writable     deixa o banco de dados gravável (por padrão ele é marcado como somente leitura
                  ao final, o que permite lê-lo de mídia somente leitura e por qualquer usuário
                  das estações, e permite ao programa guardar as linhas carregadas)
+  --grant-select USUÁRIO
+                 permite ao usuário USUÁRIO do banco de dados ler a tabela (grant select), antes
+                 de o banco ser marcado como somente leitura, depois do que nada mais pode ser
+                 concedido; PUBLIC permite a leitura a todos os usuários. Pode ser repetida
   --charset C    o conjunto de caracteres das colunas: WIN1252 (padrão), UTF8 ou NONE (bytes
                  Windows-1252 sem conjunto declarado)
   --keep-case    mantém as maiúsculas e minúsculas da origem (a pesquisa da consulta diferencia

@@ -117,10 +117,12 @@ void TCepTarnFor::bindEvents()
         m_loadingNote->hide();
         QGuiApplication::restoreOverrideCursor();
     });
-    connect(ConecCep, &lookup::UfRows::progress, this, [this](const QString& uf, int rows, int expected) {
-        if (ConecCep->isWaiting() && uf == UfFil)
-            m_loadingNote->setText(lookup::UfRows::loadingNote(uf, rows, expected));
-    });
+    connect(ConecCep, &lookup::UfRows::progress, this,
+            [this](const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt) {
+                if (ConecCep->isWaiting() && uf == UfFil)
+                    m_loadingNote->setText(
+                        lookup::UfRows::loadingNote(uf, rows, expected, lostAtRows, lostAt));
+            });
     // The rows are all in but not yet ready to search: the note says so rather than count on.
     connect(ConecCep, &lookup::UfRows::fetched, this, [this](const QString& uf, int rows) {
         if (ConecCep->isWaiting() && uf == UfFil)

@@ -22,11 +22,16 @@ UfRows::UfRows(const addressdb::ConnectionParams& params, bool streetSearchForms
     connect(m_loader, &addressdb::UfLoader::fetched, this, &UfRows::fetched);
 }
 
-QString UfRows::loadingNote(const QString& uf, int rows, int expected)
+QString UfRows::loadingNote(const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt)
 {
     QString note = QStringLiteral("Carregando os endereços de %1…").arg(uf);
-    if (rows <= 0) return note;
     const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    // The count starts again from nothing after a lost link: the note says why.
+    if (lostAtRows >= 0)
+        note += QStringLiteral(" A ligação caiu às %1 com %2 recebidos; recomeçando%3")
+                    .arg(lostAt.toString(QStringLiteral("HH:mm:ss")), brazil.toString(lostAtRows),
+                         rows > 0 ? QStringLiteral(":") : QStringLiteral("…"));
+    if (rows <= 0) return note;
     if (expected <= 0) return note + QStringLiteral(" %1 recebidos").arg(brazil.toString(rows));
     // The UF may have grown since its last load: the share stops short of the end until it is in.
     const int percent = std::min(99, static_cast<int>(100LL * rows / expected));

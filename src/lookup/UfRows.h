@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 
 #include <optional>
@@ -46,8 +47,10 @@ public:
     static constexpr int kProposalMs = 300;
 
     // What the grid says while the rows of `uf` load: how many are in and, when the number to
-    // expect is known (`expected` > 0), the share of it.
-    static QString loadingNote(const QString& uf, int rows = 0, int expected = -1);
+    // expect is known (`expected` > 0), the share of it; after a lost link (`lostAtRows` >= 0), when
+    // it was lost and how far the load had come, and that it started again.
+    static QString loadingNote(const QString& uf, int rows = 0, int expected = -1, int lostAtRows = -1,
+                               QTime lostAt = {});
     // What the grid says once all `rows` of `uf` are in and are being made ready for the search.
     static QString preparingNote(const QString& uf, int rows);
 
@@ -59,7 +62,7 @@ Q_SIGNALS:
     // Their load failed (the wait has ended). A load ahead that fails is tried again by the search.
     void failed(const QString& message);
     // How far the load of `uf` has come (a few times a second while rows come), see loadingNote.
-    void progress(const QString& uf, int rows, int expected);
+    void progress(const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt);
     // Every row of `uf` is in; they are made ready for the search before `arrived`.
     void fetched(const QString& uf, int rows);
 

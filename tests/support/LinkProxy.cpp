@@ -141,6 +141,12 @@ LinkProxy::~LinkProxy()
     m_stopping = true;
     if (m_listener >= 0) ::shutdown(m_listener, SHUT_RDWR);
     if (m_acceptor.joinable()) m_acceptor.join();
+    cut();
+    if (m_listener >= 0) ::close(m_listener);
+}
+
+void LinkProxy::cut()
+{
     std::vector<std::unique_ptr<Pump>> pumps;
     {
         std::lock_guard lock(m_mutex);
@@ -154,7 +160,6 @@ LinkProxy::~LinkProxy()
     pumps.clear(); // joins; each socket is the reading end of one pump
     for (int fd : fds)
         ::close(fd);
-    if (m_listener >= 0) ::close(m_listener);
 }
 
 QString LinkProxy::remotePath(const QString& file) const
@@ -176,6 +181,7 @@ void LinkProxy::acceptLoop()
             if (m_stopping) return;
             continue;
         }
+        ++m_connections;
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in address = loopback(m_target);
         if (server < 0 ||

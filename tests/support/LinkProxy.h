@@ -33,6 +33,11 @@ public:
     // "127.0.0.1/port:file", the database `file` reached through the link.
     QString remotePath(const QString& file) const;
 
+    // Cuts every connection it carries now, as a network that drops them; it goes on taking new ones.
+    void cut();
+    // Connections taken since the start (each attach of a desk is one).
+    int connections() const { return m_connections.load(); }
+
     // Bytes carried since the start or the last reset: from the server, to the server.
     quint64 bytesToClient() const { return m_toClient.load(); }
     quint64 bytesToServer() const { return m_toServer.load(); }
@@ -49,6 +54,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<quint64> m_toClient{0};
     std::atomic<quint64> m_toServer{0};
+    std::atomic<int> m_connections{0};
     std::thread m_acceptor;
     std::mutex m_mutex; // guards m_pumps
     std::vector<std::unique_ptr<Pump>> m_pumps;

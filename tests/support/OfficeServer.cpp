@@ -64,9 +64,10 @@ void OfficeServer::stop()
     m_server.waitForFinished(5000);
 }
 
-bool OfficeServer::restart()
+bool OfficeServer::restart(std::chrono::milliseconds down)
 {
     stop();
+    if (down.count() > 0) QTest::qWait(static_cast<int>(down.count()));
     return run();
 }
 
@@ -118,6 +119,11 @@ QString OfficeServer::start()
     return run() ? QString() : QStringLiteral("the server did not start");
 }
 
+QString OfficeServer::securityDatabase() const
+{
+    return m_dir.path() + QStringLiteral("/security3.fdb");
+}
+
 QString OfficeServer::remotePath(const QString& file) const
 {
     return QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(file);
@@ -125,6 +131,10 @@ QString OfficeServer::remotePath(const QString& file) const
 
 bool OfficeServer::setAlias(const QString& name, const QString& file)
 {
+    // The server tells a changed databases.conf by its time, in whole seconds.
+    if (m_aliasesWritten.isValid() && m_aliasesWritten.elapsed() < 1100)
+        QTest::qWait(static_cast<int>(1100 - m_aliasesWritten.elapsed()));
+    m_aliasesWritten.start();
     m_aliases.insert(name, file);
     QByteArray conf;
     for (auto it = m_aliases.cbegin(); it != m_aliases.cend(); ++it)

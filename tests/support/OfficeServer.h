@@ -4,11 +4,14 @@
 
 #include "Settings.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 namespace testsupport {
 
@@ -26,8 +29,9 @@ public:
     // Returns an empty string when it runs, else what went wrong.
     QString start();
     void stop();
-    // The same server started again, as after a restart of the office's machine.
-    bool restart();
+    // The same server started again, as after a restart of the office's machine, after `down`
+    // without one.
+    bool restart(std::chrono::milliseconds down = {});
     // A server that has stopped answering (but whose port still takes connections).
     void pause();
     void resume();
@@ -35,6 +39,8 @@ public:
     // Runs SQL on a database through the server, as SYSDBA.
     bool execute(const QString& file, const QByteArray& script);
     QString remotePath(const QString& file) const;
+    // Where its users are kept.
+    QString securityDatabase() const;
     // Points the alias `name` of the server's databases.conf at `file`, as an administrator edits
     // it: the server reads the file again for the attaches that follow, without a restart.
     bool setAlias(const QString& name, const QString& file);
@@ -49,6 +55,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_server;
     QMap<QString, QString> m_aliases;
+    QElapsedTimer m_aliasesWritten;
 };
 
 // A port nobody listens on now, as the system hands one out; 0 if none.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -272,6 +273,24 @@ private:
 
 } // namespace
 
+std::string checkUserName(const std::string& name)
+{
+    std::string upper;
+    bool plain = !name.empty() && name.size() <= 31 && std::isalpha(static_cast<unsigned char>(name[0]));
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        plain = plain && c < 0x80 && (std::isalnum(c) || c == '_' || c == '$');
+        upper += static_cast<char>(std::toupper(c));
+    }
+    if (!plain)
+        throw InputError(fill(QCoreApplication::translate(
+                                  "ceptarn-mkdb", "\"%1\" is not a user name: use letters, digits, _ and $, "
+                                                  "a letter first, at most 31 characters"),
+                              {name}));
+    // Quoted, so that the name is only ever a name; the check above keeps quotes out of it.
+    return upper == "PUBLIC" ? upper : "\"" + upper + "\"";
+}
+
 QString defaultClientLibrary()
 {
 #ifdef _WIN32
@@ -310,6 +329,8 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
 {
     namespace fs = std::filesystem;
     checkOutput(output, options);
+    for (const std::string& reader : options.readers)
+        checkUserName(reader); // refused before the rows are written
     const bool onServer = isServerPath(output);
     fs::path target = output, temp = output;
     std::error_code ec;
@@ -394,6 +415,12 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         tra->commit(&st);
         tra = nullptr;
         executeDdl(st, att, "create index CEPTARN_UF on CEPTARN (UF)");
+        // Granted now: a database marked read-only takes no grant.
+        for (const std::string& reader : options.readers) {
+            const std::string grantee = checkUserName(reader);
+            executeDdl(st, att,
+                       "grant select on CEPTARN to " + (grantee == "PUBLIC" ? grantee : "user " + grantee));
+        }
         att->detach(&st);
         att = nullptr;
         if (options.readOnly) {
@@ -412,6 +439,15 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     }
 
     if (onServer) return rows;
+    // A read-only build holds public addresses and nothing writes it: anyone who may read its folder
+    // may read it. A writable one stays its owner's and group's (the engine's group on a server).
+    if (options.readOnly)
+        fs::permissions(temp,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
+                        fs::perm_options::replace, ec);
+    else
+        fs::permissions(temp, fs::perms::others_all, fs::perm_options::remove, ec);
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);

@@ -27,15 +27,26 @@ struct BuildOptions {
     // Marked read-only once complete: the engine then never writes the file, so it can be read from
     // read-only media, by a desk user outside the engine's group, and its loaded rows kept.
     bool readOnly = false;
+    // Users given read access to CEPTARN (grant select) before the database is marked read-only,
+    // after which nothing can be granted; PUBLIC is every user. Each a name checked with
+    // checkUserName.
+    std::vector<std::string> readers;
 };
+
+// The user name `name` as a grant names it: an SQL identifier in double quotes, upper case as the
+// server takes a login name, or PUBLIC. Throws InputError for a name that is not a plain
+// identifier (letters, digits, _ and $, a letter first, at most 31 characters).
+std::string checkUserName(const std::string& name);
 
 // Creates the address database `output` with the table CEPTARN (and an index on UF) holding the
 // rows of `spool`, inserted through one prepared statement in one transaction. Each column is as
 // wide as its longest value. A file is built under a temporary name beside `output` and renamed
 // only when complete; a database on a Firebird server (`host[/port]:path`, as the user ISC_USER,
 // default SYSDBA, with the password ISC_PASSWORD) is created in place and dropped again if the
-// build fails. Either way a failure leaves nothing behind. With `readOnly` the database is marked
-// read-only before it is renamed into place. Returns the number of rows.
+// build fails. Either way a failure leaves nothing behind. The `readers` are granted select on the
+// table; with `readOnly` the database is then marked read-only and its file made readable by all
+// who may read its folder (it holds public addresses), while a writable file stays its owner's and
+// group's. Returns the number of rows.
 // Throws InputError or std::runtime_error.
 std::size_t writeDatabase(const std::filesystem::path& output, const BuildOptions& options, RowSpool& spool);
 

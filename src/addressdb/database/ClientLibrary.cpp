@@ -122,14 +122,22 @@ DatabaseError ClientLibrary::error(Firebird::IStatus* status) const
     for (const intptr_t* v = status->getErrors(); v && *v != isc_arg_end; v += 2) {
         if (v[0] != isc_arg_gds) continue;
         switch (v[1]) {
+        // The link went away, whatever the client library calls it: refused or unreachable
+        // (network_error, connect_err), refused by a forwarder in front of a server that is not
+        // back yet (an SSH tunnel, a published container port: connect_reject), reset or cut
+        // (read_err, write_err, conn_lost, lost_db_connection), or the server going down
+        // (shutdown, att_shutdown, net_server_shutdown). A login, a missing table or a missing
+        // right is none of these and stays Other.
         case isc_network_error:
         case isc_net_connect_err:
+        case isc_connect_reject:
         case isc_net_read_err:
         case isc_net_write_err:
         case isc_lost_db_connection:
         case isc_conn_lost:
         case isc_att_shutdown:
         case isc_shutdown:
+        case isc_net_server_shutdown:
             kind = DatabaseError::Kind::LostLink;
             break;
         case isc_cancelled:

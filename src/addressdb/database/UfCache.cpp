@@ -1,6 +1,10 @@
 #include "UfCache.h"
 
+#include "CachePart.h"
+#include "ClientLibrary.h"
 #include "Connection.h"
+#include "DatabaseError.h"
+#include "FbStatus.h"
 #include "RowFetch.h"
 #include "Settings.h"
 #include "StreetWords.h"
@@ -25,6 +29,7 @@ constexpr uint64_t kMaxKey = 4096;
 constexpr uint64_t kMaxColumns = 64;
 constexpr uint64_t kMaxName = 256;
 const QString kSuffix = QStringLiteral(".ufrows");
+const QString kPartSuffix = QStringLiteral(".part");
 
 uint64_t rotl(uint64_t x, int r)
 {
@@ -83,14 +88,16 @@ std::filesystem::path pathOf(const QString& path)
     return std::filesystem::path(path.toStdU16String());
 }
 
+// The file's bytes gathered in memory, in the pieces its checksum is taken over (as the reader
+// reads them), so that the checksum and the disk can wait until the rows are handed over.
 class Writer {
 public:
-    explicit Writer(std::ofstream& out) : m_out(out) {}
+    explicit Writer(UfCache::FileImage& image) : m_image(image) {}
     void bytes(const void* data, std::size_t n)
     {
-        m_sum.add(data, n);
-        if (n > 0 && !m_out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n)))
-            m_failed = true;
+        if (n > 0) std::memcpy(m_image.bytes.extend(n), data, n);
+        m_image.bytes.commit(n);
+        m_image.pieces.push_back(n);
     }
     void number(uint64_t v) { bytes(&v, sizeof v); }
     void text(const QByteArray& t)
@@ -98,17 +105,21 @@ public:
         number(static_cast<uint64_t>(t.size()));
         bytes(t.constData(), static_cast<std::size_t>(t.size()));
     }
-    bool finish()
-    {
-        const uint64_t sum = m_sum.value();
-        return !m_failed && m_out.write(reinterpret_cast<const char*>(&sum), sizeof sum).flush().good();
-    }
 
 private:
-    std::ofstream& m_out;
-    Checksum m_sum;
-    bool m_failed = false;
+    UfCache::FileImage& m_image;
 };
+
+uint64_t checksumOf(const UfCache::FileImage& image)
+{
+    Checksum sum;
+    std::size_t at = 0;
+    for (const std::size_t n : image.pieces) {
+        sum.add(image.bytes.data() + at, n);
+        at += n;
+    }
+    return sum.value();
+}
 
 class Reader {
 public:
@@ -173,6 +184,15 @@ bool nullsHold(const uint8_t* nulls, std::size_t rows)
 
 } // namespace
 
+namespace {
+// The marks of a build, in the order of the statement.
+constexpr const char* kBuildColumns[] = {"MON$CREATION_DATE", "MON$READ_ONLY",       "MON$DATABASE_NAME",
+                                         "MON$PAGE_SIZE",     "MON$PAGES",           "MON$ODS_MAJOR",
+                                         "MON$ODS_MINOR",     "MON$NEXT_TRANSACTION"};
+constexpr unsigned kBuildColumnCount = sizeof kBuildColumns / sizeof kBuildColumns[0];
+constexpr unsigned kBuildTextBytes = 1024; // the database's name on the server is the longest
+} // namespace
+
 const char* DatabaseBuild::statement()
 {
     return "select MON$CREATION_DATE, MON$READ_ONLY, MON$DATABASE_NAME, MON$PAGE_SIZE, MON$PAGES, "
@@ -182,21 +202,58 @@ const char* DatabaseBuild::statement()
 DatabaseBuild DatabaseBuild::of(Connection& connection)
 {
     Transaction transaction(connection);
-    const RowStore row = fetchRows(connection, transaction, statement(), RowStore());
-    DatabaseBuild build;
-    if (row.rowCount() != 1) return build;
+    DatabaseBuild build = of(connection, transaction);
+    transaction.commit();
+    return build;
+}
+
+DatabaseBuild DatabaseBuild::of(Connection& connection, Transaction& transaction)
+{
+    ClientLibrary& lib = connection.client();
+    FbStatus st(lib);
+    Firebird::IMetadataBuilder* builder = nullptr;
+    Firebird::IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> message;
+    try {
+        // Every mark asked for as text: one message back for the one row, in one exchange with a
+        // server (a statement executed at once with its output, no cursor).
+        builder = lib.master()->getMetadataBuilder(&st, kBuildColumnCount);
+        for (unsigned i = 0; i < kBuildColumnCount; ++i) {
+            builder->setType(&st, i, SQL_VARYING);
+            builder->setCharSet(&st, i, 0);
+            builder->setLength(&st, i, kBuildTextBytes);
+        }
+        meta = builder->getMetadata(&st);
+        message.resize(meta->getMessageLength(&st));
+        const char* sql = statement();
+        connection.attachment()->execute(&st, transaction.start(), static_cast<unsigned>(std::strlen(sql)),
+                                         sql, SQL_DIALECT_V6, nullptr, nullptr, meta, message.data());
+    } catch (const Firebird::FbException& e) {
+        DatabaseError error = lib.error(e.getStatus());
+        if (meta) meta->release();
+        if (builder) builder->release();
+        throw error;
+    }
     const ConnectionParams& params = connection.params();
     // The rows depend on the connection too: the character set decides their text, the user what
     // may be read at all.
     QByteArray key =
         params.database.toUtf8() + '\n' + params.characterSet.toUtf8() + '\n' + params.userName.toUtf8();
-    for (int c = 0; c < row.columnCount(); ++c) {
-        key += '\n' + QByteArray::fromStdString(row.columnName(c)) + '=';
-        key +=
-            row.isNull(0, c) ? QByteArray("NULL") : QByteArray(row.text(0, c).data(), row.text(0, c).size());
+    DatabaseBuild build;
+    for (unsigned i = 0; i < kBuildColumnCount; ++i) {
+        int16_t isNull = 0;
+        uint16_t length = 0;
+        std::memcpy(&isNull, message.data() + meta->getNullOffset(&st, i), sizeof isNull);
+        const unsigned char* at = message.data() + meta->getOffset(&st, i);
+        std::memcpy(&length, at, sizeof length);
+        const QByteArray value = isNull ? QByteArray("NULL")
+                                        : QByteArray(reinterpret_cast<const char*>(at + 2),
+                                                     std::min<int>(length, kBuildTextBytes));
+        key += '\n' + QByteArray(kBuildColumns[i]) + '=' + value;
+        if (i == 1) build.readOnly = !isNull && value.trimmed() == "1";
     }
-    const int readOnly = row.columnIndex("MON$READ_ONLY");
-    build.readOnly = readOnly >= 0 && !row.isNull(0, readOnly) && row.text(0, readOnly) == "1";
+    meta->release();
+    builder->release();
     build.key = key;
     return build;
 }
@@ -259,28 +316,13 @@ QString UfCache::fileName(const Disk& disk, const QString& uf, bool streetForms)
            kSuffix;
 }
 
-void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
-                    const RowStore& rows)
+UfCache::FileImage UfCache::image(const Disk& disk, const QString& uf, const QByteArray& build,
+                                  bool streetForms, const RowStore& rows)
 {
-    if (!disk.enabled() || build.size() > qsizetype(kMaxKey)) return;
-    const QString path = fileName(disk, uf, streetForms);
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fileBytes(rows) > disk.bound) {
-        fs::remove(pathOf(path), ec); // another build's, of no use any more
-        return;
-    }
-    fs::create_directories(pathOf(disk.folder), ec);
-    if (ec) return;
-    fs::permissions(pathOf(disk.folder), fs::perms::owner_all, fs::perm_options::replace, ec);
-    // Written under a name of its own and renamed over the old file, so that a reader (another copy
-    // of the program) sees one whole file or the other. Not synced to disk: that would cost the load
-    // its time, and a file cut short by a crash fails its checks.
-    const QString temp =
-        path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
-    std::ofstream out(pathOf(temp), std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    Writer w(out);
+    FileImage image;
+    if (!disk.enabled() || build.size() > qsizetype(kMaxKey) || fileBytes(rows) > disk.bound) return image;
+    image.bytes.reserve(fileBytes(rows));
+    Writer w(image);
     w.bytes(kMagic, sizeof kMagic);
     const uint32_t head[2] = {kFormat, kByteOrder};
     w.bytes(head, sizeof head);
@@ -302,16 +344,61 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
     }
     const RowStore::SearchForms& forms = rows.searchForms();
     w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.index ? forms.source : -1)));
-    bool written = w.finish();
-    out.close();
-    written = written && !out.fail();
-    if (written) fs::rename(pathOf(temp), pathOf(path), ec);
-    if (!written || ec) {
+    return image;
+}
+
+void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
+                    const RowStore& rows)
+{
+    write(disk, uf, streetForms, image(disk, uf, build, streetForms, rows));
+}
+
+void UfCache::write(const Disk& disk, const QString& uf, bool streetForms, const FileImage& image)
+{
+    if (!disk.enabled()) return;
+    const QString path = fileName(disk, uf, streetForms);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (image.bytes.empty()) {
+        fs::remove(pathOf(path), ec); // too large for the bound: another build's, of no use any more
+        return;
+    }
+    fs::create_directories(pathOf(disk.folder), ec);
+    if (ec) return;
+    fs::permissions(pathOf(disk.folder), fs::perms::owner_all, fs::perm_options::replace, ec);
+    // Written under a name of its own and renamed over the old file, so that a reader (another copy
+    // of the program) sees one whole file or the other. Not synced to disk: that would cost the load
+    // its time, and a file cut short by a crash fails its checks. Held locked while written, so that
+    // a sweep tells it from one a program that ended left behind.
+    const QString temp =
+        path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + kPartSuffix;
+    const PartLock lock(pathOf(temp));
+    if (!lock.held()) return;
+    std::ofstream out(pathOf(temp), std::ios::binary | std::ios::trunc);
+    if (!out) {
         fs::remove(pathOf(temp), ec);
         return;
     }
-    // The bound holds for the whole cache folder, every database's files together; the oldest used
-    // go first (a file read is touched, so its time is its last use).
+    const uint64_t sum = checksumOf(image);
+    out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
+    out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
+    out.close();
+    if (!out.fail()) fs::rename(pathOf(temp), pathOf(path), ec);
+    if (out.fail() || ec) {
+        fs::remove(pathOf(temp), ec);
+        return;
+    }
+    sweep(disk, path);
+}
+
+void UfCache::sweep(const Disk& disk, const QString& keep)
+{
+    if (!disk.enabled()) return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // The bound holds for the whole cache folder, every database's files together, the files being
+    // written counted too; the oldest used go first (a file read is touched, so its time is its last
+    // use). A part no program holds any more is what a program that ended while writing left.
     struct Kept {
         fs::path path;
         std::uintmax_t bytes;
@@ -319,14 +406,20 @@ void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build
     };
     std::vector<Kept> all;
     std::size_t total = 0;
-    const fs::path thisFile = fs::absolute(pathOf(path), ec);
+    const fs::path thisFile = keep.isEmpty() ? fs::path() : fs::absolute(pathOf(keep), ec);
     for (const fs::directory_entry& dir :
          fs::directory_iterator(fs::absolute(pathOf(disk.folder), ec).parent_path(), ec)) {
         if (!dir.is_directory(ec)) continue;
         for (const fs::directory_entry& f : fs::directory_iterator(dir.path(), ec)) {
-            if (!f.is_regular_file(ec) || f.path().extension() != pathOf(kSuffix)) continue;
-            all.push_back({f.path(), f.file_size(ec), f.last_write_time(ec)});
-            total += static_cast<std::size_t>(all.back().bytes);
+            if (!f.is_regular_file(ec)) continue;
+            const fs::path extension = f.path().extension();
+            if (extension == pathOf(kPartSuffix)) {
+                if (removeIfAbandoned(f.path())) continue;
+                total += static_cast<std::size_t>(f.file_size(ec));
+            } else if (extension == pathOf(kSuffix)) {
+                all.push_back({f.path(), f.file_size(ec), f.last_write_time(ec)});
+                total += static_cast<std::size_t>(all.back().bytes);
+            }
         }
     }
     if (total <= disk.bound) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PodBuffer.h"
 #include "RowStore.h"
 
 #include <QByteArray>
@@ -9,10 +10,12 @@
 #include <cstdint>
 #include <list>
 #include <optional>
+#include <vector>
 
 namespace addressdb {
 
 class Connection;
+class Transaction;
 struct ConnectionParams;
 
 // One build of the address database as a load finds it: whether it is read-only, and what tells it
@@ -28,6 +31,9 @@ struct DatabaseBuild {
 
     // One small query on `connection`, in a transaction of its own. Throws DatabaseError.
     static DatabaseBuild of(Connection& connection);
+    // The same in `transaction` (started if it is not), left open for the load that follows: with
+    // a server, one exchange.
+    static DatabaseBuild of(Connection& connection, Transaction& transaction);
     static const char* statement();
 };
 
@@ -74,10 +80,24 @@ public:
     // takes the file's whatever it is, and tells it through `saved` for the caller to compare.
     static std::optional<RowStore> read(const Disk& disk, const QString& uf, const QByteArray& build,
                                         bool streetForms, RowStore& spare, QByteArray* saved = nullptr);
-    // Saves them (replacing the file whole), then removes the least recently used files past the
-    // bound. Failures are silent: the cache is only ever a shortcut.
+    // Saves them (replacing the file whole), then sweeps. Failures are silent: the cache is only
+    // ever a shortcut.
     static void write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
                       const RowStore& rows);
+    // The same in two steps: the file's bytes taken from the rows (a copy, which is all the rows
+    // are needed for), then the file written from them, once the rows have gone where they are
+    // wanted. An image with no bytes (rows past the bound) removes the UF's file.
+    struct FileImage {
+        PodBuffer<char> bytes;           // all but the checksum (its pages come in large ones)
+        std::vector<std::size_t> pieces; // the lengths the checksum is taken over, in order
+    };
+    static FileImage image(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
+                           const RowStore& rows);
+    static void write(const Disk& disk, const QString& uf, bool streetForms, const FileImage& image);
+    // Removes the parts no running program writes (left by one that ended mid-write), then the least
+    // recently used files (`keep` aside) while every file of the cache folder, those being written
+    // included, takes more than the bound.
+    static void sweep(const Disk& disk, const QString& keep = {});
     // The file `read` and `write` use.
     static QString fileName(const Disk& disk, const QString& uf, bool streetForms);
 

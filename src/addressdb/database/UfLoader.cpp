@@ -10,6 +10,7 @@
 #include "UfCache.h"
 
 #include <QCoreApplication>
+#include <QTime>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // Between a lost link and attaching again, and between attaches that fail while it is retried.
 constexpr std::chrono::milliseconds kRetryPause{500};
+// Links lost (each after an attach) that one load is given another load for.
+constexpr int kMaxLosses = 5;
 // How often a running load is looked at: for its silence, and for the progress it reports.
 constexpr std::chrono::milliseconds kWatchTick{250};
 
@@ -101,6 +104,7 @@ public:
             QString uf;
             UfCache::Disk disk;
             std::optional<UfCache::Kept> kept; // from memory
+            bool sweep = false; // the cache folder's leftovers cleared, once the rows are handed over
         } cached;
     };
     struct Outcome {
@@ -115,6 +119,8 @@ public:
         bool fetched; // every row is in and the database let go of; what is left is the thread's own
         Clock::time_point silentAfter; // no sign of life by then: the database does not answer
         int rows;                      // fetched so far by the attempt that runs
+        int lostAtRows;                // the rows in when the link was last lost; -1: never
+        QTime lostAt;
     };
     using Notify = std::function<void()>;
 
@@ -170,8 +176,9 @@ public:
     Watch watch() const
     {
         std::lock_guard lock(m_mutex);
-        return {m_outcome.has_value(), m_attached, m_fetched, m_silentAfter,
-                m_rows.load(std::memory_order_relaxed)};
+        Watch w{m_outcome.has_value(), m_attached, m_fetched, m_silentAfter, 0, m_lostAtRows, m_lostAt};
+        w.rows = m_rows.load(std::memory_order_relaxed);
+        return w;
     }
     Outcome takeOutcome()
     {
@@ -184,13 +191,16 @@ public:
 private:
     void body()
     {
-        // A link lost on the way of a load (a server restarted, a network that dropped) is given a
-        // second load, once: after a short pause, its attach tried again every pause until the attach
-        // time since the loss is over (a server restart takes a second or two).
+        // A link lost on the way of a load (a server restarted, a network that dropped) is given
+        // another load: after a short pause, its attach tried again every pause until the attach
+        // time since the loss is over (a server restart takes a second or two). A link lost again
+        // once attached is a new loss with a window of its own, up to kMaxLosses in one load, so
+        // that a link that keeps dropping ends in an error rather than in a load that never ends.
         const bool retries = !m_work.statement.isEmpty();
-        bool retried = false;
+        int losses = 0;
         Clock::time_point retryUntil;
         Outcome outcome;
+        std::optional<UfCache::FileImage> image;
         heard(false);
         for (;;) {
             m_attachedNow = false;
@@ -202,25 +212,29 @@ private:
                     if (const int street = rows ? rows->columnIndex("LOGRADOURO") : -1;
                         m_work.streetForms && street >= 0)
                         addStreetSearchForms(*rows, street);
-                    if (rows && !m_build.isEmpty())
-                        UfCache::write(m_work.cached.disk, m_work.cached.uf, m_build, m_work.streetForms,
-                                       *rows);
+                    // The file is written once the rows are handed over, from a copy of their bytes.
+                    if (rows && !m_build.isEmpty() && m_work.cached.disk.enabled())
+                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build,
+                                               m_work.streetForms, *rows);
                 }
                 outcome.rows = std::move(rows);
                 outcome.build = m_build;
                 outcome.from = m_from;
             } catch (const DatabaseError& e) {
                 if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled) {
-                    // The first loss starts the retry; after it, only an attach that fails is tried
-                    // again (a link lost once more, attached, ends the load).
-                    const bool first = !retried;
-                    if (first) {
-                        retried = true;
-                        retryUntil = Clock::now() + m_params.attachTimeout;
-                        heard(false);
+                    // A loss after an attach opens a window; an attach that fails is tried again
+                    // within the window of the loss before it.
+                    const bool newLoss = losses == 0 || m_attachedNow;
+                    bool again = true;
+                    if (newLoss) {
+                        again = losses < kMaxLosses;
+                        if (again) {
+                            ++losses;
+                            retryUntil = Clock::now() + m_params.attachTimeout;
+                            lost();
+                        }
                     }
-                    if ((first || !m_attachedNow) && Clock::now() + kRetryPause < retryUntil && pause())
-                        continue;
+                    if (again && Clock::now() + kRetryPause < retryUntil && pause()) continue;
                 }
                 outcome.error = e;
             } catch (const std::exception& e) {
@@ -228,7 +242,10 @@ private:
             }
             break;
         }
+        const bool handed = !outcome.error;
         end(std::move(outcome));
+        if (handed && image) UfCache::write(m_work.cached.disk, m_work.cached.uf, m_work.streetForms, *image);
+        if (m_work.cached.sweep) UfCache::sweep(m_work.cached.disk);
     }
 
     // Waits the retry's pause; false when the run is cancelled meanwhile.
@@ -248,8 +265,9 @@ private:
         if (m_work.statement.isEmpty()) return std::nullopt;
         // Given up while it attached (a server that answered late): nothing is fetched for nobody.
         if (m_cancelled) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
-        if (std::optional<RowStore> rows = cachedRows(connection)) return rows;
+        // The build is checked in the load's own transaction.
         Transaction transaction(connection);
+        if (std::optional<RowStore> rows = cachedRows(connection, transaction)) return rows;
         FetchControl control;
         control.cancelled = &m_cancelled;
         control.fetched = &m_rows; // read by whoever watches, see UfLoader::checkSilence
@@ -285,13 +303,13 @@ private:
 
     // The rows kept of the UF when the database is the read-only build they came from: one small
     // query instead of the load. Kept rows of another build lend their buffers to the load.
-    std::optional<RowStore> cachedRows(Connection& connection)
+    std::optional<RowStore> cachedRows(Connection& connection, Transaction& transaction)
     {
         Work::Cached& cached = m_work.cached;
         m_build.clear();
         m_from = UfLoader::Source::Database;
         if (!cached.check) return std::nullopt;
-        const DatabaseBuild build = DatabaseBuild::of(connection);
+        const DatabaseBuild build = DatabaseBuild::of(connection, transaction);
         heard(true);
         std::optional<FileRead> read;
         if (m_fileRead.valid()) {
@@ -322,6 +340,18 @@ private:
             m_work.spare = std::move(cached.kept->rows);
         cached.kept.reset();
         return std::nullopt;
+    }
+
+    // The link is lost: the wait for a sign of life starts again, and the watch is told how far the
+    // load had come, and when.
+    void lost()
+    {
+        const int rows = m_rows.exchange(0, std::memory_order_relaxed); // counted again from the start
+        std::lock_guard lock(m_mutex);
+        m_attached = false;
+        m_silentAfter = Clock::now() + m_params.attachTimeout;
+        m_lostAtRows = rows;
+        m_lostAt = QTime::currentTime();
     }
 
     // A sign of life: the attach begins (false), or it is done or rows came (true).
@@ -382,6 +412,8 @@ private:
     bool m_attached = false;
     bool m_fetched = false;
     Clock::time_point m_silentAfter;
+    int m_lostAtRows = -1;
+    QTime m_lostAt;
     ClientLibrary* m_client = nullptr;
     Firebird::IAttachment* m_attachment = nullptr;
     std::optional<Outcome> m_outcome;
@@ -436,6 +468,7 @@ void UfLoader::load(const QString& uf)
     work.cached.check = m_cache->memoryBound() > 0 || disk.enabled();
     work.cached.uf = uf;
     work.cached.disk = disk;
+    work.cached.sweep = disk.enabled() && !std::exchange(m_swept, true);
     if (std::optional<UfCache::Kept> kept = m_cache->take(uf)) {
         if (kept->streetForms == m_streetForms)
             work.cached.kept = std::move(kept);
@@ -449,6 +482,7 @@ void UfLoader::load(const QString& uf)
     m_loadingUf = uf;
     m_fetchedTold = false;
     m_rowsSeen = 0;
+    m_lostSeen = QTime();
     m_rowsSeenAt = Clock::now();
     m_silence.start(kWatchTick);
 }
@@ -548,10 +582,12 @@ void UfLoader::checkSilence()
     // The database has given every row: the rest is this process's work, not a database's silence.
     if (watch.fetched) return;
     const Clock::time_point now = Clock::now();
-    if (watch.rows != m_rowsSeen) {
+    if (watch.rows != m_rowsSeen || watch.lostAt != m_lostSeen) {
+        if (watch.rows != m_rowsSeen) m_rowsSeenAt = now;
         m_rowsSeen = watch.rows;
-        m_rowsSeenAt = now;
-        Q_EMIT progress(m_loadingUf, watch.rows, m_rowCounts.value(m_loadingUf, -1));
+        m_lostSeen = watch.lostAt;
+        Q_EMIT progress(m_loadingUf, watch.rows, m_rowCounts.value(m_loadingUf, -1), watch.lostAtRows,
+                        watch.lostAt);
     }
     Clock::time_point silentAfter = watch.silentAfter;
     if (watch.attached) silentAfter = std::max(silentAfter, m_rowsSeenAt + m_params.stallTimeout);

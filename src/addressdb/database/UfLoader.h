@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 
 #include <chrono>
@@ -81,8 +82,9 @@ Q_SIGNALS:
     void loaded(const QString& uf);
     void failed(const QString& uf, const QString& message);
     // A few times a second while rows come: how many are in, and how many the last load of `uf` in
-    // this run had (-1: none yet).
-    void progress(const QString& uf, int rows, int expected);
+    // this run had (-1: none yet). After a lost link the load starts again from its first row:
+    // `lostAtRows` is how many were in when the link was last lost, at `lostAt` (-1 and null: never).
+    void progress(const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt);
     // Every row of `uf` is in from the database, and the database let go of; the rows are still
     // being made ready (their street search forms, their file in the cache) before `loaded`.
     void fetched(const QString& uf, int rows);
@@ -100,6 +102,7 @@ private:
     RowStore m_spare;   // the buffers the next load fills
     QTimer m_silence;   // ticks while a load runs, see checkSilence
     int m_rowsSeen = 0; // the running load's rows at the tick they last changed
+    QTime m_lostSeen;   // the running load's last lost link told
     std::chrono::steady_clock::time_point m_rowsSeenAt;
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
     bool m_streetForms = false;
@@ -109,6 +112,7 @@ private:
     QByteArray m_readyBuild;
     std::map<QString, QByteArray> m_shownBuild;
     Source m_lastSource = Source::Database;
+    bool m_swept = false; // the cache folder swept by a load of this loader's
 };
 
 } // namespace addressdb
