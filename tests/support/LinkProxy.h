@@ -1,8 +1,8 @@
 #pragma once
 
 // A link between a desk and an office's server, on loopback: a TCP port that forwards to a
-// server's, each way delayed and capped in bandwidth as a slow network would be, counting the
-// bytes it carries.
+// server's, each way delayed and capped in bandwidth as a slow network would be (the cap shared by
+// all the connections over it), counting the bytes it carries.
 
 #include <QtGlobal>
 
@@ -19,7 +19,7 @@ class LinkProxy {
 public:
     struct Shape {
         std::chrono::milliseconds delay{0}; // one way, added to each direction
-        double bitsPerSecond = 0;           // each direction; 0: as fast as loopback
+        double bitsPerSecond = 0; // each direction, all connections together; 0: as fast as loopback
     };
 
     // Listens on 127.0.0.1 (a port of the system's choosing) and forwards to 127.0.0.1:`target`.
@@ -39,6 +39,7 @@ public:
     void resetCounts();
 
 private:
+    struct Line;
     struct Pump;
     void acceptLoop();
 
@@ -49,6 +50,8 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<quint64> m_toClient{0};
     std::atomic<quint64> m_toServer{0};
+    std::unique_ptr<Line> m_down; // to the desk
+    std::unique_ptr<Line> m_up;   // to the server
     std::thread m_acceptor;
     std::mutex m_mutex; // guards m_pumps
     std::vector<std::unique_ptr<Pump>> m_pumps;

@@ -35,6 +35,8 @@ public:
     // Runs SQL on a database through the server, as SYSDBA.
     bool execute(const QString& file, const QByteArray& script);
     QString remotePath(const QString& file) const;
+    // The server's process, for what it costs (0 when it does not run).
+    qint64 processId() const { return m_server.processId(); }
     // Points the alias `name` of the server's databases.conf at `file`, as an administrator edits
     // it: the server reads the file again for the attaches that follow, without a restart.
     bool setAlias(const QString& name, const QString& file);

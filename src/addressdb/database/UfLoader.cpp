@@ -8,9 +8,11 @@
 #include "RowFetch.h"
 #include "StreetWords.h"
 #include "UfCache.h"
+#include "UfParts.h"
 
 #include <QCoreApplication>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +21,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace addressdb {
 
@@ -30,6 +33,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kRetryPause{500};
 // How often a running load is looked at: for its silence, and for the progress it reports.
 constexpr std::chrono::milliseconds kWatchTick{250};
+// The parts a UF's first load from a server is read in, side by side on attachments of their own
+// (see UfParts.h), when the database says where to cut it; measured on far links and loopback.
+constexpr int kLoadParts = 8;
+constexpr int kMaxParts = 16;
 
 std::atomic<int> s_running{0};
 
@@ -140,19 +147,12 @@ public:
         return run;
     }
 
-    // Stops the fetch at its next rows; a call the client library is in is cancelled there.
+    // Stops the fetch (each part's) at its next rows; a call the client library is in is cancelled
+    // there.
     void cancel()
     {
-        std::lock_guard lock(m_mutex);
         m_cancelled = true;
-        m_wake.notify_all();
-        if (!m_attachment) return;
-        FbStatus st(*m_client);
-        try {
-            m_attachment->cancelOperation(&st, fb_cancel_raise);
-        } catch (const Firebird::FbException&) {
-            // Nothing running to cancel, or the link is gone: the flag stops the fetch.
-        }
+        stop();
     }
     // No `notify` from now on (its receiver may be going).
     void forget()
@@ -166,10 +166,37 @@ public:
         std::unique_lock lock(m_mutex);
         return m_ended.wait_until(lock, until, [this] { return m_outcome.has_value(); });
     }
-    Watch watch() const
+    // Rows that came since the last look are a sign of life: of the load, or of each of its parts,
+    // which must each keep sending (a part silent for the stall time fails the load).
+    Watch watch()
     {
         std::lock_guard lock(m_mutex);
-        return {m_outcome.has_value(), m_attached, m_silentAfter, m_rows.load(std::memory_order_relaxed)};
+        const Clock::time_point now = Clock::now();
+        Watch watch{m_outcome.has_value(), m_attached, m_silentAfter, 0};
+        if (m_partCount == 0) {
+            watch.rows = m_rows.load(std::memory_order_relaxed);
+            if (m_attached && watch.rows != m_rowsSeen)
+                m_silentAfter = watch.silentAfter = now + m_params.stallTimeout;
+            m_rowsSeen = watch.rows;
+            return watch;
+        }
+        bool running = false;
+        for (int i = 0; i < m_partCount; ++i) {
+            PartWatch& part = m_partWatch[i];
+            const int rows = m_partRows[i].load(std::memory_order_relaxed);
+            watch.rows += rows;
+            if (part.done) continue;
+            if (rows != part.seen) part.heardAt = now;
+            part.seen = rows;
+            const Clock::time_point silentAfter =
+                part.heardAt + (part.attached ? m_params.stallTimeout : m_params.attachTimeout);
+            if (!running || silentAfter < watch.silentAfter) {
+                watch.silentAfter = silentAfter;
+                watch.attached = part.attached;
+            }
+            running = true;
+        }
+        return watch;
     }
     Outcome takeOutcome()
     {
@@ -207,7 +234,8 @@ private:
                 outcome.build = m_build;
                 outcome.from = m_from;
             } catch (const DatabaseError& e) {
-                if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled) {
+                // A part that lost its link has had its own retry.
+                if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled && !m_partFailed) {
                     // The first loss starts the retry; after it, only an attach that fails is tried
                     // again (a link lost once more, attached, ends the load).
                     const bool first = !retried;
@@ -232,7 +260,7 @@ private:
     bool pause()
     {
         std::unique_lock lock(m_mutex);
-        return !m_wake.wait_for(lock, kRetryPause, [this] { return m_cancelled.load(); });
+        return !m_wake.wait_for(lock, kRetryPause, [this] { return m_stopped.load(); });
     }
 
     std::optional<RowStore> fetchAttached()
@@ -246,11 +274,162 @@ private:
         // Given up while it attached (a server that answered late): nothing is fetched for nobody.
         if (m_cancelled) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
         if (std::optional<RowStore> rows = cachedRows(connection)) return rows;
+        if (isServerPath(m_params.database)) {
+            const UfParts parts = ufParts(connection, m_work.cached.uf, kLoadParts);
+            if (parts.statements.size() > 1) {
+                if (std::optional<RowStore> rows = fetchParts(connection, parts)) return rows;
+                // Parts that are not what the database's plan said: the UF's own statement after all.
+                Connection whole(m_params);
+                whole.open();
+                Attached shownWhole(*this, whole);
+                return fetchWhole(whole);
+            }
+        }
+        return fetchWhole(connection);
+    }
+
+    RowStore fetchWhole(Connection& connection)
+    {
         Transaction transaction(connection);
         FetchControl control;
         control.cancelled = &m_cancelled;
         control.fetched = &m_rows; // read by whoever watches, see UfLoader::checkSilence
         return fetchRows(connection, transaction, m_work.statement, std::move(m_work.spare), control);
+    }
+
+    struct PartResult {
+        std::optional<RowStore> rows;
+        std::optional<DatabaseError> error;
+    };
+
+    // The parts of the load side by side, each on its thread and attachment of its own, joined in
+    // order once all are in. The attachment the parts were asked on is let go of meanwhile.
+    std::optional<RowStore> fetchParts(Connection& connection, const UfParts& parts)
+    {
+        const std::vector<QByteArray>& statements = parts.statements;
+        const int count = std::min(static_cast<int>(statements.size()), kMaxParts);
+        std::vector<PartResult> results(static_cast<std::size_t>(count));
+        {
+            std::lock_guard lock(m_mutex);
+            const Clock::time_point now = Clock::now();
+            for (int i = 0; i < count; ++i) {
+                m_partRows[i].store(0, std::memory_order_relaxed);
+                m_partWatch[i] = {false, false, 0, now};
+            }
+            m_partCount = count;
+        }
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i) {
+            try {
+                threads.emplace_back(
+                    [this, i, &statements, &results] { fetchPart(i, statements[i], results[i]); });
+            } catch (const std::system_error& e) {
+                results[i].error = DatabaseError(e.what());
+                partEnded(i, true);
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_attachments[0] = nullptr;
+        }
+        connection.close();
+        for (std::thread& thread : threads)
+            thread.join();
+        heard(true); // the parts are in: the join and what follows it have the stall time
+        std::optional<DatabaseError> error;
+        for (PartResult& result : results) {
+            // The part that failed first says why; the others were stopped for it.
+            if (result.error && (!error || error->kind() == DatabaseError::Kind::Cancelled))
+                error = result.error;
+        }
+        if (error) {
+            m_partFailed = true;
+            throw *error;
+        }
+        std::vector<RowStore> rows;
+        for (PartResult& result : results)
+            rows.push_back(std::move(*result.rows));
+        std::optional<RowStore> joined = joinParts(rows, parts.runs, m_work.spare);
+        if (!joined) {
+            std::lock_guard lock(m_mutex);
+            m_partCount = 0; // the rows to come are the run's own
+        }
+        return joined;
+    }
+
+    // One part, with the whole load's rule for a lost link (see body) kept for the part alone: its
+    // rows fetched again on an attachment of its own, the others going on meanwhile.
+    void fetchPart(int part, const QByteArray& statement, PartResult& result)
+    {
+        bool retried = false;
+        Clock::time_point retryUntil;
+        for (;;) {
+            bool attached = false;
+            try {
+                m_partRows[part].store(0, std::memory_order_relaxed);
+                Connection connection(m_params);
+                connection.open();
+                PartAttached shown(*this, part, connection);
+                attached = true;
+                if (m_stopped) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
+                Transaction transaction(connection);
+                FetchControl control;
+                control.cancelled = &m_stopped;
+                control.fetched = &m_partRows[part];
+                result.rows = fetchRows(connection, transaction, statement, RowStore(), control);
+                partEnded(part, false);
+                return;
+            } catch (const DatabaseError& e) {
+                if (e.kind() == DatabaseError::Kind::LostLink && !m_stopped) {
+                    const bool first = !retried;
+                    if (first) {
+                        retried = true;
+                        retryUntil = Clock::now() + m_params.attachTimeout;
+                    }
+                    partHeard(part, false);
+                    if ((first || !attached) && Clock::now() + kRetryPause < retryUntil && pause()) continue;
+                }
+                result.error = e;
+            } catch (const std::exception& e) {
+                result.error = DatabaseError(e.what());
+            }
+            partEnded(part, true);
+            return;
+        }
+    }
+
+    void partHeard(int part, bool attached)
+    {
+        std::lock_guard lock(m_mutex);
+        m_partWatch[part].attached = attached;
+        m_partWatch[part].heardAt = Clock::now();
+    }
+
+    // A part that failed stops the others: the load fails with it.
+    void partEnded(int part, bool failed)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_partWatch[part].done = true;
+        }
+        if (failed) stop();
+    }
+
+    // Stops every fetch of the run and wakes its pauses.
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_wake.notify_all();
+        for (Firebird::IAttachment* attachment : m_attachments) {
+            if (!attachment) continue;
+            FbStatus st(*m_client);
+            try {
+                attachment->cancelOperation(&st, fb_cancel_raise);
+            } catch (const Firebird::FbException&) {
+                // Nothing running to cancel, or the link is gone: the flag stops the fetch.
+            }
+        }
     }
 
     // With nothing of the UF in memory, its file (if any) is read while the database is attached
@@ -346,13 +525,37 @@ private:
             run.m_attachedNow = true;
             std::lock_guard lock(run.m_mutex);
             run.m_client = &c.client();
-            run.m_attachment = c.attachment();
+            run.m_attachments[0] = c.attachment();
         }
         ~Attached()
         {
             std::lock_guard lock(run.m_mutex);
-            run.m_attachment = nullptr;
+            run.m_attachments[0] = nullptr;
         }
+    };
+    // The same for a part's connection.
+    struct PartAttached {
+        AttachedRun& run;
+        const int part;
+        PartAttached(AttachedRun& r, int p, Connection& c) : run(r), part(p)
+        {
+            std::lock_guard lock(run.m_mutex);
+            run.m_partWatch[part].attached = true;
+            run.m_partWatch[part].heardAt = Clock::now();
+            run.m_client = &c.client();
+            run.m_attachments[static_cast<std::size_t>(part) + 1] = c.attachment();
+        }
+        ~PartAttached()
+        {
+            std::lock_guard lock(run.m_mutex);
+            run.m_attachments[static_cast<std::size_t>(part) + 1] = nullptr;
+        }
+    };
+    struct PartWatch {
+        bool done;
+        bool attached;
+        int seen; // its rows at the last look
+        Clock::time_point heardAt;
     };
 
     const ConnectionParams m_params;
@@ -361,8 +564,11 @@ private:
     QByteArray m_build;
     UfLoader::Source m_from = UfLoader::Source::Database;
     std::future<FileRead> m_fileRead;
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<int> m_rows{0}; // written by the fetch after each row, read by watch()
+    std::atomic<bool> m_cancelled{false}; // by cancel()
+    std::atomic<bool> m_stopped{false};   // by cancel(), or a part that failed
+    bool m_partFailed = false;            // the run's thread's: the parts' own retries are over
+    std::atomic<int> m_rows{0};           // written by the fetch after each row, read by watch()
+    std::array<std::atomic<int>, kMaxParts> m_partRows{}; // the same for each part
 
     mutable std::mutex m_mutex; // guards what follows
     std::condition_variable m_ended;
@@ -371,7 +577,11 @@ private:
     bool m_attached = false;
     Clock::time_point m_silentAfter;
     ClientLibrary* m_client = nullptr;
-    Firebird::IAttachment* m_attachment = nullptr;
+    // The run's own attachment, then each part's: what cancel() reaches.
+    std::array<Firebird::IAttachment*, kMaxParts + 1> m_attachments{};
+    int m_rowsSeen = 0; // the rows at the last look, see watch()
+    int m_partCount = 0;
+    std::array<PartWatch, kMaxParts> m_partWatch{};
     std::optional<Outcome> m_outcome;
 };
 
@@ -436,7 +646,6 @@ void UfLoader::load(const QString& uf)
                                [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); });
     m_loadingUf = uf;
     m_rowsSeen = 0;
-    m_rowsSeenAt = Clock::now();
     m_silence.start(kWatchTick);
 }
 
@@ -529,11 +738,9 @@ void UfLoader::checkSilence()
     const Clock::time_point now = Clock::now();
     if (watch.rows != m_rowsSeen) {
         m_rowsSeen = watch.rows;
-        m_rowsSeenAt = now;
         Q_EMIT progress(m_loadingUf, watch.rows, m_rowCounts.value(m_loadingUf, -1));
     }
-    Clock::time_point silentAfter = watch.silentAfter;
-    if (watch.attached) silentAfter = std::max(silentAfter, m_rowsSeenAt + m_params.stallTimeout);
+    const Clock::time_point silentAfter = watch.silentAfter;
     if (now < silentAfter) {
         m_silence.start(
             std::min(kWatchTick, std::chrono::ceil<std::chrono::milliseconds>(silentAfter - now)));

@@ -94,10 +94,9 @@ private:
     std::shared_ptr<AttachedRun> m_run;
     QString m_loadingUf;
     std::optional<std::pair<QString, RowStore>> m_ready;
-    RowStore m_spare;   // the buffers the next load fills
-    QTimer m_silence;   // ticks while a load runs, see checkSilence
-    int m_rowsSeen = 0; // the running load's rows at the tick they last changed
-    std::chrono::steady_clock::time_point m_rowsSeenAt;
+    RowStore m_spare;                // the buffers the next load fills
+    QTimer m_silence;                // ticks while a load runs, see checkSilence
+    int m_rowsSeen = 0;              // the running load's rows at the last tick
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
     bool m_streetForms = false;
     // The rows kept of UFs loaded before, and the build of the rows handed over (empty: not kept).
