@@ -7,6 +7,7 @@
 #include "DatabaseWriter.h"
 #include "DemoData.h"
 #include "LinkProxy.h"
+#include "LoaderThreads.h"
 #include "OfficeServer.h"
 #include "TestDatabase.h"
 #include "UfLoader.h"
@@ -47,6 +48,38 @@ QStringList ceps(const RowStore& rows)
     return values;
 }
 
+// Every cell of the rows, column by column: the rows compared whole, order included.
+QStringList cells(const RowStore& rows)
+{
+    QStringList values;
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        values << QString::fromStdString(rows.columnName(c));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            values << (rows.isNull(r, c) ? QStringLiteral("<null>") : QString::fromUtf8(rows.text(r, c)));
+    }
+    return values;
+}
+
+// SP as three files one after another, each in CEP order over the whole range (as the open
+// dump's are), so that the order the rows are stored in is not CEP order; some NULLs and accents;
+// a few rows of RJ between them, too few for parts.
+std::vector<testsupport::Row> threeFiles()
+{
+    std::vector<testsupport::Row> rows;
+    for (int f = 0; f < 3; ++f) {
+        for (int i = 0; i < 8000; ++i) {
+            const int n = i * 3 + f;
+            rows.push_back(
+                {QStringLiteral("%1").arg(1000000 + n * 37, 8, 10, QLatin1Char('0')).toStdString(),
+                 "RUA JOSÉ " + std::to_string(n % 701),
+                 n % 11 ? std::optional<std::string>("VILA SÃO " + std::to_string(n % 97)) : std::nullopt,
+                 "SÃO PAULO", "SP"});
+        }
+        rows.push_back({"2000000" + std::to_string(f), "RUA DO OUVIDOR", "CENTRO", "RIO DE JANEIRO", "RJ"});
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestLink : public QObject {
@@ -71,6 +104,105 @@ private Q_SLOTS:
         QVERIFY2(m_spCeps.size() > 20000, qPrintable(QString::number(m_spCeps.size())));
     }
     void cleanup() { m_server.resume(); }
+
+    // A read-only build's UF comes in parts, side by side on attachments of their own: the same
+    // rows in the same order as the UF's one statement gives (the file opened by the program's own
+    // engine); a build without the plan, and a UF too small for parts, come by that one statement.
+    void aUfLoadedInParts_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<QString>("uf");
+        QTest::addColumn<bool>("inParts");
+        QTest::newRow("read-only") << true << false << "SP" << true;
+        QTest::newRow("read-only, compressed") << true << true << "SP" << true;
+        QTest::newRow("read-only, a small UF") << true << false << "RJ" << false;
+        QTest::newRow("writable") << false << false << "SP" << false;
+    }
+    void aUfLoadedInParts()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, compressed);
+        QFETCH(QString, uf);
+        QFETCH(bool, inParts);
+        const QString file = threeFilesDatabase(readOnly);
+        UfLoader embedded(testsupport::embeddedParams(file));
+        const std::optional<RowStore> expected = loadAll(embedded, uf);
+        QVERIFY(expected && expected->rowCount() > 0);
+
+        LinkProxy link(m_server.port, {});
+        ConnectionParams p = params(link.remotePath(file));
+        p.wireCompression = compressed;
+        UfLoader loader(p);
+        const std::optional<RowStore> rows = loadAll(loader, uf);
+        QVERIFY(rows);
+        QCOMPARE(cells(*rows), cells(*expected));
+        QCOMPARE(link.connections() > 1, inParts);
+    }
+
+    // A part whose link is lost is fetched again on its own, once, while the others go on: the
+    // load ends with all its rows, and nothing is said.
+    void aLostPartIsRetriedAlone()
+    {
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 8 * kMbit});
+        UfLoader loader(params(link.remotePath(threeFilesDatabase(true))));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(progress.wait(10000));
+        QTest::qWait(300); // every part attached
+        const int connections = link.connections();
+        QVERIFY(connections > 2);
+        link.cut(connections - 1);
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(link.connections(), connections + 1);
+        QCOMPARE(cells(*loader.take(QStringLiteral("SP"))), cells(*m_threeFilesSp));
+    }
+
+    // A part that stops getting rows fails the load after the stall time, however busy the others
+    // keep the link; a cancel ends every part.
+    void aSilentPartOrACancelEndsEveryPart_data()
+    {
+        QTest::addColumn<bool>("silentPart");
+        QTest::newRow("a silent part") << true;
+        QTest::newRow("a cancel") << false;
+    }
+    void aSilentPartOrACancelEndsEveryPart()
+    {
+        QFETCH(bool, silentPart);
+        {
+            // Slow enough that the other parts are still sending long after the stall time.
+            LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 2 * kMbit});
+            ConnectionParams p = params(link.remotePath(threeFilesDatabase(true)));
+            p.stallTimeout = std::chrono::seconds(1);
+            UfLoader loader(p);
+            QSignalSpy loaded(&loader, &UfLoader::loaded);
+            QSignalSpy failed(&loader, &UfLoader::failed);
+            QSignalSpy progress(&loader, &UfLoader::progress);
+            loader.load(QStringLiteral("SP"));
+            QVERIFY(progress.wait(10000));
+            QTest::qWait(300);
+            QElapsedTimer t;
+            t.start();
+            if (silentPart) {
+                link.hold(link.connections() - 1);
+                QVERIFY(failed.wait(10000));
+                QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+                QVERIFY2(failed.at(0).at(1).toString().contains(
+                             QLatin1String("within 1 s (sending the addresses of SP)")),
+                         qPrintable(failed.at(0).at(1).toString()));
+            } else {
+                loader.cancel();
+                QVERIFY(testsupport::allLoaderThreadsEnded(5000));
+                QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+            }
+            QCOMPARE(loaded.size(), 0);
+        }
+        // The held part's thread ends with the link.
+        QVERIFY(testsupport::allLoaderThreadsEnded());
+    }
 
     // Rows seen one by one: a link far slower than the rows of a second keeps the load going as
     // long as it sends, and the loader says how far it has come.
@@ -176,6 +308,22 @@ private Q_SLOTS:
     }
 
 private:
+    // The rows of threeFiles(), built (once each) writable or read-only.
+    QString threeFilesDatabase(bool readOnly)
+    {
+        QString& file = m_threeFiles[readOnly];
+        if (file.isEmpty()) {
+            dbbuild::BuildOptions options;
+            options.readOnly = readOnly;
+            file = testsupport::buildDatabaseAt(
+                m_db.path(readOnly ? QStringLiteral("PARTS-RO.FDB") : QStringLiteral("PARTS-RW.FDB")),
+                threeFiles(), options);
+            UfLoader embedded(testsupport::embeddedParams(file));
+            m_threeFilesSp = loadAll(embedded, QStringLiteral("SP"));
+        }
+        return file;
+    }
+
     ConnectionParams params(const QString& database) const
     {
         ConnectionParams p = testsupport::embeddedParams(database);
@@ -189,6 +337,8 @@ private:
     testsupport::OfficeServer m_server;
     QString m_demo;
     QStringList m_spCeps;
+    QString m_threeFiles[2];
+    std::optional<RowStore> m_threeFilesSp; // SP of either, loaded whole
 };
 
 QTEST_GUILESS_MAIN(TestLink)

@@ -112,6 +112,8 @@ struct LinkProxy::Pump {
             const std::size_t slice = m_shape.bitsPerSecond > 0 ? 1024 : chunk.bytes.size();
             for (std::size_t at = 0; at < chunk.bytes.size(); at += slice) {
                 const std::size_t n = std::min(slice, chunk.bytes.size() - at);
+                while (m_held && !m_cut)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (m_shape.bitsPerSecond > 0)
                     std::this_thread::sleep_until(m_line.take(n, m_shape.bitsPerSecond));
                 if (::send(m_to, chunk.bytes.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) {
@@ -128,10 +130,11 @@ struct LinkProxy::Pump {
     const Shape m_shape;
     Line& m_line;
     std::atomic<quint64>& m_counter;
+    std::atomic<bool> m_held{false};
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<Chunk> m_queue;
-    bool m_cut = false;
+    std::atomic<bool> m_cut{false};
     std::thread m_reader;
     std::thread m_writer;
 };
@@ -174,6 +177,26 @@ LinkProxy::~LinkProxy()
 QString LinkProxy::remotePath(const QString& file) const
 {
     return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(file);
+}
+
+int LinkProxy::connections() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_pumps.size() / 2);
+}
+
+void LinkProxy::cut(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < 2; ++i)
+        m_pumps.at(static_cast<std::size_t>(connection) * 2 + i)->cut();
+}
+
+void LinkProxy::hold(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < 2; ++i)
+        m_pumps.at(static_cast<std::size_t>(connection) * 2 + i)->m_held = true;
 }
 
 void LinkProxy::resetCounts()

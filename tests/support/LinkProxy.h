@@ -38,6 +38,13 @@ public:
     quint64 bytesToServer() const { return m_toServer.load(); }
     void resetCounts();
 
+    // The connections made through the link so far, and what may happen to one of them (0: the
+    // first made): cut, as a network that drops it; held, as one whose packets stop coming (each
+    // way, for as long as the link lives).
+    int connections() const;
+    void cut(int connection);
+    void hold(int connection);
+
 private:
     struct Line;
     struct Pump;
@@ -53,7 +60,7 @@ private:
     std::unique_ptr<Line> m_down; // to the desk
     std::unique_ptr<Line> m_up;   // to the server
     std::thread m_acceptor;
-    std::mutex m_mutex; // guards m_pumps
+    mutable std::mutex m_mutex; // guards m_pumps
     std::vector<std::unique_ptr<Pump>> m_pumps;
 };
 

@@ -421,11 +421,15 @@ private:
         std::lock_guard lock(m_mutex);
         m_stopped = true;
         m_wake.notify_all();
-        for (Firebird::IAttachment* attachment : m_attachments) {
+        for (std::size_t i = 0; i < m_attachments.size(); ++i) {
+            Firebird::IAttachment* attachment = m_attachments[i];
             if (!attachment) continue;
             FbStatus st(*m_client);
             try {
-                attachment->cancelOperation(&st, fb_cancel_raise);
+                // A part's connection is dropped rather than asked to stop: its rows are of no more
+                // use, and the rows already on their way (a batch or two per part) would otherwise
+                // hold the link until they are in.
+                attachment->cancelOperation(&st, i == 0 ? fb_cancel_raise : fb_cancel_abort);
             } catch (const Firebird::FbException&) {
                 // Nothing running to cancel, or the link is gone: the flag stops the fetch.
             }
