@@ -216,7 +216,7 @@ void compare(benchmark::State& state, const addressdb::ConnectionParams& oldPara
             if (link) link->resetCounts();
             Load load = loadOnce(which ? newParams : oldParams, f.uf, pid);
             if (!load.rows) {
-                state.SkipWithError("a load failed");
+                state.SkipWithError(which ? "a new load failed" : "an old load failed");
                 return;
             }
             seconds[which].push_back(load.seconds);

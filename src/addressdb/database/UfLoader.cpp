@@ -34,8 +34,11 @@ constexpr std::chrono::milliseconds kRetryPause{500};
 // How often a running load is looked at: for its silence, and for the progress it reports.
 constexpr std::chrono::milliseconds kWatchTick{250};
 // The parts a UF's first load from a server is read in, side by side on attachments of their own
-// (see UfParts.h), when the database says where to cut it; measured on far links and loopback.
-constexpr int kLoadParts = 8;
+// (see UfParts.h), when the database says where to cut it. Measured with SP of the real data
+// (bench_link): 4, 6 and 8 parts load it over a 15 ms link in 3.0, 2.4 and 1.8 s (one statement:
+// 10 s), and over loopback in 0.92x, 0.97x and 1.02x of one statement's time; a link of 4 Mbit/s
+// is at its bandwidth with 4 already.
+constexpr int kLoadParts = 6;
 constexpr int kMaxParts = 16;
 
 std::atomic<int> s_running{0};
