@@ -59,7 +59,7 @@ struct LoadPlan {
     std::vector<std::string> cuts;
     std::vector<std::pair<std::size_t, std::size_t>> runs;
 };
-inline constexpr std::size_t kLoadPlanParts = 16;      // at most
+inline constexpr std::size_t kLoadPlanParts = 24;      // at most: 2, 3, 4, 6, 8 or 12 taken together evenly
 inline constexpr std::size_t kLoadPlanPartRows = 4000; // at least, about
 inline constexpr std::size_t kLoadPlanRunRows = 64;    // at least, on average
 LoadPlan loadPlan(const std::vector<std::string>& ceps);

@@ -414,6 +414,9 @@ private:
         {
             std::lock_guard lock(m_mutex);
             m_partWatch[part].done = true;
+            // A sign of life of the run too: once no part runs, its own wait is the one watched.
+            m_attached = true;
+            m_silentAfter = Clock::now() + m_params.stallTimeout;
         }
         if (failed) stop();
     }
