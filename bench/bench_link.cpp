@@ -15,8 +15,9 @@
 // new load's; counters (medians over the iterations): old_s, new_s, new_per_old; MB from the server
 // (old_MB, new_MB); with a cap, floor_s (the new load's bytes over the bandwidth) and
 // new_per_floor; the server's processor time per load (old_cpu_s, new_cpu_s) and how much its
-// memory grew during the load at most (old_rss_MB, new_rss_MB). BM_EmbeddedLoad: the same two
-// databases opened by the program's own engine.
+// memory grew during the load at most (old_rss_MB, new_rss_MB), and the same for this process, the
+// desk (old_desk_MB, new_desk_MB: the rows and what it took to fetch them). BM_EmbeddedLoad: the
+// same two databases opened by the program's own engine.
 
 #include "DatabaseWriter.h"
 #include "DemoData.h"
@@ -133,11 +134,31 @@ double serverRssBytes(qint64 pid)
     return kb * 1024;
 }
 
+// This process's resident memory now and at its peak since the last resetPeak, in bytes.
+double ownMemory(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    double kb = 0;
+    while (status >> word) {
+        if (word == key) {
+            status >> kb;
+            break;
+        }
+    }
+    return kb * 1024;
+}
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 struct Load {
     std::optional<RowStore> rows;
     double seconds = 0;
     double cpuSeconds = 0;
-    double rssGrowth = 0; // the most the server's memory grew while it ran
+    double rssGrowth = 0;  // the most the server's memory grew while it ran
+    double deskGrowth = 0; // the same for this process (the desk)
 };
 
 // One load through a loader of its own, to its end; the server watched meanwhile.
@@ -160,12 +181,15 @@ Load loadOnce(const addressdb::ConnectionParams& params, const QString& uf, qint
         }
     });
     const double cpuBefore = serverPid ? serverCpuSeconds(serverPid) : 0;
+    resetPeak();
+    const double deskBefore = ownMemory("VmRSS:");
     QElapsedTimer t;
     t.start();
     loader.load(uf);
     loop.exec();
     Load load;
     load.seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    load.deskGrowth = ownMemory("VmHWM:") - deskBefore;
     done = true;
     watcher.join();
     if (serverPid) {
@@ -206,7 +230,7 @@ void compare(benchmark::State& state, const addressdb::ConnectionParams& oldPara
 {
     LinkFixture& f = LinkFixture::instance();
     const qint64 pid = link || addressdb::isServerPath(oldParams.database) ? f.server.processId() : 0;
-    std::vector<double> seconds[2], bytes[2], cpu[2], rss[2];
+    std::vector<double> seconds[2], bytes[2], cpu[2], rss[2], desk[2];
     int rows = 0;
     int iteration = 0;
     for (auto _ : state) {
@@ -223,6 +247,7 @@ void compare(benchmark::State& state, const addressdb::ConnectionParams& oldPara
             bytes[which].push_back(link ? static_cast<double>(link->bytesToClient()) : 0);
             cpu[which].push_back(load.cpuSeconds);
             rss[which].push_back(load.rssGrowth);
+            desk[which].push_back(load.deskGrowth);
             got[which] = std::move(load.rows);
         }
         if (!sameRows(*got[0], *got[1])) {
@@ -237,6 +262,8 @@ void compare(benchmark::State& state, const addressdb::ConnectionParams& oldPara
     state.counters["old_s"] = median(seconds[0]);
     state.counters["new_s"] = median(seconds[1]);
     state.counters["new_per_old"] = median(seconds[1]) / median(seconds[0]);
+    state.counters["old_desk_MB"] = median(desk[0]) / 1e6;
+    state.counters["new_desk_MB"] = median(desk[1]) / 1e6;
     if (link) {
         state.counters["old_MB"] = median(bytes[0]) / 1e6;
         state.counters["new_MB"] = median(bytes[1]) / 1e6;
