@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -339,12 +340,16 @@ private:
         for (std::thread& thread : threads)
             thread.join();
         heard(true); // the parts are in: the join and what follows it have the stall time
+        // The part that failed first says why; the others were stopped for it (their connections
+        // dropped, so they tell of a lost link). With none, they were all stopped by a cancel.
         std::optional<DatabaseError> error;
-        for (PartResult& result : results) {
-            // The part that failed first says why; the others were stopped for it.
-            if (result.error && (!error || error->kind() == DatabaseError::Kind::Cancelled))
-                error = result.error;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_firstFailure >= 0) error = results[static_cast<std::size_t>(m_firstFailure)].error;
         }
+        if (!error &&
+            std::any_of(results.begin(), results.end(), [](const PartResult& r) { return r.error; }))
+            error = DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
         if (error) {
             m_partFailed = true;
             throw *error;
@@ -414,6 +419,7 @@ private:
         {
             std::lock_guard lock(m_mutex);
             m_partWatch[part].done = true;
+            if (failed && m_firstFailure < 0 && !m_stopped) m_firstFailure = part;
             // A sign of life of the run too: once no part runs, its own wait is the one watched.
             m_attached = true;
             m_silentAfter = Clock::now() + m_params.stallTimeout;
@@ -591,6 +597,7 @@ private:
     std::array<Firebird::IAttachment*, kMaxParts + 1> m_attachments{};
     int m_rowsSeen = 0; // the rows at the last look, see watch()
     int m_partCount = 0;
+    int m_firstFailure = -1; // the part that failed on its own first, if any
     std::array<PartWatch, kMaxParts> m_partWatch{};
     std::optional<Outcome> m_outcome;
 };
