@@ -12,7 +12,9 @@
 #include "TestDatabase.h"
 #include "UfLoader.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 using addressdb::ConnectionParams;
@@ -107,25 +109,28 @@ private Q_SLOTS:
 
     // A read-only build's UF comes in parts, side by side on attachments of their own: the same
     // rows in the same order as the UF's one statement gives (the file opened by the program's own
-    // engine); a build without the plan, and a UF too small for parts, come by that one statement.
+    // engine); a writable build, a read-only one without the plan (built before it, or marked
+    // read-only later) and a UF too small for parts come by that one statement.
     void aUfLoadedInParts_data()
     {
-        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("build");
         QTest::addColumn<bool>("compressed");
         QTest::addColumn<QString>("uf");
         QTest::addColumn<bool>("inParts");
-        QTest::newRow("read-only") << true << false << "SP" << true;
-        QTest::newRow("read-only, compressed") << true << true << "SP" << true;
-        QTest::newRow("read-only, a small UF") << true << false << "RJ" << false;
-        QTest::newRow("writable") << false << false << "SP" << false;
+        QTest::newRow("read-only") << int(Build::ReadOnly) << false << "SP" << true;
+        QTest::newRow("read-only, compressed") << int(Build::ReadOnly) << true << "SP" << true;
+        QTest::newRow("read-only, a small UF") << int(Build::ReadOnly) << false << "RJ" << false;
+        QTest::newRow("writable") << int(Build::Writable) << false << "SP" << false;
+        QTest::newRow("read-only, no plan") << int(Build::ReadOnlyWithoutPlan) << false << "SP" << false;
     }
     void aUfLoadedInParts()
     {
-        QFETCH(bool, readOnly);
+        QFETCH(int, build);
         QFETCH(bool, compressed);
         QFETCH(QString, uf);
         QFETCH(bool, inParts);
-        const QString file = threeFilesDatabase(readOnly);
+        const QString file = threeFilesDatabase(Build(build));
+        if (file.isEmpty()) QSKIP("gfix is not installed (./test.sh installs it)");
         UfLoader embedded(testsupport::embeddedParams(file));
         const std::optional<RowStore> expected = loadAll(embedded, uf);
         QVERIFY(expected && expected->rowCount() > 0);
@@ -145,7 +150,7 @@ private Q_SLOTS:
     void aLostPartIsRetriedAlone()
     {
         LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 8 * kMbit});
-        UfLoader loader(params(link.remotePath(threeFilesDatabase(true))));
+        UfLoader loader(params(link.remotePath(threeFilesDatabase(Build::ReadOnly))));
         QSignalSpy loaded(&loader, &UfLoader::loaded);
         QSignalSpy failed(&loader, &UfLoader::failed);
         QSignalSpy progress(&loader, &UfLoader::progress);
@@ -175,7 +180,7 @@ private Q_SLOTS:
         {
             // Slow enough that the other parts are still sending long after the stall time.
             LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 2 * kMbit});
-            ConnectionParams p = params(link.remotePath(threeFilesDatabase(true)));
+            ConnectionParams p = params(link.remotePath(threeFilesDatabase(Build::ReadOnly)));
             p.stallTimeout = std::chrono::seconds(1);
             UfLoader loader(p);
             QSignalSpy loaded(&loader, &UfLoader::loaded);
@@ -308,16 +313,26 @@ private Q_SLOTS:
     }
 
 private:
-    // The rows of threeFiles(), built (once each) writable or read-only.
-    QString threeFilesDatabase(bool readOnly)
+    // The rows of threeFiles(), built once for each kind; empty when it cannot be made.
+    enum class Build { Writable, ReadOnly, ReadOnlyWithoutPlan };
+    QString threeFilesDatabase(Build build)
     {
-        QString& file = m_threeFiles[readOnly];
-        if (file.isEmpty()) {
-            dbbuild::BuildOptions options;
-            options.readOnly = readOnly;
-            file = testsupport::buildDatabaseAt(
-                m_db.path(readOnly ? QStringLiteral("PARTS-RO.FDB") : QStringLiteral("PARTS-RW.FDB")),
-                threeFiles(), options);
+        QString& file = m_threeFiles[int(build)];
+        if (!file.isEmpty()) return file;
+        dbbuild::BuildOptions options;
+        options.readOnly = build == Build::ReadOnly;
+        const QString path = m_db.path(QStringLiteral("PARTS-%1.FDB").arg(int(build)));
+        testsupport::buildDatabaseAt(path, threeFiles(), options);
+        if (build == Build::ReadOnlyWithoutPlan) {
+            // A writable build marked read-only by the administrator's tool.
+            const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+            if (gfix.isEmpty() ||
+                QProcess::execute(gfix, {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                         QStringLiteral("-mode"), QStringLiteral("read_only"), path}) != 0)
+                return {};
+        }
+        file = path;
+        if (build == Build::ReadOnly) {
             UfLoader embedded(testsupport::embeddedParams(file));
             m_threeFilesSp = loadAll(embedded, QStringLiteral("SP"));
         }
@@ -337,7 +352,7 @@ private:
     testsupport::OfficeServer m_server;
     QString m_demo;
     QStringList m_spCeps;
-    QString m_threeFiles[2];
+    QString m_threeFiles[3];
     std::optional<RowStore> m_threeFilesSp; // SP of either, loaded whole
 };
 
