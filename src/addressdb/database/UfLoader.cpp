@@ -297,7 +297,7 @@ private:
         Transaction transaction(connection);
         FetchControl control;
         control.cancelled = &m_cancelled;
-        control.fetched = &m_rows; // read by whoever watches, see UfLoader::checkSilence
+        control.fetched = &m_rows; // read by whoever watches, see watch()
         return fetchRows(connection, transaction, m_work.statement, std::move(m_work.spare), control);
     }
 
