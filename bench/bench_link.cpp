@@ -1,55 +1,85 @@
-// Loading one UF from an office's server over a slower link than loopback: a private server, and
-// between it and the load a proxy that delays each way and caps the bandwidth (the tests' own
-// LinkProxy), plain or with the link compressed. The load is the loader's: attach, fetch with its
-// row count kept for the progress, detach.
+// The first load of one UF from an office's server over a slower link than loopback, as the
+// window's loader runs it: a private server, and between it and the loader a proxy that delays
+// each way and caps the bandwidth (the tests' own LinkProxy, the cap shared by all connections),
+// plain or with the link compressed. Each iteration loads the UF from the two databases the server
+// holds, in turn (which goes first alternates): "old", a build without a load plan, which loads by
+// the UF's one statement, and "new", a build with one, which loads in parts. The rows of the two
+// are compared cell by cell; a difference fails the benchmark.
 //
-// Arguments: one-way delay in ms, Mbit/s (0: no cap), compressed (0/1). Counters: MB from the
-// server (MB_moved) and rows.
+// CEPTARN_BENCH_DB: the old database (copied: the server opens its copy); CEPTARN_BENCH_PARTS_DB:
+// the new one (the same rows built by this ceptarn-mkdb). Without them the demo set is built twice,
+// writable (old) and read-only (new). CEPTARN_BENCH_UF (default SP); CEPTARN_BENCH_LINK_LOADS:
+// iterations, each one old and one new load (default 3).
+//
+// BM_LinkLoad arguments: one-way delay in ms, Mbit/s (0: no cap), compressed (0/1). Its time is the
+// new load's; counters (medians over the iterations): old_s, new_s, new_per_old; MB from the server
+// (old_MB, new_MB); with a cap, floor_s (the new load's bytes over the bandwidth) and
+// new_per_floor; the server's processor time per load (old_cpu_s, new_cpu_s) and how much its
+// memory grew during the load at most (old_rss_MB, new_rss_MB), and the same for this process, the
+// desk (old_desk_MB, new_desk_MB: the rows and what it took to fetch them). BM_EmbeddedLoad: the
+// same two databases opened by the program's own engine.
 
-#include "Connection.h"
 #include "DatabaseWriter.h"
 #include "DemoData.h"
 #include "LinkProxy.h"
 #include "LoaderThreads.h"
 #include "OfficeServer.h"
-#include "RowFetch.h"
 #include "UfLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-// The server and the database it serves: CEPTARN_BENCH_DB (a copy of its own: the server opens
-// it) or the demo set built at start; CEPTARN_BENCH_UF (default SP).
+using addressdb::RowStore;
+using addressdb::UfLoader;
+
 struct LinkFixture {
     LinkFixture()
     {
-        const char* given = std::getenv("CEPTARN_BENCH_DB");
-        database = given ? QString::fromUtf8(given) : dir.filePath(QStringLiteral("CEPTARN.FDB"));
-        if (!given) {
-            dbbuild::DemoData data;
-            dbbuild::BuildOptions options;
-            options.readOnly = true; // what the desk cache keeps
-            dbbuild::buildDatabase(database.toStdString(), options,
-                                   [&](dbbuild::AddressRow& row) { return data.next(row); });
+        const char* given = std::getenv("CEPTARN_BENCH_UF");
+        uf = QString::fromUtf8(given ? given : "SP");
+        oldDatabase = dir.filePath(QStringLiteral("OLD.FDB"));
+        newDatabase = dir.filePath(QStringLiteral("NEW.FDB"));
+        const char* givenOld = std::getenv("CEPTARN_BENCH_DB");
+        const char* givenNew = std::getenv("CEPTARN_BENCH_PARTS_DB");
+        if (givenOld && givenNew) {
+            if (!QFile::copy(QString::fromUtf8(givenOld), oldDatabase) ||
+                !QFile::copy(QString::fromUtf8(givenNew), newDatabase))
+                problem = QStringLiteral("cannot copy the databases");
+        } else {
+            for (const bool readOnly : {false, true}) {
+                dbbuild::DemoData data;
+                dbbuild::BuildOptions options;
+                options.readOnly = readOnly;
+                dbbuild::buildDatabase((readOnly ? newDatabase : oldDatabase).toStdString(), options,
+                                       [&](dbbuild::AddressRow& row) { return data.next(row); });
+            }
         }
-        const char* named = std::getenv("CEPTARN_BENCH_UF");
-        uf = QString::fromUtf8(named ? named : "SP");
-        statement = addressdb::UfLoader::ufStatement(uf).toUtf8();
-        problem = server.start();
-        if (problem.isEmpty() && !testsupport::waitUntilReady(params(server.remotePath(database))))
+        if (problem.isEmpty()) problem = server.start();
+        if (problem.isEmpty() && !testsupport::waitUntilReady(params(server.remotePath(oldDatabase))))
             problem = QStringLiteral("the server did not answer");
     }
 
+    // The loader with nothing kept: every load is a first load.
     addressdb::ConnectionParams params(const QString& path) const
     {
         addressdb::ConnectionParams p;
@@ -57,6 +87,10 @@ struct LinkFixture {
         p.userName = QStringLiteral("SYSDBA");
         p.password = server.password;
         p.vendorLib = QStringLiteral("libfbclient.so.2");
+        p.attachTimeout = std::chrono::seconds(30);
+        p.stallTimeout = std::chrono::seconds(30);
+        p.cacheMemoryBytes = 0;
+        p.cacheDiskBytes = 0;
         return p;
     }
 
@@ -67,12 +101,188 @@ struct LinkFixture {
     }
 
     QTemporaryDir dir;
-    QString database;
+    QString oldDatabase;
+    QString newDatabase;
     QString uf;
-    QByteArray statement;
     testsupport::OfficeServer server;
     QString problem;
 };
+
+// The server's processor time so far, in seconds, and its resident memory now, in bytes.
+double serverCpuSeconds(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i)
+        fields >> skip;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double serverRssBytes(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    double kb = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> kb;
+            break;
+        }
+    }
+    return kb * 1024;
+}
+
+// This process's resident memory now and at its peak since the last resetPeak, in bytes.
+double ownMemory(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    double kb = 0;
+    while (status >> word) {
+        if (word == key) {
+            status >> kb;
+            break;
+        }
+    }
+    return kb * 1024;
+}
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Load {
+    std::optional<RowStore> rows;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double rssGrowth = 0;  // the most the server's memory grew while it ran
+    double deskGrowth = 0; // the same for this process (the desk)
+};
+
+// One load through a loader of its own, to its end; the server watched meanwhile.
+Load loadOnce(const addressdb::ConnectionParams& params, const QString& uf, qint64 serverPid)
+{
+    UfLoader loader(params);
+    QEventLoop loop;
+    QString failure;
+    QObject::connect(&loader, &UfLoader::loaded, &loop, &QEventLoop::quit);
+    QObject::connect(&loader, &UfLoader::failed, &loop, [&](const QString&, const QString& message) {
+        failure = message;
+        loop.quit();
+    });
+    std::atomic<bool> done{false};
+    double rssBefore = serverPid ? serverRssBytes(serverPid) : 0, rssPeak = rssBefore;
+    std::thread watcher([&] {
+        while (serverPid && !done) {
+            rssPeak = std::max(rssPeak, serverRssBytes(serverPid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const double cpuBefore = serverPid ? serverCpuSeconds(serverPid) : 0;
+    resetPeak();
+    const double deskBefore = ownMemory("VmRSS:");
+    QElapsedTimer t;
+    t.start();
+    loader.load(uf);
+    loop.exec();
+    Load load;
+    load.seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    load.deskGrowth = ownMemory("VmHWM:") - deskBefore;
+    done = true;
+    watcher.join();
+    if (serverPid) {
+        load.cpuSeconds = serverCpuSeconds(serverPid) - cpuBefore;
+        load.rssGrowth = rssPeak - rssBefore;
+    }
+    if (failure.isEmpty())
+        load.rows = loader.take(uf);
+    else
+        qWarning("%s", qPrintable(failure));
+    return load;
+}
+
+bool sameRows(const RowStore& a, const RowStore& b)
+{
+    if (a.rowCount() != b.rowCount() || a.columnCount() != b.columnCount()) return false;
+    for (int c = 0; c < a.columnCount(); ++c) {
+        if (a.columnName(c) != b.columnName(c) || a.columnBytes(c) != b.columnBytes(c)) return false;
+        if (!std::equal(a.columnEnds(c).begin(), a.columnEnds(c).end(), b.columnEnds(c).begin()))
+            return false;
+        if (!std::equal(a.columnNulls(c).begin(), a.columnNulls(c).end(), b.columnNulls(c).begin()))
+            return false;
+    }
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Old and new in turn, `iterations` times: medians of each as counters, the new load's times as
+// the benchmark's own.
+void compare(benchmark::State& state, const addressdb::ConnectionParams& oldParams,
+             const addressdb::ConnectionParams& newParams, testsupport::LinkProxy* link, double mbit)
+{
+    LinkFixture& f = LinkFixture::instance();
+    const qint64 pid = link || addressdb::isServerPath(oldParams.database) ? f.server.processId() : 0;
+    std::vector<double> seconds[2], bytes[2], cpu[2], rss[2], desk[2];
+    int rows = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        std::optional<RowStore> got[2];
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (iteration + turn) % 2; // 0 old, 1 new
+            if (link) link->resetCounts();
+            Load load = loadOnce(which ? newParams : oldParams, f.uf, pid);
+            if (!load.rows) {
+                state.SkipWithError(which ? "a new load failed" : "an old load failed");
+                return;
+            }
+            seconds[which].push_back(load.seconds);
+            bytes[which].push_back(link ? static_cast<double>(link->bytesToClient()) : 0);
+            cpu[which].push_back(load.cpuSeconds);
+            rss[which].push_back(load.rssGrowth);
+            desk[which].push_back(load.deskGrowth);
+            got[which] = std::move(load.rows);
+        }
+        if (!sameRows(*got[0], *got[1])) {
+            state.SkipWithError("the new load's rows are not the old load's");
+            return;
+        }
+        rows = got[1]->rowCount();
+        state.SetIterationTime(seconds[1].back());
+        ++iteration;
+    }
+    state.counters["rows"] = rows;
+    state.counters["old_s"] = median(seconds[0]);
+    state.counters["new_s"] = median(seconds[1]);
+    state.counters["new_per_old"] = median(seconds[1]) / median(seconds[0]);
+    state.counters["old_desk_MB"] = median(desk[0]) / 1e6;
+    state.counters["new_desk_MB"] = median(desk[1]) / 1e6;
+    if (link) {
+        state.counters["old_MB"] = median(bytes[0]) / 1e6;
+        state.counters["new_MB"] = median(bytes[1]) / 1e6;
+        if (mbit > 0) {
+            const double floor = median(bytes[1]) * 8 / (mbit * 1e6);
+            state.counters["floor_s"] = floor;
+            state.counters["new_per_floor"] = median(seconds[1]) / floor;
+        }
+    }
+    if (pid) {
+        state.counters["old_cpu_s"] = median(cpu[0]);
+        state.counters["new_cpu_s"] = median(cpu[1]);
+        state.counters["old_rss_MB"] = median(rss[0]) / 1e6;
+        state.counters["new_rss_MB"] = median(rss[1]) / 1e6;
+    }
+}
 
 void BM_LinkLoad(benchmark::State& state)
 {
@@ -81,26 +291,41 @@ void BM_LinkLoad(benchmark::State& state)
         state.SkipWithError(f.problem.toStdString().c_str());
         return;
     }
-    const testsupport::LinkProxy::Shape shape{std::chrono::milliseconds(state.range(0)),
-                                              static_cast<double>(state.range(1)) * 1e6};
+    const double mbit = static_cast<double>(state.range(1));
+    const testsupport::LinkProxy::Shape shape{std::chrono::milliseconds(state.range(0)), mbit * 1e6};
     testsupport::LinkProxy link(f.server.port, shape);
-    addressdb::ConnectionParams params = f.params(link.remotePath(f.database));
-    params.wireCompression = state.range(2) != 0;
-    int rows = 0;
-    for (auto _ : state) {
-        link.resetCounts();
-        std::atomic<int> fetched{0};
-        std::atomic<bool> cancelled{false};
-        addressdb::FetchControl control;
-        control.fetched = &fetched;
-        control.cancelled = &cancelled;
-        addressdb::Connection c(params);
-        c.open();
-        addressdb::Transaction t(c);
-        rows = addressdb::fetchRows(c, t, f.statement, {}, control).rowCount();
+    addressdb::ConnectionParams oldParams = f.params(link.remotePath(f.oldDatabase));
+    addressdb::ConnectionParams newParams = f.params(link.remotePath(f.newDatabase));
+    oldParams.wireCompression = newParams.wireCompression = state.range(2) != 0;
+    compare(state, oldParams, newParams, &link, mbit);
+}
+
+// Straight to the server's port, no proxy.
+void BM_LoopbackLoad(benchmark::State& state)
+{
+    LinkFixture& f = LinkFixture::instance();
+    if (!f.problem.isEmpty()) {
+        state.SkipWithError(f.problem.toStdString().c_str());
+        return;
     }
-    state.counters["rows"] = rows;
-    state.counters["MB_moved"] = static_cast<double>(link.bytesToClient()) / 1e6;
+    compare(state, f.params(f.server.remotePath(f.oldDatabase)), f.params(f.server.remotePath(f.newDatabase)),
+            nullptr, 0);
+}
+
+void BM_EmbeddedLoad(benchmark::State& state)
+{
+    LinkFixture& f = LinkFixture::instance();
+    if (!f.problem.isEmpty()) {
+        state.SkipWithError(f.problem.toStdString().c_str());
+        return;
+    }
+    compare(state, f.params(f.oldDatabase), f.params(f.newDatabase), nullptr, 0);
+}
+
+void iterations(benchmark::internal::Benchmark* b)
+{
+    const char* loads = std::getenv("CEPTARN_BENCH_LINK_LOADS");
+    b->Iterations(loads ? std::max(1, std::atoi(loads)) : 3)->UseManualTime()->Unit(benchmark::kSecond);
 }
 
 // Chooses `uf` on `loader` and waits for its rows, as the window gets them; false when it failed.
@@ -131,7 +356,7 @@ void BM_LinkFirstLoad(benchmark::State& state)
         return;
     }
     testsupport::LinkProxy link(f.server.port, {std::chrono::milliseconds(state.range(0)), 0});
-    addressdb::ConnectionParams params = f.params(link.remotePath(f.database));
+    addressdb::ConnectionParams params = f.params(link.remotePath(f.newDatabase));
     QTemporaryDir cache;
     params.cacheFolder = cache.path();
     if (state.range(1) == 0) params.cacheMemoryBytes = params.cacheDiskBytes = 0;
@@ -159,7 +384,7 @@ void BM_LinkChosenAgain(benchmark::State& state)
         return;
     }
     testsupport::LinkProxy link(f.server.port, {std::chrono::milliseconds(state.range(0)), 0});
-    addressdb::ConnectionParams params = f.params(link.remotePath(f.database));
+    addressdb::ConnectionParams params = f.params(link.remotePath(f.newDatabase));
     QTemporaryDir cache;
     params.cacheFolder = cache.path();
     auto loader = std::make_unique<addressdb::UfLoader>(params);
@@ -198,13 +423,13 @@ BENCHMARK(BM_LinkLoad)
     ->Args({15, 0, 1})
     ->Args({40, 4, 0})
     ->Args({40, 4, 1})
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
+    ->Apply(iterations);
+BENCHMARK(BM_LoopbackLoad)->Apply(iterations);
+BENCHMARK(BM_EmbeddedLoad)->Apply(iterations);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv); // the fixture's server waits with Qt's event loop
+    QCoreApplication app(argc, argv); // the loader reports through Qt's event loop
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

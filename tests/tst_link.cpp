@@ -7,11 +7,14 @@
 #include "DatabaseWriter.h"
 #include "DemoData.h"
 #include "LinkProxy.h"
+#include "LoaderThreads.h"
 #include "OfficeServer.h"
 #include "TestDatabase.h"
 #include "UfLoader.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTime>
 #include <QtTest>
 
@@ -50,6 +53,38 @@ QStringList ceps(const RowStore& rows)
     return values;
 }
 
+// Every cell of the rows, column by column: the rows compared whole, order included.
+QStringList cells(const RowStore& rows)
+{
+    QStringList values;
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        values << QString::fromStdString(rows.columnName(c));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            values << (rows.isNull(r, c) ? QStringLiteral("<null>") : QString::fromUtf8(rows.text(r, c)));
+    }
+    return values;
+}
+
+// SP as three files one after another, each in CEP order over the whole range (as the open
+// dump's are), so that the order the rows are stored in is not CEP order; some NULLs and accents;
+// a few rows of RJ between them, too few for parts.
+std::vector<testsupport::Row> threeFiles()
+{
+    std::vector<testsupport::Row> rows;
+    for (int f = 0; f < 3; ++f) {
+        for (int i = 0; i < 8000; ++i) {
+            const int n = i * 3 + f;
+            rows.push_back(
+                {QStringLiteral("%1").arg(1000000 + n * 37, 8, 10, QLatin1Char('0')).toStdString(),
+                 "RUA JOSÉ " + std::to_string(n % 701),
+                 n % 11 ? std::optional<std::string>("VILA SÃO " + std::to_string(n % 97)) : std::nullopt,
+                 "SÃO PAULO", "SP"});
+        }
+        rows.push_back({"2000000" + std::to_string(f), "RUA DO OUVIDOR", "CENTRO", "RIO DE JANEIRO", "RJ"});
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestLink : public QObject {
@@ -74,6 +109,108 @@ private Q_SLOTS:
         QVERIFY2(m_spCeps.size() > 20000, qPrintable(QString::number(m_spCeps.size())));
     }
     void cleanup() { m_server.resume(); }
+
+    // A read-only build's UF comes in parts, side by side on attachments of their own: the same
+    // rows in the same order as the UF's one statement gives (the file opened by the program's own
+    // engine); a writable build, a read-only one without the plan (built before it, or marked
+    // read-only later) and a UF too small for parts come by that one statement.
+    void aUfLoadedInParts_data()
+    {
+        QTest::addColumn<int>("build");
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<QString>("uf");
+        QTest::addColumn<bool>("inParts");
+        QTest::newRow("read-only") << int(Build::ReadOnly) << false << "SP" << true;
+        QTest::newRow("read-only, compressed") << int(Build::ReadOnly) << true << "SP" << true;
+        QTest::newRow("read-only, a small UF") << int(Build::ReadOnly) << false << "RJ" << false;
+        QTest::newRow("writable") << int(Build::Writable) << false << "SP" << false;
+        QTest::newRow("read-only, no plan") << int(Build::ReadOnlyWithoutPlan) << false << "SP" << false;
+    }
+    void aUfLoadedInParts()
+    {
+        QFETCH(int, build);
+        QFETCH(bool, compressed);
+        QFETCH(QString, uf);
+        QFETCH(bool, inParts);
+        const QString file = threeFilesDatabase(Build(build));
+        if (file.isEmpty()) QSKIP("gfix is not installed (./test.sh installs it)");
+        UfLoader embedded(testsupport::embeddedParams(file));
+        const std::optional<RowStore> expected = loadAll(embedded, uf);
+        QVERIFY(expected && expected->rowCount() > 0);
+
+        LinkProxy link(m_server.port, {});
+        ConnectionParams p = params(link.remotePath(file));
+        p.wireCompression = compressed;
+        UfLoader loader(p);
+        const std::optional<RowStore> rows = loadAll(loader, uf);
+        QVERIFY(rows);
+        QCOMPARE(cells(*rows), cells(*expected));
+        QCOMPARE(link.connections() > 1, inParts);
+    }
+
+    // A part whose link is lost is fetched again on its own, once, while the others go on: the
+    // load ends with all its rows, and nothing is said.
+    void aLostPartIsRetriedAlone()
+    {
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 8 * kMbit});
+        UfLoader loader(params(link.remotePath(threeFilesDatabase(Build::ReadOnly))));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(progress.wait(10000));
+        QTest::qWait(300); // every part attached
+        const int connections = link.connections();
+        QVERIFY(connections > 2);
+        link.cut(connections - 1);
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(link.connections(), connections + 1);
+        QCOMPARE(cells(*loader.take(QStringLiteral("SP"))), cells(*m_threeFilesSp));
+    }
+
+    // A part that stops getting rows fails the load after the stall time, however busy the others
+    // keep the link; a cancel ends every part.
+    void aSilentPartOrACancelEndsEveryPart_data()
+    {
+        QTest::addColumn<bool>("silentPart");
+        QTest::newRow("a silent part") << true;
+        QTest::newRow("a cancel") << false;
+    }
+    void aSilentPartOrACancelEndsEveryPart()
+    {
+        QFETCH(bool, silentPart);
+        {
+            // Slow enough that the other parts are still sending long after the stall time.
+            LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 2 * kMbit});
+            ConnectionParams p = params(link.remotePath(threeFilesDatabase(Build::ReadOnly)));
+            p.stallTimeout = std::chrono::seconds(1);
+            UfLoader loader(p);
+            QSignalSpy loaded(&loader, &UfLoader::loaded);
+            QSignalSpy failed(&loader, &UfLoader::failed);
+            QSignalSpy progress(&loader, &UfLoader::progress);
+            loader.load(QStringLiteral("SP"));
+            QVERIFY(progress.wait(10000));
+            QTest::qWait(300);
+            QElapsedTimer t;
+            t.start();
+            if (silentPart) {
+                link.hold(link.connections() - 1);
+                QVERIFY(failed.wait(10000));
+                QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+                QVERIFY2(failed.at(0).at(1).toString().contains(
+                             QLatin1String("within 1 s (sending the addresses of SP)")),
+                         qPrintable(failed.at(0).at(1).toString()));
+            } else {
+                loader.cancel();
+                QVERIFY(testsupport::allLoaderThreadsEnded(5000));
+                QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+            }
+            QCOMPARE(loaded.size(), 0);
+        }
+        // The held part's thread ends with the link.
+        QVERIFY(testsupport::allLoaderThreadsEnded());
+    }
 
     // Rows seen one by one: a link far slower than the rows of a second keeps the load going as
     // long as it sends, and the loader says how far it has come.
@@ -166,8 +303,8 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(60000) || !failed.isEmpty());
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
         QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
-        QVERIFY2(link.connections() >= 3,
-                 qPrintable(QString::number(link.connections()))); // refused, then in
+        QVERIFY2(link.accepted() >= 3,
+                 qPrintable(QString::number(link.accepted()))); // refused, then in
         QVERIFY(std::any_of(progress.begin(), progress.end(), [](const QList<QVariant>& p) {
             return p.at(3).toInt() > 0 && p.at(4).toTime().isValid();
         }));
@@ -199,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(60000) || !failed.isEmpty());
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
         QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
-        QCOMPARE(link.connections(), 3);
+        QCOMPARE(link.accepted(), 3);
     }
 
     // Errors that are not about the link end the load at once, with the server's words: one
@@ -251,7 +388,7 @@ private Q_SLOTS:
         QVERIFY(failed.wait(10000));
         QVERIFY2(failed.at(0).at(1).toString().contains(says), qPrintable(failed.at(0).at(1).toString()));
         QTest::qWait(800); // past the retry's pause: nothing attaches again
-        QCOMPARE(link.connections(), 1);
+        QCOMPARE(link.accepted(), 1);
     }
 
     // The office's monthly swap: each build made read-only with the desks' reader granted, the alias
@@ -338,6 +475,32 @@ private Q_SLOTS:
     }
 
 private:
+    // The rows of threeFiles(), built once for each kind; empty when it cannot be made.
+    enum class Build { Writable, ReadOnly, ReadOnlyWithoutPlan };
+    QString threeFilesDatabase(Build build)
+    {
+        QString& file = m_threeFiles[int(build)];
+        if (!file.isEmpty()) return file;
+        dbbuild::BuildOptions options;
+        options.readOnly = build == Build::ReadOnly;
+        const QString path = m_db.path(QStringLiteral("PARTS-%1.FDB").arg(int(build)));
+        testsupport::buildDatabaseAt(path, threeFiles(), options);
+        if (build == Build::ReadOnlyWithoutPlan) {
+            // A writable build marked read-only by the administrator's tool.
+            const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+            if (gfix.isEmpty() ||
+                QProcess::execute(gfix, {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                         QStringLiteral("-mode"), QStringLiteral("read_only"), path}) != 0)
+                return {};
+        }
+        file = path;
+        if (build == Build::ReadOnly) {
+            UfLoader embedded(testsupport::embeddedParams(file));
+            m_threeFilesSp = loadAll(embedded, QStringLiteral("SP"));
+        }
+        return file;
+    }
+
     ConnectionParams params(const QString& database) const
     {
         ConnectionParams p = testsupport::embeddedParams(database);
@@ -351,6 +514,8 @@ private:
     testsupport::OfficeServer m_server;
     QString m_demo;
     QStringList m_spCeps;
+    QString m_threeFiles[3];
+    std::optional<RowStore> m_threeFilesSp; // SP of either, loaded whole
 };
 
 QTEST_GUILESS_MAIN(TestLink)

@@ -7,14 +7,19 @@
 #include "OfficeServer.h"
 #include "TestDatabase.h"
 #include "UfLoader.h"
+#include "UfParts.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using addressdb::ConnectionParams;
 using addressdb::RowStore;
 using addressdb::UfLoader;
+
+Q_DECLARE_METATYPE(std::vector<std::string>)
 
 namespace {
 
@@ -299,6 +304,105 @@ private Q_SLOTS:
                                          "(connecting).")
                               .arg(m_server->port));
         UfLoader::probe(serverParams(m_file)); // answering again
+    }
+
+    // Where the builder cuts a UF for a load in parts, from its CEPs in the order they are stored:
+    // replaying the runs over the CEP ranges gives back that order, and the parts are about even.
+    void thePlanOfALoadInParts_data()
+    {
+        QTest::addColumn<std::vector<std::string>>("ceps");
+        QTest::addColumn<int>("parts"); // 0: loaded whole
+        QTest::addColumn<int>("runs");
+        const auto cep = [](int i) {
+            return QStringLiteral("%1").arg(1000000 + i, 8, 10, QLatin1Char('0')).toStdString();
+        };
+        std::vector<std::string> sorted, files, repeated, alternating, small;
+        for (int i = 0; i < 40000; ++i)
+            sorted.push_back(cep(i));
+        // Three files one after another, each in CEP order over the whole range, as the dump's are.
+        for (int f = 0; f < 3; ++f)
+            for (int i = 0; i < 16000; ++i)
+                files.push_back(cep(i * 3 + f));
+        // Long runs of one CEP (a large street): a cut never splits a CEP.
+        for (int i = 0; i < 40000; ++i)
+            repeated.push_back(cep(i / 5000));
+        // Rows that take turns between the ends of the range all along.
+        for (int i = 0; i < 40000; ++i)
+            alternating.push_back(cep(i % 2 ? 40000 - i : i));
+        for (int i = 0; i < 7999; ++i)
+            small.push_back(cep(i));
+        QTest::newRow("in CEP order") << sorted << 10 << 10;
+        QTest::newRow("three files") << files << 12 << 36;
+        QTest::newRow("long runs of one CEP") << repeated << 8 << 8;
+        QTest::newRow("taking turns") << alternating << 0 << 0;
+        QTest::newRow("too small for parts") << small << 0 << 0;
+        QTest::newRow("one CEP") << std::vector<std::string>(40000, cep(7)) << 0 << 0;
+    }
+    void thePlanOfALoadInParts()
+    {
+        QFETCH(std::vector<std::string>, ceps);
+        QFETCH(int, parts);
+        QFETCH(int, runs);
+        const dbbuild::LoadPlan plan = dbbuild::loadPlan(ceps);
+        QCOMPARE(parts ? int(plan.cuts.size()) + 1 : 0, parts);
+        QCOMPARE(int(plan.runs.size()), runs);
+        if (!parts) return;
+        QVERIFY(std::is_sorted(plan.cuts.begin(), plan.cuts.end()) &&
+                std::adjacent_find(plan.cuts.begin(), plan.cuts.end()) == plan.cuts.end());
+        std::vector<std::size_t> rows(plan.cuts.size() + 1, 0);
+        std::size_t at = 0;
+        for (const auto& [part, count] : plan.runs) {
+            for (std::size_t i = 0; i < count; ++i, ++at) {
+                QVERIFY(at < ceps.size());
+                const std::size_t range =
+                    std::upper_bound(plan.cuts.begin(), plan.cuts.end(), ceps[at]) - plan.cuts.begin();
+                QCOMPARE(range, part);
+            }
+            rows[part] += count;
+        }
+        QCOMPARE(at, ceps.size());
+        const auto [fewest, most] = std::minmax_element(rows.begin(), rows.end());
+        QVERIFY2(*most <= *fewest * 3 / 2, qPrintable(QStringLiteral("%1 to %2").arg(*fewest).arg(*most)));
+    }
+
+    // The parts' rows joined run by run: cells, NULLs and their order as the runs say; parts that
+    // are not the runs' rows join nothing.
+    void partsJoinedRunByRun()
+    {
+        const auto part = [](const std::vector<std::pair<const char*, const char*>>& cells) {
+            RowStore rows({"CEP", "BAIRRO"});
+            for (const auto& [cep, district] : cells) {
+                rows.appendCell(0, cep);
+                if (district)
+                    rows.appendCell(1, district);
+                else
+                    rows.appendNull(1);
+                rows.endRow();
+            }
+            return rows;
+        };
+        const auto make = [&] {
+            std::vector<RowStore> parts;
+            parts.push_back(part({{"01000001", "SÉ"}, {"01000002", nullptr}, {"01000003", ""}}));
+            parts.push_back(part({{"05000001", "LAPA"}, {"05000002", "BUTANTÃ"}, {"05000003", nullptr}}));
+            return parts;
+        };
+        std::vector<RowStore> parts = make();
+        RowStore spare = part({{"99999999", "OLD ROWS"}});
+        const std::optional<RowStore> joined =
+            addressdb::joinParts(parts, {{1, 2}, {0, 1}, {1, 1}, {0, 2}}, spare);
+        QVERIFY(joined);
+        QCOMPARE(column(*joined, "CEP"),
+                 QStringList({"05000001", "05000002", "01000001", "05000003", "01000002", "01000003"}));
+        QCOMPARE(column(*joined, "BAIRRO"), QStringList({"LAPA", "BUTANTÃ", "SÉ", "<null>", "<null>", ""}));
+
+        for (const std::vector<addressdb::UfParts::Run>& runs :
+             {std::vector<addressdb::UfParts::Run>{{0, 3}, {1, 2}}, {{0, 3}, {1, 4}}, {{0, 3}, {2, 3}}}) {
+            parts = make();
+            spare = part({{"99999999", "OLD ROWS"}});
+            QVERIFY(!addressdb::joinParts(parts, runs, spare));
+            QCOMPARE(column(spare, "CEP"), QStringList({"99999999"}));
+        }
     }
 
 private:

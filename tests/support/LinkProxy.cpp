@@ -33,6 +33,23 @@ void noDelay(int fd)
 
 } // namespace
 
+// One direction of the link, shared by every connection over it as a real link's bandwidth is:
+// when it has sent what it was given so far.
+struct LinkProxy::Line {
+    std::mutex mutex;
+    Clock::time_point free = Clock::now();
+
+    // The time `bytes` more are through, queued behind what the other connections were given.
+    Clock::time_point take(std::size_t bytes, double bitsPerSecond)
+    {
+        std::lock_guard lock(mutex);
+        free = std::max(free, Clock::now()) +
+               std::chrono::duration_cast<Clock::duration>(
+                   std::chrono::duration<double>(static_cast<double>(bytes) * 8 / bitsPerSecond));
+        return free;
+    }
+};
+
 // One direction of one connection: a reader that takes the bytes as they come, stamped with
 // their arrival, and a writer that passes them on once the delay is over, no faster than the cap.
 struct LinkProxy::Pump {
@@ -41,8 +58,8 @@ struct LinkProxy::Pump {
         std::vector<char> bytes; // empty: the sender has closed its side
     };
 
-    Pump(int from, int to, const Shape& shape, std::atomic<quint64>& counter)
-        : m_from(from), m_to(to), m_shape(shape), m_counter(counter)
+    Pump(int from, int to, const Shape& shape, Line& line, std::atomic<quint64>& counter)
+        : m_from(from), m_to(to), m_shape(shape), m_line(line), m_counter(counter)
     {
         m_reader = std::thread([this] { read(); });
         m_writer = std::thread([this] { write(); });
@@ -77,7 +94,6 @@ struct LinkProxy::Pump {
 
     void write()
     {
-        Clock::time_point free = Clock::now(); // when the link has sent what it was given
         for (;;) {
             Chunk chunk;
             {
@@ -96,12 +112,10 @@ struct LinkProxy::Pump {
             const std::size_t slice = m_shape.bitsPerSecond > 0 ? 1024 : chunk.bytes.size();
             for (std::size_t at = 0; at < chunk.bytes.size(); at += slice) {
                 const std::size_t n = std::min(slice, chunk.bytes.size() - at);
-                if (m_shape.bitsPerSecond > 0) {
-                    free = std::max(free, Clock::now()) +
-                           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                               static_cast<double>(n) * 8 / m_shape.bitsPerSecond));
-                    std::this_thread::sleep_until(free);
-                }
+                while (m_held && !m_cut)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (m_shape.bitsPerSecond > 0)
+                    std::this_thread::sleep_until(m_line.take(n, m_shape.bitsPerSecond));
                 if (::send(m_to, chunk.bytes.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) {
                     ::shutdown(m_from, SHUT_RDWR); // the receiver is gone: so is the sender's way in
                     return;
@@ -114,16 +128,19 @@ struct LinkProxy::Pump {
     const int m_from;
     const int m_to;
     const Shape m_shape;
+    Line& m_line;
     std::atomic<quint64>& m_counter;
+    std::atomic<bool> m_held{false};
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<Chunk> m_queue;
-    bool m_cut = false;
+    std::atomic<bool> m_cut{false};
     std::thread m_reader;
     std::thread m_writer;
 };
 
-LinkProxy::LinkProxy(quint16 target, Shape shape) : m_target(target), m_shape(shape)
+LinkProxy::LinkProxy(quint16 target, Shape shape)
+    : m_target(target), m_shape(shape), m_down(std::make_unique<Line>()), m_up(std::make_unique<Line>())
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(0);
@@ -167,6 +184,26 @@ QString LinkProxy::remotePath(const QString& file) const
     return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(file);
 }
 
+int LinkProxy::connections() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_pumps.size() / 2);
+}
+
+void LinkProxy::cut(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < 2; ++i)
+        m_pumps.at(static_cast<std::size_t>(connection) * 2 + i)->cut();
+}
+
+void LinkProxy::hold(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < 2; ++i)
+        m_pumps.at(static_cast<std::size_t>(connection) * 2 + i)->m_held = true;
+}
+
 void LinkProxy::resetCounts()
 {
     m_toClient = 0;
@@ -194,8 +231,8 @@ void LinkProxy::acceptLoop()
         noDelay(client);
         noDelay(server);
         std::lock_guard lock(m_mutex);
-        m_pumps.push_back(std::make_unique<Pump>(server, client, m_shape, m_toClient));
-        m_pumps.push_back(std::make_unique<Pump>(client, server, m_shape, m_toServer));
+        m_pumps.push_back(std::make_unique<Pump>(server, client, m_shape, *m_down, m_toClient));
+        m_pumps.push_back(std::make_unique<Pump>(client, server, m_shape, *m_up, m_toServer));
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // A link between a desk and an office's server, on loopback: a TCP port that forwards to a
-// server's, each way delayed and capped in bandwidth as a slow network would be, counting the
-// bytes it carries.
+// server's, each way delayed and capped in bandwidth as a slow network would be (the cap shared by
+// all the connections over it), counting the bytes it carries.
 
 #include <QtGlobal>
 
@@ -19,7 +19,7 @@ class LinkProxy {
 public:
     struct Shape {
         std::chrono::milliseconds delay{0}; // one way, added to each direction
-        double bitsPerSecond = 0;           // each direction; 0: as fast as loopback
+        double bitsPerSecond = 0; // each direction, all connections together; 0: as fast as loopback
     };
 
     // Listens on 127.0.0.1 (a port of the system's choosing) and forwards to 127.0.0.1:`target`.
@@ -35,15 +35,23 @@ public:
 
     // Cuts every connection it carries now, as a network that drops them; it goes on taking new ones.
     void cut();
-    // Connections taken since the start (each attach of a desk is one).
-    int connections() const { return m_connections.load(); }
+    // Connections taken since the start, refused ones too (each attach of a desk is one).
+    int accepted() const { return m_connections.load(); }
 
     // Bytes carried since the start or the last reset: from the server, to the server.
     quint64 bytesToClient() const { return m_toClient.load(); }
     quint64 bytesToServer() const { return m_toServer.load(); }
     void resetCounts();
 
+    // The connections made through the link so far, and what may happen to one of them (0: the
+    // first made): cut, as a network that drops it; held, as one whose packets stop coming (each
+    // way, for as long as the link lives).
+    int connections() const;
+    void cut(int connection);
+    void hold(int connection);
+
 private:
+    struct Line;
     struct Pump;
     void acceptLoop();
 
@@ -55,8 +63,10 @@ private:
     std::atomic<quint64> m_toClient{0};
     std::atomic<quint64> m_toServer{0};
     std::atomic<int> m_connections{0};
+    std::unique_ptr<Line> m_down; // to the desk
+    std::unique_ptr<Line> m_up;   // to the server
     std::thread m_acceptor;
-    std::mutex m_mutex; // guards m_pumps
+    mutable std::mutex m_mutex; // guards m_pumps
     std::vector<std::unique_ptr<Pump>> m_pumps;
 };
 

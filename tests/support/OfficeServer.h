@@ -41,6 +41,8 @@ public:
     QString remotePath(const QString& file) const;
     // Where its users are kept.
     QString securityDatabase() const;
+    // The server's process, for what it costs (0 when it does not run).
+    qint64 processId() const { return m_server.processId(); }
     // Points the alias `name` of the server's databases.conf at `file`, as an administrator edits
     // it: the server reads the file again for the attaches that follow, without a restart.
     bool setAlias(const QString& name, const QString& file);

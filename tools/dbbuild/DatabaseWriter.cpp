@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "EngineSettings.h"
 #include "FbStatus.h"
+#include "LikeFilter.h"
 #include "Settings.h"
 #include "TextCodec.h"
 #include "Translated.h"
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -271,6 +273,50 @@ private:
     std::vector<unsigned> m_capacity;
 };
 
+// Where the rows of each UF may be cut into parts that desks load side by side, and how the parts'
+// rows interleave in the order the engine returns the UF's rows (see loadPlan).
+class LoadParts {
+public:
+    // Called for each row in the order it is inserted, which is the order the engine returns it.
+    void add(const AddressRow& row)
+    {
+        Ceps& ceps = m_ufs[row.fields[kUf].value_or(std::string())];
+        const std::optional<std::string>& cep = row.fields[kCep];
+        // A range never holds a NULL, and only plain ASCII compares as bytes in every character set
+        // and collation the builder makes: any other CEP leaves its UF whole.
+        if (!row.fields[kUf] || !cep || cep->empty() ||
+            std::any_of(cep->begin(), cep->end(), [](char c) { return c <= ' ' || c > '~'; }))
+            ceps.whole = true;
+        if (!ceps.whole) ceps.values.push_back(*cep);
+    }
+
+    // One INSERT per run of a UF's rows from one part.
+    std::vector<std::string> inserts() const
+    {
+        std::vector<std::string> sql;
+        for (const auto& [uf, ceps] : m_ufs) {
+            if (ceps.whole) continue;
+            const LoadPlan plan = loadPlan(ceps.values);
+            for (std::size_t i = 0; i < plan.runs.size(); ++i) {
+                const auto [part, rows] = plan.runs[i];
+                const std::string from =
+                    part == 0 ? std::string("NULL") : addressdb::quotedSql(plan.cuts[part - 1]);
+                sql.push_back("insert into CEPTARN_PARTS (UF, SEQ, PART, CEP_FROM, ROWS_IN) values (" +
+                              addressdb::quotedSql(uf) + ", " + std::to_string(i) + ", " +
+                              std::to_string(part) + ", " + from + ", " + std::to_string(rows) + ")");
+            }
+        }
+        return sql;
+    }
+
+private:
+    struct Ceps {
+        bool whole = false;
+        std::vector<std::string> values;
+    };
+    std::map<std::string, Ceps> m_ufs;
+};
+
 } // namespace
 
 std::string checkUserName(const std::string& name)
@@ -289,6 +335,34 @@ std::string checkUserName(const std::string& name)
                               {name}));
     // Quoted, so that the name is only ever a name; the check above keeps quotes out of it.
     return upper == "PUBLIC" ? upper : "\"" + upper + "\"";
+}
+
+LoadPlan loadPlan(const std::vector<std::string>& ceps)
+{
+    const std::size_t n = ceps.size();
+    const std::size_t parts = std::min(kLoadPlanParts, n / kLoadPlanPartRows);
+    if (parts < 2) return {};
+    std::vector<std::string> sorted = ceps;
+    std::sort(sorted.begin(), sorted.end());
+    LoadPlan plan;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::string& from = sorted[part * n / parts];
+        if (from > sorted.front() && (plan.cuts.empty() || from > plan.cuts.back()))
+            plan.cuts.push_back(from);
+    }
+    if (plan.cuts.empty()) return {};
+    for (const std::string& cep : ceps) {
+        const std::size_t part = static_cast<std::size_t>(
+            std::upper_bound(plan.cuts.begin(), plan.cuts.end(), cep) - plan.cuts.begin());
+        if (!plan.runs.empty() && plan.runs.back().first == part)
+            ++plan.runs.back().second;
+        else
+            plan.runs.emplace_back(part, 1);
+    }
+    // Rows that take turns between the parts all along would be joined at a cost the load does not
+    // gain back.
+    if (plan.runs.size() > n / kLoadPlanRunRows) return {};
+    return plan;
 }
 
 QString defaultClientLibrary()
@@ -387,8 +461,10 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         singleInsert = std::make_unique<PreparedInsert>(st, att, tra, options.charset, widths, 1);
         std::vector<AddressRow> block(perBlock);
         std::size_t pending = 0;
+        LoadParts parts;
         spool.rewind();
         while (spool.next(block[pending])) {
+            if (options.readOnly) parts.add(block[pending]);
             try {
                 blockInsert->set(pending, block[pending]);
             } catch (const InputError& e) {
@@ -415,11 +491,28 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         tra->commit(&st);
         tra = nullptr;
         executeDdl(st, att, "create index CEPTARN_UF on CEPTARN (UF)");
-        // Granted now: a database marked read-only takes no grant.
+        if (options.readOnly) {
+            // A read-only build never changes, so where its UFs may be cut holds for good; a desk
+            // reads each part through the index on UF and CEP.
+            executeDdl(st, att,
+                       "create table CEPTARN_PARTS (UF " + columnType(options.charset, widths[kUf]) +
+                           ", SEQ integer, PART smallint, CEP_FROM " +
+                           columnType(options.charset, widths[kCep]) + ", ROWS_IN integer)");
+            tra = att->startTransaction(&st, 0, nullptr);
+            for (const std::string& sql : parts.inserts())
+                att->execute(&st, tra, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
+                             nullptr, nullptr, nullptr, nullptr);
+            tra->commit(&st);
+            tra = nullptr;
+            executeDdl(st, att, "create index CEPTARN_UF_CEP on CEPTARN (UF, CEP)");
+        }
+        // Granted now: a database marked read-only takes no grant. The load plan is read with the
+        // rows: a reader without it would quietly load in one piece.
         for (const std::string& reader : options.readers) {
             const std::string grantee = checkUserName(reader);
-            executeDdl(st, att,
-                       "grant select on CEPTARN to " + (grantee == "PUBLIC" ? grantee : "user " + grantee));
+            const std::string to = grantee == "PUBLIC" ? grantee : "user " + grantee;
+            executeDdl(st, att, "grant select on CEPTARN to " + to);
+            if (options.readOnly) executeDdl(st, att, "grant select on CEPTARN_PARTS to " + to);
         }
         att->detach(&st);
         att = nullptr;

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dbbuild {
@@ -44,7 +45,9 @@ std::string checkUserName(const std::string& name);
 // only when complete; a database on a Firebird server (`host[/port]:path`, as the user ISC_USER,
 // default SYSDBA, with the password ISC_PASSWORD) is created in place and dropped again if the
 // build fails. Either way a failure leaves nothing behind. The `readers` are granted select on the
-// table; with `readOnly` the database is then marked read-only and its file made readable by all
+// table (and on the load plan); with `readOnly` the database gets CEPTARN_PARTS, the plan of each
+// large UF's load in parts that a desk reads side by side (see loadPlan), with an index on
+// (UF, CEP) that reads each part, and is then marked read-only and its file made readable by all
 // who may read its folder (it holds public addresses), while a writable file stays its owner's and
 // group's. Returns the number of rows.
 // Throws InputError or std::runtime_error.
@@ -57,6 +60,20 @@ std::size_t buildDatabase(const std::filesystem::path& output, const BuildOption
 // Refuses (std::runtime_error) an `output` file that exists unless it may be replaced (a server
 // refuses to create over an existing database itself).
 void checkOutput(const std::filesystem::path& output, const BuildOptions& options);
+
+// How a desk may load a UF in parts, from its CEPs in the order the engine returns its rows: the
+// first CEP of each part past the first (CEP ranges of about even rows), and the UF's rows as runs
+// of (part, rows) in that order, so that the parts' rows joined run by run are the UF's in its
+// order. Empty (the UF loaded whole) for a UF too small for parts or whose parts take turns too
+// often.
+struct LoadPlan {
+    std::vector<std::string> cuts;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+};
+inline constexpr std::size_t kLoadPlanParts = 24;      // at most: 2, 3, 4, 6, 8 or 12 taken together evenly
+inline constexpr std::size_t kLoadPlanPartRows = 4000; // at least, about
+inline constexpr std::size_t kLoadPlanRunRows = 64;    // at least, on average
+LoadPlan loadPlan(const std::vector<std::string>& ceps);
 
 // Runs statements one after another on an existing database, each in its own transaction.
 void executeStatements(const std::filesystem::path& database, const std::vector<std::string>& statements,

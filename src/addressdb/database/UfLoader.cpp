@@ -8,10 +8,13 @@
 #include "RowFetch.h"
 #include "StreetWords.h"
 #include "UfCache.h"
+#include "UfParts.h"
 
 #include <QCoreApplication>
 #include <QTime>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +23,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace addressdb {
 
@@ -33,6 +37,13 @@ constexpr std::chrono::milliseconds kRetryPause{500};
 constexpr int kMaxLosses = 5;
 // How often a running load is looked at: for its silence, and for the progress it reports.
 constexpr std::chrono::milliseconds kWatchTick{250};
+// The parts a UF's first load from a server is read in, side by side on attachments of their own
+// (see UfParts.h), when the database says where to cut it. Measured with SP of the real data
+// (bench_link): 4, 6 and 8 parts load it over a 15 ms link in 3.0, 2.4 and 1.8 s (one statement:
+// 10 s), and over loopback in 0.92x, 0.97x and 1.02x of one statement's time; a link of 4 Mbit/s
+// is at its bandwidth with 4 already.
+constexpr int kLoadParts = 6;
+constexpr int kMaxParts = 16;
 
 std::atomic<int> s_running{0};
 
@@ -147,19 +158,12 @@ public:
         return run;
     }
 
-    // Stops the fetch at its next rows; a call the client library is in is cancelled there.
+    // Stops the fetch (each part's) at its next rows; a call the client library is in is cancelled
+    // there.
     void cancel()
     {
-        std::lock_guard lock(m_mutex);
         m_cancelled = true;
-        m_wake.notify_all();
-        if (!m_attachment) return;
-        FbStatus st(*m_client);
-        try {
-            m_attachment->cancelOperation(&st, fb_cancel_raise);
-        } catch (const Firebird::FbException&) {
-            // Nothing running to cancel, or the link is gone: the flag stops the fetch.
-        }
+        stop();
     }
     // No `notify` from now on (its receiver may be going).
     void forget()
@@ -173,12 +177,37 @@ public:
         std::unique_lock lock(m_mutex);
         return m_ended.wait_until(lock, until, [this] { return m_outcome.has_value(); });
     }
-    Watch watch() const
+    // Rows that came since the last look are a sign of life: of the load, or of each of its parts,
+    // which must each keep sending (a part silent for the stall time fails the load).
+    Watch watch()
     {
         std::lock_guard lock(m_mutex);
-        Watch w{m_outcome.has_value(), m_attached, m_fetched, m_silentAfter, 0, m_lostAtRows, m_lostAt};
-        w.rows = m_rows.load(std::memory_order_relaxed);
-        return w;
+        const Clock::time_point now = Clock::now();
+        Watch watch{m_outcome.has_value(), m_attached, m_fetched, m_silentAfter, 0, m_lostAtRows, m_lostAt};
+        if (m_partCount == 0) {
+            watch.rows = m_rows.load(std::memory_order_relaxed);
+            if (m_attached && watch.rows != m_rowsSeen)
+                m_silentAfter = watch.silentAfter = now + m_params.stallTimeout;
+            m_rowsSeen = watch.rows;
+            return watch;
+        }
+        bool running = false;
+        for (int i = 0; i < m_partCount; ++i) {
+            PartWatch& part = m_partWatch[i];
+            const int rows = m_partRows[i].load(std::memory_order_relaxed);
+            watch.rows += rows;
+            if (part.done) continue;
+            if (rows != part.seen) part.heardAt = now;
+            part.seen = rows;
+            const Clock::time_point silentAfter =
+                part.heardAt + (part.attached ? m_params.stallTimeout : m_params.attachTimeout);
+            if (!running || silentAfter < watch.silentAfter) {
+                watch.silentAfter = silentAfter;
+                watch.attached = part.attached;
+            }
+            running = true;
+        }
+        return watch;
     }
     Outcome takeOutcome()
     {
@@ -221,7 +250,8 @@ private:
                 outcome.build = m_build;
                 outcome.from = m_from;
             } catch (const DatabaseError& e) {
-                if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled) {
+                // A part that lost its link has had its own retries.
+                if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled && !m_partFailed) {
                     // A loss after an attach opens a window; an attach that fails is tried again
                     // within the window of the loss before it.
                     const bool newLoss = losses == 0 || m_attachedNow;
@@ -252,7 +282,7 @@ private:
     bool pause()
     {
         std::unique_lock lock(m_mutex);
-        return !m_wake.wait_for(lock, kRetryPause, [this] { return m_cancelled.load(); });
+        return !m_wake.wait_for(lock, kRetryPause, [this] { return m_stopped.load(); });
     }
 
     std::optional<RowStore> fetchAttached()
@@ -268,10 +298,193 @@ private:
         // The build is checked in the load's own transaction.
         Transaction transaction(connection);
         if (std::optional<RowStore> rows = cachedRows(connection, transaction)) return rows;
+        if (isServerPath(m_params.database)) {
+            const UfParts parts = ufParts(connection, m_work.cached.uf, kLoadParts);
+            if (parts.statements.size() > 1) {
+                transaction.rollback(); // the parts read on attachments of their own
+                if (std::optional<RowStore> rows = fetchParts(connection, parts)) return rows;
+                // Parts that are not what the database's plan said: the UF's own statement after all.
+                Connection whole(m_params);
+                whole.open();
+                Attached shownWhole(*this, whole);
+                Transaction wholeTransaction(whole);
+                return fetchWhole(whole, wholeTransaction);
+            }
+        }
+        return fetchWhole(connection, transaction);
+    }
+
+    RowStore fetchWhole(Connection& connection, Transaction& transaction)
+    {
         FetchControl control;
         control.cancelled = &m_cancelled;
-        control.fetched = &m_rows; // read by whoever watches, see UfLoader::checkSilence
+        control.fetched = &m_rows; // read by whoever watches, see watch()
         return fetchRows(connection, transaction, m_work.statement, std::move(m_work.spare), control);
+    }
+
+    struct PartResult {
+        std::optional<RowStore> rows;
+        std::optional<DatabaseError> error;
+    };
+
+    // The parts of the load side by side, each on its thread and attachment of its own, joined in
+    // order once all are in. The attachment the parts were asked on is let go of meanwhile.
+    std::optional<RowStore> fetchParts(Connection& connection, const UfParts& parts)
+    {
+        const std::vector<QByteArray>& statements = parts.statements;
+        const int count = std::min(static_cast<int>(statements.size()), kMaxParts);
+        std::vector<PartResult> results(static_cast<std::size_t>(count));
+        {
+            std::lock_guard lock(m_mutex);
+            const Clock::time_point now = Clock::now();
+            for (int i = 0; i < count; ++i) {
+                m_partRows[i].store(0, std::memory_order_relaxed);
+                m_partWatch[i] = {false, false, 0, now};
+            }
+            m_partCount = count;
+        }
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i) {
+            try {
+                threads.emplace_back(
+                    [this, i, &statements, &results] { fetchPart(i, statements[i], results[i]); });
+            } catch (const std::system_error& e) {
+                results[i].error = DatabaseError(e.what());
+                partEnded(i, true);
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_attachments[0] = nullptr;
+        }
+        connection.close();
+        for (std::thread& thread : threads)
+            thread.join();
+        heard(true); // the parts are in: the join and what follows it have the stall time
+        // The part that failed first says why; the others were stopped for it (their connections
+        // dropped, so they tell of a lost link). With none, they were all stopped by a cancel.
+        std::optional<DatabaseError> error;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_firstFailure >= 0) error = results[static_cast<std::size_t>(m_firstFailure)].error;
+        }
+        if (!error &&
+            std::any_of(results.begin(), results.end(), [](const PartResult& r) { return r.error; }))
+            error = DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
+        if (error) {
+            m_partFailed = true;
+            throw *error;
+        }
+        std::vector<RowStore> rows;
+        for (PartResult& result : results)
+            rows.push_back(std::move(*result.rows));
+        std::optional<RowStore> joined = joinParts(rows, parts.runs, m_work.spare);
+        if (!joined) {
+            std::lock_guard lock(m_mutex);
+            m_partCount = 0; // the rows to come are the run's own
+        }
+        return joined;
+    }
+
+    // One part, with the whole load's rule for a lost link (see body) kept for the part alone: its
+    // rows fetched again on an attachment of its own, the others going on meanwhile.
+    void fetchPart(int part, const QByteArray& statement, PartResult& result)
+    {
+        int losses = 0;
+        Clock::time_point retryUntil;
+        for (;;) {
+            bool attached = false;
+            try {
+                m_partRows[part].store(0, std::memory_order_relaxed);
+                Connection connection(m_params);
+                connection.open();
+                PartAttached shown(*this, part, connection);
+                attached = true;
+                if (m_stopped) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
+                Transaction transaction(connection);
+                FetchControl control;
+                control.cancelled = &m_stopped;
+                control.fetched = &m_partRows[part];
+                result.rows = fetchRows(connection, transaction, statement, RowStore(), control);
+                partEnded(part, false);
+                return;
+            } catch (const DatabaseError& e) {
+                if (e.kind() == DatabaseError::Kind::LostLink && !m_stopped) {
+                    const bool newLoss = losses == 0 || attached;
+                    bool again = true;
+                    if (newLoss) {
+                        again = losses < kMaxLosses;
+                        if (again) {
+                            ++losses;
+                            retryUntil = Clock::now() + m_params.attachTimeout;
+                            partLost(part);
+                        }
+                    }
+                    partHeard(part, false);
+                    if (again && Clock::now() + kRetryPause < retryUntil && pause()) continue;
+                }
+                result.error = e;
+            } catch (const std::exception& e) {
+                result.error = DatabaseError(e.what());
+            }
+            partEnded(part, true);
+            return;
+        }
+    }
+
+    // What the note tells of a part's lost link: the rows of all parts then, and that part's
+    // counted again from its start.
+    void partLost(int part)
+    {
+        std::lock_guard lock(m_mutex);
+        int rows = 0;
+        for (int i = 0; i < m_partCount; ++i)
+            rows += m_partRows[i].load(std::memory_order_relaxed);
+        m_partRows[part].store(0, std::memory_order_relaxed);
+        m_lostAtRows = rows;
+        m_lostAt = QTime::currentTime();
+    }
+
+    void partHeard(int part, bool attached)
+    {
+        std::lock_guard lock(m_mutex);
+        m_partWatch[part].attached = attached;
+        m_partWatch[part].heardAt = Clock::now();
+    }
+
+    // A part that failed stops the others: the load fails with it.
+    void partEnded(int part, bool failed)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_partWatch[part].done = true;
+            if (failed && m_firstFailure < 0 && !m_stopped) m_firstFailure = part;
+            // A sign of life of the run too: once no part runs, its own wait is the one watched.
+            m_attached = true;
+            m_silentAfter = Clock::now() + m_params.stallTimeout;
+        }
+        if (failed) stop();
+    }
+
+    // Stops every fetch of the run and wakes its pauses.
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_wake.notify_all();
+        for (std::size_t i = 0; i < m_attachments.size(); ++i) {
+            Firebird::IAttachment* attachment = m_attachments[i];
+            if (!attachment) continue;
+            FbStatus st(*m_client);
+            try {
+                // A part's connection is dropped rather than asked to stop: its rows are of no more
+                // use, and the rows already on their way (a batch or two per part) would otherwise
+                // hold the link until they are in.
+                attachment->cancelOperation(&st, i == 0 ? fb_cancel_raise : fb_cancel_abort);
+            } catch (const Firebird::FbException&) {
+                // Nothing running to cancel, or the link is gone: the flag stops the fetch.
+            }
+        }
     }
 
     // With nothing of the UF in memory, its file (if any) is read while the database is attached
@@ -387,13 +600,37 @@ private:
             run.m_attachedNow = true;
             std::lock_guard lock(run.m_mutex);
             run.m_client = &c.client();
-            run.m_attachment = c.attachment();
+            run.m_attachments[0] = c.attachment();
         }
         ~Attached()
         {
             std::lock_guard lock(run.m_mutex);
-            run.m_attachment = nullptr;
+            run.m_attachments[0] = nullptr;
         }
+    };
+    // The same for a part's connection.
+    struct PartAttached {
+        AttachedRun& run;
+        const int part;
+        PartAttached(AttachedRun& r, int p, Connection& c) : run(r), part(p)
+        {
+            std::lock_guard lock(run.m_mutex);
+            run.m_partWatch[part].attached = true;
+            run.m_partWatch[part].heardAt = Clock::now();
+            run.m_client = &c.client();
+            run.m_attachments[static_cast<std::size_t>(part) + 1] = c.attachment();
+        }
+        ~PartAttached()
+        {
+            std::lock_guard lock(run.m_mutex);
+            run.m_attachments[static_cast<std::size_t>(part) + 1] = nullptr;
+        }
+    };
+    struct PartWatch {
+        bool done;
+        bool attached;
+        int seen; // its rows at the last look
+        Clock::time_point heardAt;
     };
 
     const ConnectionParams m_params;
@@ -402,8 +639,11 @@ private:
     QByteArray m_build;
     UfLoader::Source m_from = UfLoader::Source::Database;
     std::future<FileRead> m_fileRead;
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<int> m_rows{0}; // written by the fetch after each row, read by watch()
+    std::atomic<bool> m_cancelled{false}; // by cancel()
+    std::atomic<bool> m_stopped{false};   // by cancel(), or a part that failed
+    bool m_partFailed = false;            // the run's thread's: the parts' own retries are over
+    std::atomic<int> m_rows{0};           // written by the fetch after each row, read by watch()
+    std::array<std::atomic<int>, kMaxParts> m_partRows{}; // the same for each part
 
     mutable std::mutex m_mutex; // guards what follows
     std::condition_variable m_ended;
@@ -415,7 +655,12 @@ private:
     int m_lostAtRows = -1;
     QTime m_lostAt;
     ClientLibrary* m_client = nullptr;
-    Firebird::IAttachment* m_attachment = nullptr;
+    // The run's own attachment, then each part's: what cancel() reaches.
+    std::array<Firebird::IAttachment*, kMaxParts + 1> m_attachments{};
+    int m_rowsSeen = 0; // the rows at the last look, see watch()
+    int m_partCount = 0;
+    int m_firstFailure = -1; // the part that failed on its own first, if any
+    std::array<PartWatch, kMaxParts> m_partWatch{};
     std::optional<Outcome> m_outcome;
 };
 
@@ -483,7 +728,6 @@ void UfLoader::load(const QString& uf)
     m_fetchedTold = false;
     m_rowsSeen = 0;
     m_lostSeen = QTime();
-    m_rowsSeenAt = Clock::now();
     m_silence.start(kWatchTick);
 }
 
@@ -583,14 +827,12 @@ void UfLoader::checkSilence()
     if (watch.fetched) return;
     const Clock::time_point now = Clock::now();
     if (watch.rows != m_rowsSeen || watch.lostAt != m_lostSeen) {
-        if (watch.rows != m_rowsSeen) m_rowsSeenAt = now;
         m_rowsSeen = watch.rows;
         m_lostSeen = watch.lostAt;
         Q_EMIT progress(m_loadingUf, watch.rows, m_rowCounts.value(m_loadingUf, -1), watch.lostAtRows,
                         watch.lostAt);
     }
-    Clock::time_point silentAfter = watch.silentAfter;
-    if (watch.attached) silentAfter = std::max(silentAfter, m_rowsSeenAt + m_params.stallTimeout);
+    const Clock::time_point silentAfter = watch.silentAfter;
     if (now < silentAfter) {
         m_silence.start(
             std::min(kWatchTick, std::chrono::ceil<std::chrono::milliseconds>(silentAfter - now)));

@@ -32,6 +32,12 @@ class UfCache;
 // answer; the thread left waiting on a silent server is abandoned and ends by itself when the
 // server answers or the process ends (see exitNowIfStuck).
 //
+// From a server, a UF that the database's plan cuts into parts (see UfParts.h) is read over
+// several attachments at once, each a CEP range, and joined in the order of the UF's own statement:
+// over a far link the client library waits for each batch of rows, and the parts keep the link
+// busy meanwhile. Each part is watched for its own stall and retried alone after a lost link, by
+// the rules above; a part that fails fails the load, and a cancel ends every part.
+//
 // The rows of a read-only database are kept once shown (see UfCache): a UF chosen again is checked
 // against the database's build (one attach, one small query) and given from memory or from the
 // user's cache folder instead of loaded again.
@@ -103,7 +109,6 @@ private:
     QTimer m_silence;   // ticks while a load runs, see checkSilence
     int m_rowsSeen = 0; // the running load's rows at the tick they last changed
     QTime m_lostSeen;   // the running load's last lost link told
-    std::chrono::steady_clock::time_point m_rowsSeenAt;
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
     bool m_streetForms = false;
     bool m_fetchedTold = false; // `fetched` sent for the running load
