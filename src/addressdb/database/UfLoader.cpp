@@ -35,6 +35,31 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kRetryPause{500};
 // Links lost (each after an attach) that one load is given another load for.
 constexpr int kMaxLosses = 5;
+
+// The retries of one load, or of one of its parts, after lost links: a loss after an attach opens
+// a window of the attach time (up to kMaxLosses of them); an attach that fails is tried again
+// within the window of the loss before it.
+class LostLinks {
+public:
+    enum class Step { GiveUp, Retry, RetryNewLoss };
+    // A link lost; `attached`: since the last loss the attach had succeeded.
+    Step lost(bool attached, std::chrono::milliseconds window)
+    {
+        bool newLoss = false;
+        if (m_losses == 0 || attached) {
+            if (m_losses >= kMaxLosses) return Step::GiveUp;
+            ++m_losses;
+            m_until = Clock::now() + window;
+            newLoss = true;
+        }
+        if (Clock::now() + kRetryPause >= m_until) return Step::GiveUp;
+        return newLoss ? Step::RetryNewLoss : Step::Retry;
+    }
+
+private:
+    int m_losses = 0;
+    Clock::time_point m_until;
+};
 // How often a running load is looked at: for its silence, and for the progress it reports.
 constexpr std::chrono::milliseconds kWatchTick{250};
 // The parts a UF's first load from a server is read in, side by side on attachments of their own
@@ -226,8 +251,7 @@ private:
         // once attached is a new loss with a window of its own, up to kMaxLosses in one load, so
         // that a link that keeps dropping ends in an error rather than in a load that never ends.
         const bool retries = !m_work.statement.isEmpty();
-        int losses = 0;
-        Clock::time_point retryUntil;
+        LostLinks losses;
         Outcome outcome;
         std::optional<UfCache::FileImage> image;
         heard(false);
@@ -252,19 +276,9 @@ private:
             } catch (const DatabaseError& e) {
                 // A part that lost its link has had its own retries.
                 if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled && !m_partFailed) {
-                    // A loss after an attach opens a window; an attach that fails is tried again
-                    // within the window of the loss before it.
-                    const bool newLoss = losses == 0 || m_attachedNow;
-                    bool again = true;
-                    if (newLoss) {
-                        again = losses < kMaxLosses;
-                        if (again) {
-                            ++losses;
-                            retryUntil = Clock::now() + m_params.attachTimeout;
-                            lost();
-                        }
-                    }
-                    if (again && Clock::now() + kRetryPause < retryUntil && pause()) continue;
+                    const LostLinks::Step step = losses.lost(m_attachedNow, m_params.attachTimeout);
+                    if (step == LostLinks::Step::RetryNewLoss) lost();
+                    if (step != LostLinks::Step::GiveUp && pause()) continue;
                 }
                 outcome.error = e;
             } catch (const std::exception& e) {
@@ -390,8 +404,7 @@ private:
     // rows fetched again on an attachment of its own, the others going on meanwhile.
     void fetchPart(int part, const QByteArray& statement, PartResult& result)
     {
-        int losses = 0;
-        Clock::time_point retryUntil;
+        LostLinks losses;
         for (;;) {
             bool attached = false;
             try {
@@ -410,18 +423,10 @@ private:
                 return;
             } catch (const DatabaseError& e) {
                 if (e.kind() == DatabaseError::Kind::LostLink && !m_stopped) {
-                    const bool newLoss = losses == 0 || attached;
-                    bool again = true;
-                    if (newLoss) {
-                        again = losses < kMaxLosses;
-                        if (again) {
-                            ++losses;
-                            retryUntil = Clock::now() + m_params.attachTimeout;
-                            partLost(part);
-                        }
-                    }
+                    const LostLinks::Step step = losses.lost(attached, m_params.attachTimeout);
+                    if (step == LostLinks::Step::RetryNewLoss) partLost(part);
                     partHeard(part, false);
-                    if (again && Clock::now() + kRetryPause < retryUntil && pause()) continue;
+                    if (step != LostLinks::Step::GiveUp && pause()) continue;
                 }
                 result.error = e;
             } catch (const std::exception& e) {
