@@ -369,7 +369,8 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
 
     const std::size_t lastFound = std::exchange(m_found, 0);
     m_lastValid = false; // until this text's rows are all found
-    if (m_lastWords.empty()) return 0;
+    // No rows (the UF box names no UF): nothing to find, and no bits to set.
+    if (m_lastWords.empty() || m_index->rowCount() == 0) return 0;
 
     // With more than one word, a word the street lacks may be in the row's district or city.
     if (m_lastWordCount > 1)
