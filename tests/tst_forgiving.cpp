@@ -8,6 +8,7 @@
 #include "FilteredRows.h"
 #include "StreetWords.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using addressdb::RowStore;
@@ -16,27 +17,32 @@ namespace {
 
 // A query over rows made here, as the window's query holds a loaded UF: a street per row, and
 // where given its district and city ("street|district|city").
+RowStore streetRows(const std::vector<std::string>& rows)
+{
+    RowStore store({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE"});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QStringList parts = QString::fromStdString(rows[i]).split(QLatin1Char('|'));
+        store.appendCell(0, std::to_string(10000000 + i));
+        for (int c = 1; c <= 3; ++c) {
+            const QString part = c - 1 < parts.size() ? parts[c - 1] : QString();
+            if (part == QLatin1String("NULL") || (c > 1 && part.isEmpty()))
+                store.appendNull(c);
+            else
+                store.appendCell(c, part.toStdString());
+        }
+        store.endRow();
+    }
+    return store;
+}
+
 struct StreetQuery {
     using Way = addressdb::ForgivingSearch::Way;
     explicit StreetQuery(const std::vector<std::string>& rows, bool forgiving, Way way = Way::Cheaper, int threads = 0)
     {
-        RowStore store({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE"});
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const QStringList parts = QString::fromStdString(rows[i]).split(QLatin1Char('|'));
-            store.appendCell(0, std::to_string(10000000 + i));
-            for (int c = 1; c <= 3; ++c) {
-                const QString part = c - 1 < parts.size() ? parts[c - 1] : QString();
-                if (part == QLatin1String("NULL") || (c > 1 && part.isEmpty()))
-                    store.appendNull(c);
-                else
-                    store.appendCell(c, part.toStdString());
-            }
-            store.endRow();
-        }
         query.setForgivingWay(way, threads);
         query.setForgiving(forgiving);
         query.setFiltered(true);
-        query.setRows(std::move(store));
+        query.setRows(streetRows(rows));
     }
     // The rows (store row numbers) that pass `typed` in the street box, in the order shown.
     std::vector<int> search(const QString& typed)
@@ -239,6 +245,50 @@ private Q_SLOTS:
         QCOMPARE(street.has_value(), !shown.empty());
         if (street) QCOMPARE(*street, stored[shown.front()].section(QLatin1Char('|'), 0, 0));
         QCOMPARE(forgiving.shown(), shown);
+    }
+
+    // Many rows' forms are made on a thread: the exact search works at once, the other rows join
+    // when the forms are in, after the exact ones and with the current row kept; the forms of rows
+    // let go of before then never come.
+    void formsMadeOnAThread()
+    {
+        const std::vector<std::string> rows = {"RUA AUGUSTA", "R. AUGUSTA", "AVENIDA PAULISTA", "RUA AUGUSTA"};
+        addressdb::FilteredRows query;
+        QSignalSpy ready(&query, &addressdb::FilteredRows::searchReady);
+        query.setFormsOnThreadFrom(1);
+        query.setForgiving(true);
+        query.setFiltered(true);
+        query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%RUA AUGUSTA%"));
+        query.setRows(streetRows(rows));
+        QVERIFY(!query.isSearchReady());
+        QCOMPARE(query.recordCount(), 2); // the exact search's
+        query.setCurrentRow(1);
+        QVERIFY(ready.wait());
+        QVERIFY(query.isSearchReady());
+        QCOMPARE(query.recordCount(), 3);
+        QCOMPARE(query.storeRow(2), 1);
+        QCOMPARE(query.currentRow(), 1);
+
+        // None passed the exact search: the first row found the forgiving way becomes current.
+        query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%AV PAULISTA%"));
+        query.setRows(streetRows(rows));
+        QCOMPARE(query.currentRow(), -1);
+        QVERIFY(ready.wait());
+        QCOMPARE(query.recordCount(), 1);
+        QCOMPARE(query.currentRow(), 0);
+        QCOMPARE(query.fieldValue(QStringLiteral("LOGRADOURO")), QStringLiteral("AVENIDA PAULISTA"));
+
+        // Rows replaced, and closed, while their forms are made.
+        ready.clear();
+        query.setRows(streetRows(rows));
+        QCOMPARE(query.setRows(streetRows({"AV. PAULISTA"})).rowCount(), 0); // freed once made
+        QVERIFY(ready.wait());
+        QCOMPARE(query.recordCount(), 1);
+        query.setRows(streetRows(rows));
+        QCOMPARE(query.close().rowCount(), 0);
+        QTest::qWait(100);
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(!query.isOpen());
     }
 
     // With the setting off, the exact search's rows and nothing else, in database order.

@@ -47,6 +47,12 @@ RowStore FilteredRows::close()
     m_open = false;
     RowStore previous = std::move(m_store);
     m_store = RowStore();
+    if (m_formsPending) {
+        // Its forms are still being made from its buffers: freed once they are, not refilled.
+        m_formsPending = false;
+        m_builder->release(std::move(previous));
+        previous = RowStore();
+    }
     m_search.clear();
     showAllRows();
     Q_EMIT rowsChanged();
@@ -146,7 +152,47 @@ void FilteredRows::setForgiving(bool on)
 void FilteredRows::addFormsIfMissing()
 {
     const int street = m_store.columnIndex("LOGRADOURO");
-    if (street >= 0 && !m_store.searchForms().index) addStreetSearchForms(m_store, street);
+    if (street < 0 || m_store.searchForms().index || m_formsPending) return;
+    if (m_store.rowCount() < m_formsOnThreadFrom) {
+        addStreetSearchForms(m_store, street); // a few milliseconds
+        return;
+    }
+    if (!m_builder) {
+        m_builder = std::make_unique<StreetIndexBuilder>();
+        connect(m_builder.get(), &StreetIndexBuilder::built, this, &FilteredRows::formsBuilt);
+    }
+    m_formsPending = true;
+    m_formsSource = street;
+    m_builder->build(++m_formsTicket, StreetIndex::columnsOf(m_store, street, m_store.columnIndex("BAIRRO"),
+                                                             m_store.columnIndex("CIDADE")));
+}
+
+void FilteredRows::formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex> index)
+{
+    if (!m_formsPending || ticket != m_formsTicket) return; // of rows no longer shown
+    m_formsPending = false;
+    if (!index) return; // no memory for them: the exact search goes on alone
+    m_store.setSearchForms({m_formsSource, std::move(index)});
+    if (m_forgiving && m_filtered && m_filter) {
+        // The exact rows stay first, in their places: the current row stays where it is.
+        Q_EMIT rowsAboutToChange();
+        try {
+            m_lastPattern.reset();
+            applyFilter(*m_filter);
+        } catch (...) {
+            // No memory to search with them: the exact search goes on alone.
+            m_store.setSearchForms({});
+            m_lastPattern.reset();
+            try {
+                applyFilter(*m_filter);
+            } catch (...) {
+                showAllRows();
+            }
+        }
+        Q_EMIT rowsChanged();
+        if (m_current < 0 || m_current >= recordCount()) resetCurrentRow();
+    }
+    Q_EMIT searchReady();
 }
 
 void FilteredRows::showAllRows()

@@ -9,7 +9,16 @@
 
 namespace addressdb {
 
-StreetIndex::StreetIndex(const RowStore& store, int street, int district, int city)
+auto StreetIndex::columnsOf(const RowStore& store, int street, int district, int city) -> Columns
+{
+    const auto column = [&](int c) {
+        if (c < 0) return Column();
+        return Column{store.columnBytes(c), store.columnEnds(c).data(), store.columnNulls(c).data()};
+    };
+    return {column(street), column(district), column(city), store.rowCount()};
+}
+
+StreetIndex::StreetIndex(const Columns& columns)
 {
     std::unordered_map<std::string, uint32_t> wordIds;
     // Each street's words once (by the stored text), in `words`, then copied to each row's list.
@@ -27,16 +36,12 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
         }
         return it->second;
     };
-    auto text = [&](int row, int column) {
-        return column < 0 || store.isNull(row, column) ? std::string_view() : store.text(row, column);
-    };
-
-    const int rows = store.rowCount();
+    const int rows = columns.rows;
     std::string place;
     std::vector<uint32_t> streetWords, streetEnds{0}; // as numbers, before they are packed
     for (int row = 0; row < rows; ++row) {
-        if (!store.isNull(row, street)) {
-            const std::string_view s = store.text(row, street);
+        if (!columns.street.isNull(row)) {
+            const std::string_view s = columns.street.text(row);
             auto [it, added] = streetIds.emplace(s, std::pair<uint32_t, uint32_t>());
             if (added) {
                 it->second.first = static_cast<uint32_t>(words.size());
@@ -47,7 +52,7 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
             streetWords.insert(streetWords.end(), words.begin() + it->second.first, words.begin() + it->second.second);
         }
         streetEnds.push_back(static_cast<uint32_t>(streetWords.size()));
-        const std::string_view d = text(row, district), c = text(row, city);
+        const std::string_view d = columns.district.text(row), c = columns.city.text(row);
         place.assign(d);
         place += '\x1f';
         place += c;

@@ -23,8 +23,29 @@ class RowStore;
 class StreetIndex {
 public:
     StreetIndex() = default;
+    // One column's cells as the index reads them: views of a row store's buffers, which stay where
+    // they are when the store is moved. No `ends`: a column the rows lack (all NULL).
+    struct Column {
+        std::string_view bytes;
+        const uint32_t* ends = nullptr;
+        const uint8_t* nulls = nullptr;
+        bool isNull(int row) const { return !ends || nulls[row] != 0; }
+        std::string_view text(int row) const
+        {
+            return isNull(row) ? std::string_view() : bytes.substr(ends[row], ends[row + 1] - ends[row]);
+        }
+    };
+    struct Columns {
+        Column street, district, city;
+        int rows = 0;
+    };
     // `street` is the column searched; `district` and `city` may be -1.
-    StreetIndex(const RowStore& store, int street, int district, int city);
+    static Columns columnsOf(const RowStore& store, int street, int district, int city);
+    StreetIndex(const RowStore& store, int street, int district, int city)
+        : StreetIndex(columnsOf(store, street, district, city))
+    {
+    }
+    explicit StreetIndex(const Columns& columns);
 
     int wordCount() const { return static_cast<int>(m_wordEnds.size()) - 1; }
     std::string_view word(int id) const { return slice(m_words, m_wordEnds, id); }
