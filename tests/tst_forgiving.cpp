@@ -307,8 +307,8 @@ private Q_SLOTS:
     }
 
     // Typing and deleting on the demo's SP, with some streets written with abbreviations, dots and
-    // in lower case: every step shows the exact search's rows first, in database order, each row
-    // once, and the same rows in the same order as a search made afresh (what is kept from the
+    // in lower case: every step shows the exact search's rows, those whose text the typed text
+    // starts a word of first, in database order, each row once, and the same rows in the same order as a search made afresh (what is kept from the
     // last step loses nothing), whichever way the streets are read, on however many threads (the
     // search afresh reads them the other way, on one).
     void onlyAddsRowsAsTyped_data()
@@ -373,8 +373,20 @@ private Q_SLOTS:
                                                      .arg(step)
                                                      .arg(passed.size())
                                                      .arg(fresh.size())));
+            // First those whose text the typed text starts a word of (any, for a letter or two).
+            const std::string literal = step.toStdString();
+            std::vector<int> wordStarts;
+            for (const int r : exactRows) {
+                const std::string& text = streets[static_cast<std::size_t>(r)];
+                bool starts = literal.size() < 3 || !std::isalnum(static_cast<unsigned char>(literal[0]));
+                for (std::size_t at = text.find(literal); !starts && at != std::string::npos; at = text.find(literal, at + 1))
+                    starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '-' || text[at - 1] == '.';
+                if (starts) wordStarts.push_back(r);
+            }
             QVERIFY2(passed.size() >= exactRows.size() &&
-                         std::equal(exactRows.begin(), exactRows.end(), passed.begin()),
+                         std::equal(wordStarts.begin(), wordStarts.end(), passed.begin()) &&
+                         std::all_of(exactRows.begin(), exactRows.end(),
+                                     [&](int r) { return std::find(passed.begin(), passed.end(), r) != passed.end(); }),
                      qPrintable(QStringLiteral("\"%1\": not the exact rows first").arg(step)));
             std::vector<int> once = passed;
             std::sort(once.begin(), once.end());

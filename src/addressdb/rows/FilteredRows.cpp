@@ -123,16 +123,39 @@ void FilteredRows::applyFilter(const Filter& filter)
         // The last result stays for the search to test; its memory is used again for the new one.
         std::swap(m_previous, m_passing);
         matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
+        m_pieces.clear();
+        m_lastSplit = false;
     } else {
-        // The exact search's rows first, in database order, then the others the words find. The
-        // last result's exact rows are the ones a narrowing pattern tests.
-        std::swap(m_previous, m_passing);
-        if (narrowing) m_previous.resize(m_exactCount);
-        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
+        // The exact search's rows first, in database order, those whose text starts a word; then
+        // the others the words find, ranked, those the text hits inside words among them; then
+        // any of those the words do not find. The last result's exact rows are the ones a
+        // narrowing pattern tests.
+        if (m_lastSplit) {
+            std::swap(m_previous, m_exactAll);
+        } else {
+            std::swap(m_previous, m_passing);
+            if (narrowing) m_previous.resize(m_exactCount);
+        }
+        const std::string& literal = pattern.literal();
+        // A letter or two hit inside words too often to be told apart.
+        const bool split = literal.size() >= kInsideFrom;
+        std::vector<uint32_t>& exact = split ? m_exactAll : m_passing;
+        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, exact);
+        m_pieces.clear();
+        if (split) {
+            m_passing.clear();
+            for (const uint32_t row : exact)
+                (startsAWord(m_store.text(static_cast<int>(row), column), literal) ? m_passing : m_pieces).push_back(row);
+        }
+        m_lastSplit = split;
         m_exactCount = m_passing.size();
-        const std::size_t more = m_search.run(forms.index, pattern.literal(), m_passing);
-        m_passing.reserve(m_exactCount + more);
-        m_unranked = more;
+        const std::size_t more = m_search.run(forms.index, literal, m_passing);
+        std::size_t last = 0;
+        for (const uint32_t row : m_pieces)
+            if (!m_search.found(row)) m_pieces[last++] = row;
+        m_pieces.resize(last);
+        m_passing.reserve(m_exactCount + more + last);
+        m_unranked = more + last;
     }
     m_allPass = false;
     m_lastColumn = column;
@@ -200,6 +223,8 @@ void FilteredRows::showAllRows()
     m_allPass = true;
     m_passing.clear(); // its memory is kept for the next filter
     m_unranked = 0;
+    m_pieces.clear();
+    m_lastSplit = false;
     m_lastPattern.reset();
 }
 
@@ -208,6 +233,20 @@ void FilteredRows::rankTheRest() const
     if (m_unranked == 0) return;
     m_unranked = 0;
     m_search.rankInto(m_passing);
+    m_passing.insert(m_passing.end(), m_pieces.begin(), m_pieces.end()); // room made
+}
+
+bool FilteredRows::startsAWord(std::string_view text, std::string_view literal)
+{
+    // Any byte of a multi-byte UTF-8 letter counts as a letter.
+    const auto inWord = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80 || u == '\'';
+    };
+    if (literal.empty() || !inWord(literal.front())) return true;
+    for (std::size_t at = text.find(literal); at != std::string_view::npos; at = text.find(literal, at + 1))
+        if (at == 0 || !inWord(text[at - 1])) return true;
+    return false;
 }
 
 void FilteredRows::resetCurrentRow()

@@ -114,6 +114,14 @@ private:
 
     bool m_forgiving = false;
     std::size_t m_exactCount = 0; // the forgiving search's exact rows, first in m_passing
+    // Whether the text typed hits a word at its start in `text`, or only inside words.
+    static bool startsAWord(std::string_view text, std::string_view literal);
+    static constexpr std::size_t kInsideFrom = 3; // letters typed from which the two are told apart
+    // The exact search's rows when told apart (m_lastSplit), and those it hits only inside words
+    // that the forgiving search does not find, shown last.
+    std::vector<uint32_t> m_exactAll;
+    mutable std::vector<uint32_t> m_pieces;
+    bool m_lastSplit = false;
     mutable ForgivingSearch m_search; // ranks when asked for
 
     // The forms of m_store being made on the builder's thread (0: none), from its buffers.

@@ -117,7 +117,13 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
         if (typed.number) {
             // Numbers only among numbers, whole or at their start: 5 is not in 15.
             if (!startsWithDigit(*form)) continue;
+            const std::size_t from = words.size();
             startHits(index, *form, false, words, qualities);
+            // The same number as an ordinal (1 for PRIMEIRO, 1O) is the number whole, not one it starts.
+            for (std::size_t i = from; i < words.size(); ++i) {
+                const std::string_view w = index.word(static_cast<int>(words[i]));
+                if (w.size() == form->size() + 1 && (w.back() == 'O' || w.back() == 'A')) qualities[i] = 3;
+            }
             continue;
         }
         // One or two letters inside other words find nearly every street.
@@ -308,6 +314,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         m_exactBits.assign((rows + 63) / 64, 0);
         m_passingBits.assign((rows + 63) / 64, 0);
         m_startedTwice.assign(rows, 0);
+        m_rowRanks.assign(rows, kNoRank);
         m_spareRows.clear();
         m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
     }
@@ -530,12 +537,36 @@ void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
         return;
     }
     if (what != ToRank::Parts) return;
-    // The parts are in row order.
-    std::array<std::size_t, kRanks> at = rankStarts(out.size(), m_parts);
+    placeByUse(out, rankStarts(out.size(), m_parts), [&](const auto& place) {
+        for (const Part& p : m_parts)
+            for (std::size_t i = 0; i < p.rows.size(); ++i)
+                place(p.rows[i], p.ranks[i]);
+    });
+}
+
+template <typename ForEach>
+void ForgivingSearch::placeByUse(std::vector<uint32_t>& out, std::array<std::size_t, kRanks> at, const ForEach& forEach)
+{
+    const std::array<std::size_t, kRanks> starts = at;
     out.resize(out.size() + m_found);
-    for (const Part& p : m_parts)
-        for (std::size_t i = 0; i < p.rows.size(); ++i)
-            out[at[p.ranks[i]]++] = p.rows[i];
+    const StreetIndex& index = *m_index;
+    if (m_found * 32 < static_cast<std::size_t>(index.rowCount())) {
+        // A few: each rank's rows sorted.
+        forEach([&](uint32_t row, uint8_t rank) { out[at[rank]++] = row; });
+        const auto byUse = [&](uint32_t a, uint32_t b) { return index.placeByUse(a) < index.placeByUse(b); };
+        for (std::size_t r = 0; r < kRanks; ++r)
+            if (at[r] - starts[r] > 1) std::sort(out.begin() + static_cast<std::ptrdiff_t>(starts[r]), out.begin() + static_cast<std::ptrdiff_t>(at[r]), byUse);
+        return;
+    }
+    // Many: every row looked at in the order of use, each found one put after its rank's last.
+    uint8_t* const ranks = m_rowRanks.data();
+    forEach([&](uint32_t row, uint8_t rank) { ranks[row] = rank; });
+    for (const uint32_t row : index.rowsByUse()) {
+        const uint8_t rank = ranks[row];
+        if (rank == kNoRank) continue;
+        out[at[rank]++] = row;
+        ranks[row] = kNoRank;
+    }
 }
 
 void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
@@ -576,10 +607,10 @@ void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
     }
     if (!m_startedTwiceWords.empty()) std::fill(m_startedTwice.begin(), m_startedTwice.end(), 0);
 
-    std::array<std::size_t, kRanks> at = rankStarts(out.size(), std::span<const RankRange>(ranges.data(), used));
-    out.resize(out.size() + m_found);
-    for (std::size_t i = 0; i < m_found; ++i)
-        out[at[ranks[i]]++] = rows[i];
+    placeByUse(out, rankStarts(out.size(), std::span<const RankRange>(ranges.data(), used)), [&](const auto& place) {
+        for (std::size_t i = 0; i < m_found; ++i)
+            place(rows[i], ranks[i]);
+    });
 }
 
 void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* outRanks) const

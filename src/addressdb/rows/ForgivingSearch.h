@@ -34,6 +34,11 @@ public:
     // memory but `out`'s, which needs room for them (reserved before): it runs while the grid asks
     // for a row, where a failure has no one to tell.
     void rankInto(std::vector<uint32_t>& out);
+    // Whether the last run found `row` (not among its exact rows).
+    bool found(uint32_t row) const
+    {
+        return m_found != 0 && ((m_passingBits[row >> 6] >> (row & 63)) & 1) != 0;
+    }
 
     // Lets go of the index and of what was kept for it (the rows are gone).
     void clear();
@@ -135,6 +140,12 @@ private:
     template <typename Ranges>
     static std::array<std::size_t, kRanks> rankStarts(std::size_t first, const Ranges& ranges);
     void rankByWords(std::vector<uint32_t>& out);
+    // Appends the rows found to `out` from `at` (where each rank's rows start) on, each rank's
+    // rows in the order of use (StreetIndex::rowsByUse); forEach(place) calls place(row, rank)
+    // for each row found.
+    template <typename ForEach>
+    void placeByUse(std::vector<uint32_t>& out, std::array<std::size_t, kRanks> at, const ForEach& forEach);
+    static constexpr uint8_t kNoRank = 255;
     // Fewer rows than these are not worth a thread: rows whose street's words are read, rows
     // ranked.
     static constexpr std::size_t kRowsPerThread = 20000, kRankedPerThread = 25000;
@@ -167,6 +178,7 @@ private:
     std::vector<uint8_t> m_startedTwice;
     std::vector<uint32_t> m_startedTwiceWords;
     std::vector<RowsRead> m_spareRows;
+    std::vector<uint8_t> m_rowRanks; // per row, while ranking many: its rank, else kNoRank
     static constexpr std::size_t kSpareRows = 2;
     // Per place, the typed words its district's or city's words match (with two words or more).
     std::vector<uint32_t> m_placeAny;

@@ -144,10 +144,18 @@ public:
         return {m_wordPlaces.data() + m_wordPlaceEnds[word], m_wordPlaces.data() + m_wordPlaceEnds[word + 1]};
     }
 
+    // The rows in the order a user most likely means them, among rows that match alike: the city
+    // with more addresses first, then the street name with more rows (CEPs) in its city, each name's
+    // rows together in their own order; and each row's place in that order.
+    const std::vector<uint32_t>& rowsByUse() const { return m_rowsByUse; }
+    uint32_t placeByUse(uint32_t row) const { return m_placeByUse[row]; }
+
     std::size_t memoryBytes() const;
 
 private:
     void numberByUse(std::vector<uint32_t>& streetWords, std::vector<uint32_t>& placeWords);
+    void orderByUse(const std::vector<uint32_t>& rowNames, const std::vector<uint32_t>& rowPlaces,
+                    const std::vector<uint32_t>& placeCities, std::size_t cityCount);
     void keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends);
     void keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends);
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
@@ -168,6 +176,7 @@ private:
     std::vector<uint32_t> m_placeRunStarts{}, m_runPlaces;
     std::vector<uint32_t> m_bitsWords; // the words with rows as bits, ascending
     std::vector<uint64_t> m_rowBits;   // theirs, one after the other
+    std::vector<uint32_t> m_rowsByUse, m_placeByUse;
 };
 
 } // namespace addressdb
