@@ -18,6 +18,7 @@
 #include "StreetWords.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QImage>
 #include <QSortFilterProxyModel>
@@ -108,6 +109,10 @@ struct Keystrokes {
             q->setRows(db().fetchUf());
             q->setFiltered(true);
         }
+        // The forgiving search's forms are made on their own thread.
+        QEventLoop formsIn;
+        QObject::connect(&forgiving, &addressdb::FilteredRows::searchReady, &formsIn, &QEventLoop::quit);
+        if (!forgiving.isSearchReady()) formsIn.exec();
         grid.setModel(&model);
         styleGrid(grid);
         QFont cells(QStringLiteral("Liberation Sans"));

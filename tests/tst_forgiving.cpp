@@ -373,13 +373,14 @@ private Q_SLOTS:
                                                      .arg(step)
                                                      .arg(passed.size())
                                                      .arg(fresh.size())));
-            // First those whose text the typed text starts a word of (any, for a letter or two).
+            // First those whose name the typed text starts a word of (any, for a letter or two).
             const std::string literal = step.toStdString();
             std::vector<int> wordStarts;
             for (const int r : exactRows) {
                 const std::string& text = streets[static_cast<std::size_t>(r)];
+                const std::size_t nameEnd = std::min(text.find(" - "), text.find(" ("));
                 bool starts = literal.size() < 3 || !std::isalnum(static_cast<unsigned char>(literal[0]));
-                for (std::size_t at = text.find(literal); !starts && at != std::string::npos; at = text.find(literal, at + 1))
+                for (std::size_t at = text.find(literal); !starts && at < nameEnd; at = text.find(literal, at + 1))
                     starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '-' || text[at - 1] == '.';
                 if (starts) wordStarts.push_back(r);
             }

@@ -244,7 +244,9 @@ bool FilteredRows::startsAWord(std::string_view text, std::string_view literal)
         return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80 || u == '\'';
     };
     if (literal.empty() || !inWord(literal.front())) return true;
-    for (std::size_t at = text.find(literal); at != std::string_view::npos; at = text.find(literal, at + 1))
+    // In the name: not in its stretch or side, nor in a note in brackets after it.
+    const std::size_t nameEnd = std::min(text.find(" - "), text.find(" ("));
+    for (std::size_t at = text.find(literal); at < nameEnd; at = text.find(literal, at + 1))
         if (at == 0 || !inWord(text[at - 1])) return true;
     return false;
 }

@@ -510,11 +510,12 @@ uint8_t ForgivingSearch::rankOf(uint32_t bits, int leftOver, uint32_t all)
 {
     const uint32_t any = bits & kAnyBits;
     const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
-    // Words the street lacks (its district or city has them) come after all those it has.
+    // Then fewer street words left over; then fewer typed words the street lacks (its district or
+    // city has them): a city's name typed after the street may hold words of other streets.
     int lacks = 0;
     for (uint32_t notInStreet = all & ~any; notInStreet != 0 && lacks < 3; notInStreet &= notInStreet - 1)
         ++lacks;
-    return static_cast<uint8_t>(tier * 16 + std::clamp(leftOver, 0, 15) + 48 * lacks);
+    return static_cast<uint8_t>(tier * kTierRanks + std::clamp(leftOver, 0, 14) * 4 + lacks);
 }
 
 template <typename Ranges>

@@ -19,10 +19,10 @@ class StreetIndex;
 // word matches a word that it is (or that has its spelling key), that it starts, or that holds it;
 // a number only a number that it is or starts.
 //
-// The rows that pass are ranked by their street: those whose street has every typed word before
-// those that need fewer words of the district or city than those that need more; then every word
-// the street has whole before any only started, those before any found inside another word; then
-// fewer street words left over (none of the typed words is or starts them); then the rows' order.
+// The rows that pass are ranked by their street's name: every typed word the street has whole
+// before any only started, those before any found inside another word; then fewer street words
+// left over (none of the typed words is or starts them); then those that need fewer words of the
+// district or city before those that need more; then the order of use (StreetIndex::rowsByUse).
 class ForgivingSearch {
 public:
     // Finds the rows that pass `typed` and are not in `exact` (ascending), and gives how many. Their
@@ -58,7 +58,8 @@ private:
     static constexpr std::size_t kMaxWords = 10; // words typed beyond these are not looked for
     static constexpr uint32_t kAnyBits = (1u << kMaxWords) - 1;
     static constexpr uint32_t kStartBits = kAnyBits << 10;
-    static constexpr std::size_t kRanks = 4 * 48; // 3 tiers of 16, times 0-3 words not in the street
+    // 3 tiers of 0-14 words left over, each with 0-3 words not in the street.
+    static constexpr std::size_t kTierRanks = 15 * 4, kRanks = 3 * kTierRanks;
 
     // Where a typed word matches the index's words: (word, 1 inside / 2 start / 3 whole).
     struct Hit {

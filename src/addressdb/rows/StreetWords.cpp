@@ -464,7 +464,7 @@ std::string_view streetName(std::string_view folded)
 
 namespace {
 
-// Hyphens as blanks, and letters and digits apart but an ordinal's letter.
+// Hyphens, brackets and commas as blanks, and letters and digits apart but an ordinal's letter.
 std::string searchSpaced(std::string_view folded)
 {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -473,8 +473,8 @@ std::string searchSpaced(std::string_view folded)
     out.reserve(folded.size() + 8);
     for (std::size_t i = 0; i < folded.size(); ++i) {
         const char c = folded[i];
-        if (c == '-') {
-            out.push_back(' ');
+        if (c == '-' || c == '(' || c == ')' || c == ',') {
+            if (!out.empty() && out.back() != ' ') out.push_back(' ');
             continue;
         }
         if (!out.empty()) {

@@ -30,7 +30,7 @@ std::string spellingKey(std::string_view word);
 std::string_view streetName(std::string_view folded);
 
 // The words of a stored street (`street`: its name alone, streetName) or district or city as the
-// search compares them: folded, hyphens as blanks, letters and digits apart (BR-116 and T63 as BR
+// search compares them: folded, hyphens, brackets and commas as blanks, letters and digits apart (BR-116 and T63 as BR
 // 116 and T 63), its abbreviations written out ("AV. STA CRUZ" -> AVENIDA SANTA CRUZ), each number
 // as its digits ("VINTE E CINCO" -> 25, "1º" and "PRIMEIRO" -> 1O).
 std::vector<std::string> storedWords(std::string_view text, bool street = false);
