@@ -149,6 +149,15 @@ private Q_SLOTS:
                                                  << "S_O J%O" << true;
         QTest::newRow("underscore for a dot") << "R.AUGUSTA"
                                               << "R_AUG" << true;
+        // One letter wrong, missing, extra or swapped in a word of five letters or more.
+        QTest::newRow("a letter wrong") << "RUA SANTA CRUZ"
+                                        << "SANTO CRUZ" << true;
+        QTest::newRow("a letter missing") << "AVENIDA PAULISTA"
+                                          << "AV PAULSTA" << true;
+        QTest::newRow("a letter more") << "RUA ROSA"
+                                       << "ROSSA" << true;
+        QTest::newRow("two letters swapped") << "RUA FELIPE SCHMIDT"
+                                             << "FELIPE SCHIMDT" << true;
         // Not the same street.
         QTest::newRow("another kind of street") << "AVENIDA PAULISTA"
                                                 << "RUA PAULISTA" << false;
@@ -158,20 +167,20 @@ private Q_SLOTS:
                                                        << "DOUTOR" << false;
         QTest::newRow("a word that is not an abbreviation") << "AVENIDA BEIRA MAR"
                                                             << "MARECHAL" << false;
-        QTest::newRow("santo is not santa") << "RUA SANTA CRUZ"
-                                            << "SANTO CRUZ" << false;
         QTest::newRow("more than the street") << "RUA JOÃO"
                                               << "JOAO PESSOA" << false;
-        QTest::newRow("a letter more") << "RUA DA PAZ"
-                                       << "RUA DA PAZES" << false;
+        QTest::newRow("letters more") << "RUA DA PAZ"
+                                      << "RUA DA PAZES" << false;
         QTest::newRow("another number") << "RUA 15 DE JULHO"
                                         << "CINCO DE JULHO" << false;
         QTest::newRow("XV is not 25") << "RUA 25 DE MARCO"
                                       << "XV DE MARCO" << false;
         QTest::newRow("one letter alone is no numeral") << "RUA X"
                                                         << "RUA 10" << false;
-        QTest::newRow("S is not SS") << "RUA ROSA"
-                                     << "ROSSA" << false;
+        QTest::newRow("a letter wrong in a word of four") << "RUA LIMA"
+                                                          << "LIMO" << false;
+        QTest::newRow("two letters wrong") << "AVENIDA PAULISTA"
+                                           << "PAULSTAA" << false;
         QTest::newRow("no street at all") << "NULL"
                                           << "A" << false;
     }
@@ -200,8 +209,8 @@ private Q_SLOTS:
             << std::vector<int>{0, 2, 1};
         QTest::newRow("one or two letters only start words")
             << QStringList{"TRAVESSA AUGUSTA", "RUA AUGUSTA"} << "AUGUSTA R" << std::vector<int>{1};
-        QTest::newRow("the exact search's rows first, as they are")
-            << augusta << "AUGUSTA" << std::vector<int>{0, 1, 2, 3, 4};
+        QTest::newRow("the exact search's rows first, as they are, then a typo")
+            << augusta << "AUGUSTA" << std::vector<int>{0, 1, 2, 3, 4, 5};
         QTest::newRow("words in any order") << augusta << "AUGUSTA RUA" << std::vector<int>{1, 3, 2, 0};
         const QStringList novembro = {"RUA QUINZE DE NOVEMBRO", "RUA XV DE NOVEMBRO",
                                       "PRAÇA 15 DE NOVEMBRO",   "RUA 115",
@@ -232,6 +241,45 @@ private Q_SLOTS:
             << cities << "R MAL DEODORO SAO BERNARDO" << std::vector<int>{4};
         QTest::newRow("a district abbreviated") << cities << "AUGUSTA JD" << std::vector<int>{5};
         QTest::newRow("a city word alone is no street") << cities << "GUARULHOS" << std::vector<int>{2};
+        // Among rows alike, the city with more addresses first, then the street with more CEPs in
+        // it, its rows together; a street's stretch, side or number is no part of its name.
+        const QStringList ipiranga = {"AVENIDA IPIRANGA|CENTRO|CARAGUATATUBA",
+                                      "AVENIDA IPIRANGA - ATÉ 200 - LADO PAR|REPÚBLICA|SÃO PAULO",
+                                      "RUA AURORA|REPÚBLICA|SÃO PAULO",
+                                      "AVENIDA IPIRANGA, 1000|REPÚBLICA|SÃO PAULO",
+                                      "AVENIDA IPIRANGA NORTE|CENTRO|CARAGUATATUBA",
+                                      "AVENIDA IPIRANGA - DE 201 A 900|CENTRO|SÃO PAULO"};
+        QTest::newRow("the bigger city's street, its stretches together")
+            << ipiranga << "AV IPIRANGA" << std::vector<int>{1, 3, 5, 0, 4};
+        QTest::newRow("the street with more CEPs")
+            << QStringList{"RUA FLORES|A|CIDADE", "AVENIDA FLORES - LADO PAR|A|CIDADE",
+                           "AVENIDA FLORES - LADO ÍMPAR|B|CIDADE"}
+            << "flores" << std::vector<int>{1, 2, 0};
+        // The exact search's rows whose text it hits only inside words take their rank, or come last.
+        QTest::newRow("whole words before pieces of words")
+            << QStringList{"RUA BEIJA-FLOR DAS LARANJEIRAS|X|RIO", "RUA DAS LARANJEIRAS|Y|RIO"}
+            << "R DAS LARANJEIRAS" << std::vector<int>{1, 0};
+        QTest::newRow("a piece the words do not find comes last")
+            << QStringList{"RUA AUGUSTA", "UAU AUGUSTA"} << "UA AUG" << std::vector<int>{1, 0};
+        QTest::newRow("a hit in a note is no word start")
+            << QStringList{"BECO QUATRO (AV ASSIS BRASIL)|A|PORTO ALEGRE", "AVENIDA ASSIS BRASIL|A|PORTO ALEGRE"}
+            << "AV ASSIS BRASIL" << std::vector<int>{1, 0};
+        // What clerks type.
+        const QStringList clerks = {"AVENIDA T 63|SETOR BUENO|GOIÂNIA", "RODOVIA BR-116|CENTRO|TERESÓPOLIS",
+                                    "AVENIDA T-63|SETOR OESTE|GOIÂNIA", "RUA D'ÁVILA REBOUÇAS|A|B",
+                                    "RUA DAVID|A|B", "AVENIDA JÚLIO PRESTES JÚNIOR|A|B"};
+        QTest::newRow("letters and digits together") << clerks << "AV T63" << std::vector<int>{0, 2};
+        QTest::newRow("a hyphen between them") << clerks << "AV T-63" << std::vector<int>{0, 2};
+        QTest::newRow("a blank for a hyphen") << clerks << "ROD BR 116" << std::vector<int>{1};
+        QTest::newRow("an apostrophe left out") << clerks << "R DAVILA" << std::vector<int>{3};
+        QTest::newRow("JR") << clerks << "AV JULIO PRESTES JR" << std::vector<int>{5};
+        QTest::newRow("a number whole before one it starts")
+            << QStringList{"RUA DEZ DE MAIO|CENTRO|CONTAGEM", "RUA TREZE DE MAIO|CENTRO|CONTAGEM",
+                           "RUA PRIMEIRO DE MAIO|CENTRO|CONTAGEM"}
+            << "R 1 DE MAIO CONTAGEM" << std::vector<int>{2, 0, 1};
+        QTest::newRow("a typo after the others")
+            << QStringList{"RUA SANTOS DUMON|A|B", "RUA SANTOS DUMONT|A|B"} << "R SANTOS DUMONT"
+            << std::vector<int>{1, 0};
     }
     void order()
     {

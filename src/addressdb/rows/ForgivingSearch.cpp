@@ -141,6 +141,45 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
         hits.push_back({words[i], qualities[i]});
 }
 
+namespace {
+
+// Whether `a` becomes `b` by one letter changed, dropped, added, or two side by side swapped.
+bool oneLetterApart(std::string_view a, std::string_view b)
+{
+    if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    if (i == b.size()) return false; // the same
+    if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
+    if (a.substr(i + 1) == b.substr(i + 1)) return true;
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+} // namespace
+
+void ForgivingSearch::addTypoHits(const TypedWord& typed, std::vector<Hit>& hits) const
+{
+    const std::string& t = typed.text;
+    if (typed.number || t.size() < kTyposFrom || t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+        return;
+    const StreetIndex& index = *m_index;
+    const std::vector<uint32_t>& ends = index.wordEnds();
+    const std::string_view words = index.words();
+    const std::size_t count = hits.size();
+    for (std::size_t w = 0; w + 1 < ends.size(); ++w) {
+        const std::size_t size = ends[w + 1] - ends[w];
+        if (size + 1 < t.size() || size > t.size() + 1) continue;
+        if (!oneLetterApart(t, words.substr(ends[w], size))) continue;
+        const auto word = static_cast<uint32_t>(w);
+        if (std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(count),
+                        [&](const Hit& h) { return h.word == word; }))
+            continue; // found as it is
+        hits.push_back({word, 3, true});
+    }
+}
+
 bool ForgivingSearch::narrowsHits(const TypedWord& typed, const TypedWord& shorter)
 {
     // Both looked for inside words, with no other form: every word that holds the longer, or whose
@@ -241,12 +280,14 @@ void ForgivingSearch::readStates(WordHits& word, std::size_t typedIndex)
     // The better of a word's two hits is in its mask.
     forEachWordHit(word, true, [&](uint32_t w) {
         const uint32_t mask = m_mask[w];
-        const uint8_t quality = (mask & bit << 20) ? 3 : (mask & bit << 10) ? 2 : 1;
-        const uint8_t started = quality >= 2 ? 4 : 0;
+        const bool typo = (m_typo[w] & bit) != 0;
+        const uint8_t quality = typo ? 0 : (mask & bit << 20) ? 3 : (mask & bit << 10) ? 2 : 1;
+        const uint8_t started = (mask & bit << 10) ? 4 : 0;
+        const uint8_t kind = typo ? 0x80 : 0x40;
         m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) {
             const uint8_t was = states[row];
-            const uint8_t count = (was & 0xFC) == 0xFC ? 0xFC : static_cast<uint8_t>((was & 0xFC) + started);
-            states[row] = static_cast<uint8_t>(count | std::max<uint8_t>(was & 3, quality));
+            const uint8_t count = (was & 0x3C) == 0x3C ? 0x3C : static_cast<uint8_t>((was & 0x3C) + started);
+            states[row] = static_cast<uint8_t>((was & 0xC0) | kind | count | std::max<uint8_t>(was & 3, quality));
         });
     });
     word.rows.stateRead = true;
@@ -307,6 +348,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         const auto rows = static_cast<std::size_t>(index->rowCount());
         m_mask.assign(words, 0);
         m_lastMask.assign(words, 0);
+        m_typo.assign(words, 0);
         m_hitWords.clear();
         m_lastHitWords.clear();
         m_hitBits.assign((words + 63) / 64, 0);
@@ -339,6 +381,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
             refineHits(m_words.back().typed, shorter->words, m_words.back().hits);
         else
             findHits(m_words.back().typed, m_words.back().hits);
+        addTypoHits(m_words.back().typed, m_words.back().hits);
         keepWords(m_words.back());
     }
     // The rows read for words no longer typed serve the next new ones.
@@ -346,6 +389,8 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         if (gone.rows.street.empty() || m_spareRows.size() >= kSpareRows) continue;
         m_spareRows.push_back(std::move(gone.rows));
     }
+    for (uint32_t w : m_hitWords)
+        m_typo[w] = 0;
     // The mask of two texts ago becomes this one's: only its words hit need clearing.
     std::swap(m_mask, m_lastMask);
     std::swap(m_hitWords, m_lastHitWords);
@@ -362,6 +407,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
                 m_hitBits[h.word >> 6] |= uint64_t{1} << (h.word & 63);
             }
             m_mask[h.word] |= bit | (h.quality >= 2 ? bit << 10 : 0) | (h.quality == 3 ? bit << 20 : 0);
+            if (h.typo) m_typo[h.word] |= static_cast<uint16_t>(bit);
         }
     }
 
@@ -478,7 +524,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
                         m_placeAny[block * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= uint32_t{1} << i;
             }
         }
-        const Scan scan{*m_index, m_mask.data(), m_hitBits.data(), m_placeAny.data(),
+        const Scan scan{*m_index, m_mask.data(), m_typo.data(), m_hitBits.data(), m_placeAny.data(),
                         (uint32_t{1} << m_lastWordCount) - 1, exact, candidates};
         const int wanted = static_cast<int>(notExact / kRowsPerThread);
         const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(wanted, scanCores()), 1,
@@ -506,10 +552,10 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
     return m_found;
 }
 
-uint8_t ForgivingSearch::rankOf(uint32_t bits, int leftOver, uint32_t all)
+uint8_t ForgivingSearch::rankOf(uint32_t bits, int leftOver, uint32_t all, bool typo)
 {
     const uint32_t any = bits & kAnyBits;
-    const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
+    const int tier = typo ? 3 : (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
     // Then fewer street words left over; then fewer typed words the street lacks (its district or
     // city has them): a city's name typed after the street may hold words of other streets.
     int lacks = 0;
@@ -633,14 +679,18 @@ void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* ou
             for (uint64_t passing = m_passingBits[block]; passing != 0; passing &= passing - 1) {
                 const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
                 uint32_t bits = 0;
+                bool typo = false;
                 int started = startedTwice ? -startedTwice[row] : 0;
                 for (std::size_t i = 0; i < n; ++i) {
                     const uint8_t state = states[i][row];
-                    const uint32_t quality = state & 3u, bit = uint32_t{1} << i;
+                    // On the street only but for a typo: taken as whole, ranked after the others.
+                    const bool typoOnly = (state & 0xC0) == 0x80;
+                    typo |= typoOnly;
+                    const uint32_t quality = typoOnly ? 3u : state & 3u, bit = uint32_t{1} << i;
                     bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
-                    started += state >> 2;
+                    started += (state >> 2) & 15;
                 }
-                const uint8_t rank = rankOf(bits, wordCounts[row] - started, all);
+                const uint8_t rank = rankOf(bits, wordCounts[row] - started, all, typo);
                 outRows[at] = static_cast<uint32_t>(row);
                 outRanks[at++] = rank;
                 ++range.perRank[rank];
@@ -721,13 +771,17 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
             if (count < words.size()) words[count++] = w;
         }
         if ((anyHit & 1) == 0) return;
-        uint32_t bits = 0;
+        uint32_t bits = 0, typos = 0;
         int leftOver = 0; // a typed word found inside a word leaves it over still
         for (std::size_t i = 0; i < count; ++i) {
-            const uint32_t m = mask[words[i]];
-            bits |= m;
+            const uint32_t m = mask[words[i]], t = typo[words[i]];
+            bits |= m & ~(t | t << 10 | t << 20); // as it is
+            typos |= t;
             leftOver += (m & kStartBits) == 0;
         }
+        // On the street only but for a typo: taken as whole, ranked after the others.
+        const uint32_t typoOnly = typos & ~bits & kAnyBits;
+        bits |= typoOnly | typoOnly << 10 | typoOnly << 20;
         if (bits == 0) return;
         const uint32_t notInStreet = all & ~bits & kAnyBits;
         if (notInStreet != 0) {
@@ -735,7 +789,7 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
             if (row < runs[run] || row >= runs[run + 1]) run = index.runOf(row);
             if ((notInStreet & ~placeAny[runPlaces[run]]) != 0) return;
         }
-        keep(row, rankOf(bits, leftOver, all));
+        keep(row, rankOf(bits, leftOver, all, typoOnly != 0));
     };
     // Each row's street words are read, and the rows tested are scattered (the exact search's
     // rows between them): each would wait for memory. They are tested 16 behind, where their

@@ -58,19 +58,21 @@ private:
     static constexpr std::size_t kMaxWords = 10; // words typed beyond these are not looked for
     static constexpr uint32_t kAnyBits = (1u << kMaxWords) - 1;
     static constexpr uint32_t kStartBits = kAnyBits << 10;
-    // 3 tiers of 0-14 words left over, each with 0-3 words not in the street.
-    static constexpr std::size_t kTierRanks = 15 * 4, kRanks = 3 * kTierRanks;
+    // 4 tiers (the last: typos) of 0-14 words left over, each with 0-3 words not in the street.
+    static constexpr std::size_t kTierRanks = 15 * 4, kRanks = 4 * kTierRanks;
 
-    // Where a typed word matches the index's words: (word, 1 inside / 2 start / 3 whole).
+    // Where a typed word matches the index's words: (word, 1 inside / 2 start / 3 whole); `typo`:
+    // the word whole but for one letter wrong, missing, extra or swapped (taken as whole).
     struct Hit {
         uint32_t word;
         uint8_t quality;
+        bool typo = false;
     };
     // What a typed word is in each row, once the search has read the rows of its hits: a bit per
     // row whose street it matches; read when more than one word is typed, a bit per row whose
     // district or city it matches; and, read when the rows are ranked, a byte per row: the best
-    // quality of the word on the row's street words (bits 0-1) and how many of them it starts
-    // (bits 2-7).
+    // quality of the word on the row's street words (bits 0-1), how many of them it starts (bits
+    // 2-5), whether it is one of them but for a typo only (bit 7 without bit 6).
     struct RowsRead {
         std::vector<uint64_t> street, place; // street empty until read
         std::vector<uint8_t> state;          // sized with `street`, so that ranking takes no memory
@@ -98,14 +100,18 @@ private:
     void readStates(WordHits& word, std::size_t typedIndex);
     void readPlaceRows(WordHits& word); // once its places are read
     void findHits(const TypedWord& typed, std::vector<Hit>& hits) const;
+    // Adds the words that `typed` is but for one letter (a word of kTyposFrom letters or more).
+    void addTypoHits(const TypedWord& typed, std::vector<Hit>& hits) const;
+    static constexpr std::size_t kTyposFrom = 5;
     // The hits of `typed` among `wider`, the words hit by a word it narrows (narrowsHits).
     void refineHits(const TypedWord& typed, const std::vector<uint32_t>& wider, std::vector<Hit>& hits) const;
     static bool narrowsHits(const TypedWord& typed, const TypedWord& shorter);
     static constexpr std::size_t kInsideFrom = 3; // letters typed from which words inside others count
 
     // A row's rank from its street words' masks together (`bits`), how many of its street words
-    // are left over, and `all`, a bit per typed word.
-    static uint8_t rankOf(uint32_t bits, int leftOver, uint32_t all);
+    // are left over, and `all`, a bit per typed word; `typo`: some typed word is on it only but
+    // for a typo, which ranks it after all others.
+    static uint8_t rankOf(uint32_t bits, int leftOver, uint32_t all, bool typo);
 
     // What one thread finds in its range of the rows tested, when each row's street words are
     // read: the rows in order, their ranks.
@@ -119,6 +125,7 @@ private:
     struct Scan {
         const StreetIndex& index;
         const uint32_t* mask;
+        const uint16_t* typo;
         const uint64_t* hit; // a bit per word: mask not 0
         const uint32_t* placeAny;
         uint32_t all; // one bit per typed word
@@ -167,6 +174,7 @@ private:
     // Per index word, one bit per typed word: matched at all (bits 0-9), at least as a start
     // (10-19), whole (20-29); in one word, as a street's words are read together.
     std::vector<uint32_t> m_mask, m_lastMask;
+    std::vector<uint16_t> m_typo; // per index word, a bit per typed word it is a typo of (this text's)
     std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
     std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
     std::vector<uint64_t> m_seen;                     // a bit per word, for keepWords (0 between calls)
