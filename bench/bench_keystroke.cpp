@@ -33,7 +33,8 @@
 
 namespace {
 
-const char* const kWords[] = {"RUA DA", "MARIA ", "PAULIS"};
+// The last as clerks type it: the exact search finds none of its rows.
+const char* const kWords[] = {"RUA DA", "MARIA ", "PAULIS", "AV PAU"};
 const char* const kCep = "01310100";
 
 // All rows of a store as a plain table model, cells read as QStrings.
@@ -229,6 +230,21 @@ void BM_ForgivingKeystroke(benchmark::State& state)
                [&] { return k.forgiving.recordCount(); });
 }
 
+// The same, with the rows the forgiving search adds ranked too, as when the exact search's rows do
+// not fill the grid: all of them, at once (the grid asks for one past the exact ones).
+void BM_ForgivingRanked(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(1));
+    const auto apply = ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid);
+    timeChange(state, typed(state, length - 1), typed(state, length),
+               [&](const QString& text) {
+                   apply(text);
+                   if (k.forgiving.recordCount() > 0) benchmark::DoNotOptimize(k.forgiving.storeRow(k.forgiving.recordCount() - 1));
+               },
+               [&] { return k.forgiving.recordCount(); });
+}
+
 void BM_ProxyFilter(benchmark::State& state)
 {
     Keystrokes& k = fixture();
@@ -354,7 +370,7 @@ void BM_ForgivingTexts(benchmark::State& state)
 
 void streetArgs(benchmark::internal::Benchmark* b)
 {
-    b->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 5, 6}});
+    b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}});
 }
 
 void settings(benchmark::internal::Benchmark* b)
@@ -367,6 +383,7 @@ void settings(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_StreetFilter)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyFilter)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ForgivingKeystroke)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_ForgivingRanked)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
@@ -377,5 +394,5 @@ BENCHMARK(BM_PeakMemory)->Iterations(1);
 BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_StreetFilter/", "BM_ProxyFilter/"}, {"BM_StreetKeystroke/", "BM_ProxyKeystroke/"},
-                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
+                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"}, {"BM_ForgivingRanked/", "BM_StreetKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
                      {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})

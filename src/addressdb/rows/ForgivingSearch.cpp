@@ -210,17 +210,21 @@ void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<uint3
 
 void ForgivingSearch::keepWords(WordHits& word)
 {
-    // A word may be hit twice (by both forms, as itself and by its spelling key).
-    for (const Hit& h : word.hits)
-        m_seen[h.word >> 6] |= uint64_t{1} << (h.word & 63);
+    // A word may be hit twice (by both forms, as itself and by its spelling key). The words it is
+    // but for a typo come after the others (they name no district or city).
     word.words.clear();
     word.rowBytes = 0;
-    for (std::size_t block = 0; block < m_seen.size(); ++block)
-        for (uint64_t seen = std::exchange(m_seen[block], 0); seen != 0; seen &= seen - 1) {
-            const auto w = static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(seen)));
-            word.words.push_back(w);
-            word.rowBytes += m_index->rowsOfBytes(w);
-        }
+    for (const bool typos : {false, true}) {
+        for (const Hit& h : word.hits)
+            if (h.typo == typos) m_seen[h.word >> 6] |= uint64_t{1} << (h.word & 63);
+        for (std::size_t block = 0; block < m_seen.size(); ++block)
+            for (uint64_t seen = std::exchange(m_seen[block], 0); seen != 0; seen &= seen - 1) {
+                const auto w = static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(seen)));
+                word.words.push_back(w);
+                word.rowBytes += m_index->rowsOfBytes(w);
+            }
+        if (!typos) word.placeWords = word.words.size();
+    }
 }
 
 template <typename Read>
@@ -296,8 +300,8 @@ void ForgivingSearch::readStates(WordHits& word, std::size_t typedIndex)
 void ForgivingSearch::readPlaces(WordHits& word)
 {
     word.places.assign((static_cast<std::size_t>(m_index->placeCount()) + 63) / 64, 0);
-    for (const uint32_t w : word.words)
-        m_index->placesOf(w).forEachTotal(0, [&](uint32_t place) {
+    for (std::size_t i = 0; i < word.placeWords; ++i)
+        m_index->placesOf(word.words[i]).forEachTotal(0, [&](uint32_t place) {
             word.places[place >> 6] |= uint64_t{1} << (place & 63);
         });
 }
@@ -355,7 +359,6 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         m_seen.assign((words + 63) / 64, 0);
         m_exactBits.assign((rows + 63) / 64, 0);
         m_passingBits.assign((rows + 63) / 64, 0);
-        m_startedTwice.assign(rows, 0);
         m_rowRanks.assign(rows, kNoRank);
         m_spareRows.clear();
         m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
@@ -376,7 +379,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         // A word typed one letter further (or more) matches only words its start matched.
         auto shorter = std::find_if(m_lastWords.begin(), m_lastWords.end(),
                                     [&](const WordHits& w) { return narrowsHits(t, w.typed); });
-        m_words.push_back({std::move(t), {}, {}, 0, {}, {}});
+        m_words.push_back({std::move(t), {}, {}, 0, 0, {}, {}});
         if (shorter != m_lastWords.end())
             refineHits(m_words.back().typed, shorter->words, m_words.back().hits);
         else
@@ -445,13 +448,6 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         allBytes += w.rowBytes;
         if (w.rows.street.empty()) newBytes += w.rowBytes;
         if (m_lastWordCount > 1 && w.rows.place.empty()) ++newPlaces;
-    }
-    // A street word started by two typed words is one word started, not two.
-    m_startedTwiceWords.clear();
-    for (uint32_t w : m_hitWords) {
-        if (std::popcount((m_mask[w] >> 10) & kAnyBits) < 2) continue;
-        m_startedTwiceWords.push_back(w);
-        newBytes += m_index->rowsOfBytes(w);
     }
     const std::size_t looked = std::min(allBytes, rowCount) > exact.size() ? std::min(allBytes, rowCount) - exact.size() : 0;
     const std::size_t notExact = tested > exact.size() ? tested - exact.size() : 0;
@@ -621,10 +617,6 @@ void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
     // Each typed word's byte per row, read once while it stays typed.
     for (std::size_t i = 0; i < m_lastWords.size(); ++i)
         if (!m_lastWords[i].rows.stateRead) readStates(m_lastWords[i], i);
-    for (uint32_t w : m_startedTwiceWords) {
-        const auto more = static_cast<uint8_t>(std::popcount((m_mask[w] >> 10) & kAnyBits) - 1);
-        m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) { m_startedTwice[row] += more; });
-    }
     // Ranges of blocks with about as many rows found each, a thread each.
     const std::size_t wanted = m_threads > 0 ? static_cast<std::size_t>(m_threads)
                                              : std::min(m_found / kRankedPerThread, static_cast<std::size_t>(scanCores()));
@@ -652,7 +644,6 @@ void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
         for (std::size_t p = 0; p < used; ++p)
             rankFound(ranges[p], rows, ranks);
     }
-    if (!m_startedTwiceWords.empty()) std::fill(m_startedTwice.begin(), m_startedTwice.end(), 0);
 
     placeByUse(out, rankStarts(out.size(), std::span<const RankRange>(ranges.data(), used)), [&](const auto& place) {
         for (std::size_t i = 0; i < m_found; ++i)
@@ -667,7 +658,6 @@ void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* ou
     std::array<const uint8_t*, kMaxWords> states{};
     for (std::size_t i = 0; i < words; ++i)
         states[i] = m_lastWords[i].rows.state.data();
-    const uint8_t* startedTwice = m_startedTwiceWords.empty() ? nullptr : m_startedTwice.data();
     const uint8_t* wordCounts = m_index->streetWordCounts();
     const uint32_t all = (uint32_t{1} << words) - 1;
     std::size_t at = range.at;
@@ -680,7 +670,7 @@ void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* ou
                 const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
                 uint32_t bits = 0;
                 bool typo = false;
-                int started = startedTwice ? -startedTwice[row] : 0;
+                int started = 0; // typed words that are or start a street word
                 for (std::size_t i = 0; i < n; ++i) {
                     const uint8_t state = states[i][row];
                     // On the street only but for a typo: taken as whole, ranked after the others.
@@ -688,7 +678,7 @@ void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* ou
                     typo |= typoOnly;
                     const uint32_t quality = typoOnly ? 3u : state & 3u, bit = uint32_t{1} << i;
                     bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
-                    started += (state >> 2) & 15;
+                    started += (state & 0x3C) != 0;
                 }
                 const uint8_t rank = rankOf(bits, wordCounts[row] - started, all, typo);
                 outRows[at] = static_cast<uint32_t>(row);
@@ -772,17 +762,18 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
         }
         if ((anyHit & 1) == 0) return;
         uint32_t bits = 0, typos = 0;
-        int leftOver = 0; // a typed word found inside a word leaves it over still
         for (std::size_t i = 0; i < count; ++i) {
             const uint32_t m = mask[words[i]], t = typo[words[i]];
             bits |= m & ~(t | t << 10 | t << 20); // as it is
             typos |= t;
-            leftOver += (m & kStartBits) == 0;
         }
         // On the street only but for a typo: taken as whole, ranked after the others.
         const uint32_t typoOnly = typos & ~bits & kAnyBits;
         bits |= typoOnly | typoOnly << 10 | typoOnly << 20;
         if (bits == 0) return;
+        // The street words no typed word is or starts (a typed word found inside a word leaves it
+        // over still).
+        const int leftOver = index.streetWordCounts()[row] - std::popcount((bits & kStartBits) >> 10);
         const uint32_t notInStreet = all & ~bits & kAnyBits;
         if (notInStreet != 0) {
             // The rows come in order: the run of the row before, or one after it.

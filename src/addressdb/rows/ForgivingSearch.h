@@ -21,7 +21,7 @@ class StreetIndex;
 //
 // The rows that pass are ranked by their street's name: every typed word the street has whole
 // before any only started, those before any found inside another word; then fewer street words
-// left over (none of the typed words is or starts them); then those that need fewer words of the
+// left over (its words but as many as the typed words that are or start one); then those that need fewer words of the
 // district or city before those that need more; then the order of use (StreetIndex::rowsByUse).
 class ForgivingSearch {
 public:
@@ -83,8 +83,9 @@ private:
     struct WordHits {
         TypedWord typed;
         std::vector<Hit> hits;
-        std::vector<uint32_t> words; // those hit, once each, in the order of their numbers
+        std::vector<uint32_t> words; // those hit, once each, in the order of their numbers, the typos last
         std::size_t rowBytes = 0;    // of their rows
+        std::size_t placeWords = 0;  // the words but the typos, first in `words`
         // A bit per place whose district or city it matches, read when more than one word is typed.
         std::vector<uint64_t> places;
         RowsRead rows;
@@ -179,13 +180,9 @@ private:
     std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
     std::vector<uint64_t> m_seen;                     // a bit per word, for keepWords (0 between calls)
     // When the search reads the typed words' rows: the exact search's rows, a bit each (all 0
-    // between searches); per row how many of its street words more than one typed word starts,
-    // past the first (all 0 but while ranking), from the words so started; the memory of rows read
-    // for words no longer typed, for the next new ones (fresh memory costs more in page faults
-    // than the reading).
+    // between searches); the memory of rows read for words no longer typed, for the next new ones
+    // (fresh memory costs more in page faults than the reading).
     std::vector<uint64_t> m_exactBits;
-    std::vector<uint8_t> m_startedTwice;
-    std::vector<uint32_t> m_startedTwiceWords;
     std::vector<RowsRead> m_spareRows;
     std::vector<uint8_t> m_rowRanks; // per row, while ranking many: its rank, else kNoRank
     static constexpr std::size_t kSpareRows = 2;
