@@ -243,11 +243,13 @@ bool FilteredRows::startsAWord(std::string_view text, std::string_view literal)
         const auto u = static_cast<unsigned char>(c);
         return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80 || u == '\'';
     };
-    if (literal.empty() || !inWord(literal.front())) return true;
+    if (literal.empty() || !inWord(literal.front()) || text.starts_with(literal)) return true; // the most
     // In the name: not in its stretch or side, nor in a note in brackets after it.
+    std::size_t at = text.find(literal, 1);
+    if (at == std::string_view::npos) return false;
     const std::size_t nameEnd = std::min(text.find(" - "), text.find(" ("));
-    for (std::size_t at = text.find(literal); at < nameEnd; at = text.find(literal, at + 1))
-        if (at == 0 || !inWord(text[at - 1])) return true;
+    for (; at < nameEnd; at = text.find(literal, at + 1))
+        if (!inWord(text[at - 1])) return true;
     return false;
 }
 

@@ -165,18 +165,20 @@ void ForgivingSearch::addTypoHits(const TypedWord& typed, std::vector<Hit>& hits
     if (typed.number || t.size() < kTyposFrom || t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
         return;
     const StreetIndex& index = *m_index;
-    const std::vector<uint32_t>& ends = index.wordEnds();
-    const std::string_view words = index.words();
     const std::size_t count = hits.size();
-    for (std::size_t w = 0; w + 1 < ends.size(); ++w) {
-        const std::size_t size = ends[w + 1] - ends[w];
-        if (size + 1 < t.size() || size > t.size() + 1) continue;
-        if (!oneLetterApart(t, words.substr(ends[w], size))) continue;
-        const auto word = static_cast<uint32_t>(w);
-        if (std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(count),
-                        [&](const Hit& h) { return h.word == word; }))
-            continue; // found as it is
-        hits.push_back({word, 3, true});
+    // Among the words that start with its first letter or its second (its first two swapped, or
+    // the first left out): a clerk seldom mistypes the first letter, and the whole index is read
+    // in a keystroke's time otherwise.
+    for (const std::string_view start : {std::string_view(t).substr(0, 1), std::string_view(t).substr(1, 1)}) {
+        const auto [first, end] = index.startingWith(start, false);
+        for (const uint32_t* w = first; w != end; ++w) {
+            const std::string_view word = index.word(static_cast<int>(*w));
+            if (word.size() + 1 < t.size() || word.size() > t.size() + 1 || !oneLetterApart(t, word)) continue;
+            if (std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(count),
+                            [&](const Hit& h) { return h.word == *w; }))
+                continue; // found as it is
+            hits.push_back({*w, 3, true});
+        }
     }
 }
 
