@@ -37,10 +37,12 @@ std::string firstRow(const addressdb::FilteredRows& rows, const Line& line)
 {
     const addressdb::RowStore& store = rows.store();
     const int street = store.columnIndex("LOGRADOURO"), city = store.columnIndex("CIDADE");
-    const std::string wanted = addressdb::foldForSearch(line.street), town = addressdb::foldForSearch(line.city);
+    const std::string wanted = addressdb::foldForSearch(line.street),
+                      town = addressdb::foldForSearch(line.city);
     for (int i = 0; i < rows.recordCount(); ++i) {
         const int r = rows.storeRow(i);
-        if (store.isNull(r, street) || nameOf(addressdb::foldForSearch(store.text(r, street))) != wanted) continue;
+        if (store.isNull(r, street) || nameOf(addressdb::foldForSearch(store.text(r, street))) != wanted)
+            continue;
         if (!town.empty() && (store.isNull(r, city) || addressdb::foldForSearch(store.text(r, city)) != town))
             continue;
         return std::to_string(i + 1);
@@ -100,7 +102,8 @@ int main(int argc, char** argv)
         for (addressdb::FilteredRows* q : {&exact, &forgiving})
             q->setFiltered(true);
         for (const Line& line : byUf[uf]) {
-            const QString pattern = QStringLiteral("%") + QString::fromStdString(line.typed) + QStringLiteral("%");
+            const QString pattern =
+                QStringLiteral("%") + QString::fromStdString(line.typed) + QStringLiteral("%");
             exact.setFilter(QStringLiteral("LOGRADOURO"), pattern);
             forgiving.setFilter(QStringLiteral("LOGRADOURO"), pattern);
             const std::string row = firstRow(forgiving, line);
@@ -108,13 +111,15 @@ int main(int argc, char** argv)
             if (row == "1") ++first;
             if (row != "-" && std::stoi(row) <= 5) ++topFive;
             std::printf("| %s | `%s` | %s%s%s | %d | %s | %d | %s |\n", uf.c_str(), line.typed.c_str(),
-                        line.street.c_str(), line.city.empty() ? "" : ", ", line.city.c_str(), exact.recordCount(),
-                        firstRow(exact, line).c_str(), forgiving.recordCount(), row.c_str());
+                        line.street.c_str(), line.city.empty() ? "" : ", ", line.city.c_str(),
+                        exact.recordCount(), firstRow(exact, line).c_str(), forgiving.recordCount(),
+                        row.c_str());
             if (std::getenv("CEPTARN_TABLE_TOP") && row != "1")
                 for (int i = 0; i < std::min(3, forgiving.recordCount()); ++i) {
                     const addressdb::RowStore& store = forgiving.store();
                     const int r = forgiving.storeRow(i);
-                    std::printf("    %s / %s\n", std::string(store.text(r, store.columnIndex("LOGRADOURO"))).c_str(),
+                    std::printf("    %s / %s\n",
+                                std::string(store.text(r, store.columnIndex("LOGRADOURO"))).c_str(),
                                 std::string(store.text(r, store.columnIndex("CIDADE"))).c_str());
                 }
         }

@@ -138,11 +138,15 @@ void FilteredRows::applyFilter(const Filter& filter)
         }
         const std::string& literal = pattern.literal();
         // A letter or two hit inside words too often to be told apart.
-        const bool split = literal.size() >= kInsideFrom;
+        bool split = literal.size() >= kInsideFrom;
         std::vector<uint32_t>& exact = split ? m_exactAll : m_passing;
         matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, exact);
         m_pieces.clear();
-        if (split) {
+        if (split && exact.size() > kSplitUpTo) {
+            // So many rows that the first screens are the same either way: not worth the time.
+            std::swap(m_passing, m_exactAll);
+            split = false;
+        } else if (split) {
             m_passing.clear();
             for (const uint32_t row : exact)
                 (startsAWord(m_store.text(static_cast<int>(row), column), literal) ? m_passing : m_pieces).push_back(row);
@@ -244,12 +248,12 @@ bool FilteredRows::startsAWord(std::string_view text, std::string_view literal)
         return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80 || u == '\'';
     };
     if (literal.empty() || !inWord(literal.front()) || text.starts_with(literal)) return true; // the most
-    // In the name: not in its stretch or side, nor in a note in brackets after it.
-    std::size_t at = text.find(literal, 1);
-    if (at == std::string_view::npos) return false;
-    const std::size_t nameEnd = std::min(text.find(" - "), text.find(" ("));
-    for (; at < nameEnd; at = text.find(literal, at + 1))
-        if (!inWord(text[at - 1])) return true;
+    for (std::size_t at = text.find(literal, 1); at != std::string_view::npos; at = text.find(literal, at + 1)) {
+        if (inWord(text[at - 1])) continue;
+        // In the name: not in its stretch or side, nor in a note in brackets after it.
+        const std::string_view before = text.substr(0, at);
+        return before.find(" - ") == std::string_view::npos && before.find(" (") == std::string_view::npos;
+    }
     return false;
 }
 

@@ -40,7 +40,8 @@ void StreetIndexBuilder::release(RowStore rows)
 {
     auto kept = std::make_shared<RowStore>(std::move(rows));
     // Freed with the event, on the thread, after the builds before it.
-    QMetaObject::invokeMethod(m_worker, [kept = std::move(kept)] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [kept = std::move(kept)] {}, Qt::QueuedConnection);
 }
 
 } // namespace addressdb
