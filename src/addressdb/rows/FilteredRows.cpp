@@ -130,26 +130,31 @@ void FilteredRows::applyFilter(const Filter& filter)
         // the others the words find, ranked, those the text hits inside words among them; then
         // any of those the words do not find. The last result's exact rows are the ones a
         // narrowing pattern tests.
-        if (m_lastSplit) {
-            std::swap(m_previous, m_exactAll);
-        } else {
-            std::swap(m_previous, m_passing);
-            if (narrowing) m_previous.resize(m_exactCount);
+        // The two large lists take turns, so that neither is made afresh (its pages cost more
+        // than the search); the exact rows when told apart are few.
+        std::swap(m_previous, m_passing);
+        if (narrowing) {
+            if (m_lastSplit)
+                m_previous.assign(m_exactAll.begin(), m_exactAll.end());
+            else
+                m_previous.resize(m_exactCount);
         }
         const std::string& literal = pattern.literal();
-        // A letter or two hit inside words too often to be told apart.
-        bool split = literal.size() >= kInsideFrom;
-        std::vector<uint32_t>& exact = split ? m_exactAll : m_passing;
-        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, exact);
+        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
         m_pieces.clear();
-        if (split && exact.size() > kSplitUpTo) {
-            // So many rows that the first screens are the same either way: not worth the time.
-            std::swap(m_passing, m_exactAll);
-            split = false;
-        } else if (split) {
-            m_passing.clear();
-            for (const uint32_t row : exact)
-                (startsAWord(m_store.text(static_cast<int>(row), column), literal) ? m_passing : m_pieces).push_back(row);
+        // A letter or two hit inside words too often to be told apart; so many rows that the first
+        // screens are the same either way are not worth the time.
+        const bool split = literal.size() >= kInsideFrom && m_passing.size() <= kSplitUpTo;
+        if (split) {
+            m_exactAll.assign(m_passing.begin(), m_passing.end());
+            std::size_t kept = 0;
+            for (const uint32_t row : m_exactAll) {
+                if (startsAWord(m_store.text(static_cast<int>(row), column), literal))
+                    m_passing[kept++] = row;
+                else
+                    m_pieces.push_back(row);
+            }
+            m_passing.resize(kept);
         }
         m_lastSplit = split;
         m_exactCount = m_passing.size();
@@ -248,7 +253,10 @@ bool FilteredRows::startsAWord(std::string_view text, std::string_view literal)
         return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80 || u == '\'';
     };
     if (literal.empty() || !inWord(literal.front()) || text.starts_with(literal)) return true; // the most
-    for (std::size_t at = text.find(literal, 1); at != std::string_view::npos; at = text.find(literal, at + 1)) {
+    if (text.size() <= literal.size()) return false;
+    const char* const end = text.data() + text.size();
+    for (const char* hit = findSubstring(text.data() + 1, end, literal); hit; hit = findSubstring(hit + 1, end, literal)) {
+        const auto at = static_cast<std::size_t>(hit - text.data());
         if (inWord(text[at - 1])) continue;
         // In the name: not in its stretch or side, nor in a note in brackets after it.
         const std::string_view before = text.substr(0, at);
