@@ -117,7 +117,7 @@ private:
     // Whether the text typed hits a word at its start in `text`, or only inside words.
     static bool startsAWord(std::string_view text, std::string_view literal);
     static constexpr std::size_t kInsideFrom = 3; // letters typed from which the two are told apart
-    static constexpr std::size_t kSplitUpTo = 50000; // ... and up to as many exact rows
+    static constexpr std::size_t kSplitUpTo = 5000; // ... and up to as many exact rows
     // The exact search's rows when told apart (m_lastSplit), and those it hits only inside words
     // that the forgiving search does not find, shown last.
     std::vector<uint32_t> m_exactAll;
