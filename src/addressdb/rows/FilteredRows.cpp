@@ -176,6 +176,8 @@ void FilteredRows::setForgiving(bool on)
 {
     if (on == m_forgiving) return;
     m_forgiving = on;
+    // Its thread is started now, not while the first rows wait to be shown.
+    if (on) startBuilder();
     if (on && m_open) addFormsIfMissing();
     m_lastPattern.reset();
     if (m_open && m_filtered) refilter();
@@ -189,14 +191,18 @@ void FilteredRows::addFormsIfMissing()
         addStreetSearchForms(m_store, street); // a few milliseconds
         return;
     }
-    if (!m_builder) {
-        m_builder = std::make_unique<StreetIndexBuilder>();
-        connect(m_builder.get(), &StreetIndexBuilder::built, this, &FilteredRows::formsBuilt);
-    }
+    startBuilder();
     m_formsPending = true;
     m_formsSource = street;
     m_builder->build(++m_formsTicket, StreetIndex::columnsOf(m_store, street, m_store.columnIndex("BAIRRO"),
                                                              m_store.columnIndex("CIDADE")));
+}
+
+void FilteredRows::startBuilder()
+{
+    if (m_builder) return;
+    m_builder = std::make_unique<StreetIndexBuilder>();
+    connect(m_builder.get(), &StreetIndexBuilder::built, this, &FilteredRows::formsBuilt);
 }
 
 void FilteredRows::formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex> index)

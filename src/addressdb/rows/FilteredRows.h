@@ -87,6 +87,7 @@ private:
     void refilter(); // applies the filter, or shows every row when filtering is off
     void applyFilter(const Filter& filter);
     void addFormsIfMissing();
+    void startBuilder();
     void formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex> index);
     void showAllRows();
     void resetCurrentRow();
