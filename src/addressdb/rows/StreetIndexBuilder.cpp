@@ -13,35 +13,64 @@ StreetIndexBuilder::~StreetIndexBuilder()
 {
     m_thread.quit();
     m_thread.wait();
-    delete m_worker; // with the builds never started, and what they were to release
+    delete m_worker; // with the jobs never run, freed here with m_jobs
 }
 
 void StreetIndexBuilder::build(quint64 ticket, const StreetIndex::Columns& columns)
 {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, ticket, columns] {
-            std::shared_ptr<const StreetIndex> index;
-            try {
-                index = std::make_shared<const StreetIndex>(columns);
-            } catch (...) {
-                // No memory for it: the rows are searched exactly.
-            }
-            // This object outlives the thread (its destructor waits for it); the event is dropped
-            // if it is gone before the event loop gets to it.
-            QMetaObject::invokeMethod(
-                this, [this, ticket, index = std::move(index)] { Q_EMIT built(ticket, index); },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    post({ticket, columns, std::nullopt});
 }
 
 void StreetIndexBuilder::release(RowStore rows)
 {
-    auto kept = std::make_shared<RowStore>(std::move(rows));
-    // Freed with the event, on the thread, after the builds before it.
-    QMetaObject::invokeMethod(
-        m_worker, [kept = std::move(kept)] {}, Qt::QueuedConnection);
+    post({0, {}, std::move(rows)});
+}
+
+void StreetIndexBuilder::post(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    QMetaObject::invokeMethod(m_worker, [this] { runJobs(); }, Qt::QueuedConnection);
+}
+
+void StreetIndexBuilder::runJobs()
+{
+    for (;;) {
+        std::optional<Job> job;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_jobs.empty()) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        if (job->release) continue; // the rows are freed here, after the builds before them
+        std::shared_ptr<const StreetIndex> index;
+        try {
+            index = std::make_shared<const StreetIndex>(job->columns);
+        } catch (...) {
+            // No memory for it: the rows are searched exactly.
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_results.push_back({job->ticket, std::move(index)});
+        }
+        // This object outlives the thread (its destructor waits for it); the call is dropped if it
+        // is gone before its event loop gets to it.
+        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    }
+}
+
+void StreetIndexBuilder::deliver()
+{
+    std::deque<Result> results;
+    {
+        std::lock_guard lock(m_mutex);
+        results.swap(m_results);
+    }
+    for (Result& r : results)
+        Q_EMIT built(r.ticket, std::move(r.index));
 }
 
 } // namespace addressdb

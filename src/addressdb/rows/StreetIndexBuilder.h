@@ -6,13 +6,17 @@
 #include <QObject>
 #include <QThread>
 
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace addressdb {
 
 // Makes the forgiving search's index of a UF's rows on a thread of its own, so that the rows are
 // shown and searched exactly at once and the forgiving search joins when its index is in. Builds
-// run one after the other; each result comes back through the owner's event loop.
+// run one after the other; each result comes back through the owner's event loop. What goes
+// either way is handed over under a lock; the queued calls that say so carry nothing.
 class StreetIndexBuilder : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,22 @@ Q_SIGNALS:
     void built(quint64 ticket, std::shared_ptr<const StreetIndex> index);
 
 private:
+    struct Job {
+        quint64 ticket = 0;
+        StreetIndex::Columns columns;
+        std::optional<RowStore> release; // set: no build, these rows freed
+    };
+    struct Result {
+        quint64 ticket;
+        std::shared_ptr<const StreetIndex> index;
+    };
+    void post(Job job);
+    void runJobs();  // on m_thread
+    void deliver();  // on the owner's thread
+
+    std::mutex m_mutex;
+    std::deque<Job> m_jobs;       // to run, under m_mutex
+    std::deque<Result> m_results; // to deliver, under m_mutex
     QThread m_thread;
     QObject* m_worker; // lives on m_thread: the builds are its events
 };
