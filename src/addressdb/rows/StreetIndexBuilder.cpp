@@ -2,7 +2,12 @@
 
 namespace addressdb {
 
-StreetIndexBuilder::StreetIndexBuilder(QObject* parent) : QObject(parent), m_worker(new QObject)
+void StreetIndexWorker::runJobs()
+{
+    m_builder.runJobs();
+}
+
+StreetIndexBuilder::StreetIndexBuilder(QObject* parent) : QObject(parent), m_worker(new StreetIndexWorker(*this))
 {
     m_thread.setObjectName(QStringLiteral("street index"));
     m_worker->moveToThread(&m_thread);
@@ -32,7 +37,7 @@ void StreetIndexBuilder::post(Job job)
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
     }
-    QMetaObject::invokeMethod(m_worker, [this] { runJobs(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, "runJobs", Qt::QueuedConnection);
 }
 
 void StreetIndexBuilder::runJobs()
@@ -58,7 +63,7 @@ void StreetIndexBuilder::runJobs()
         }
         // This object outlives the thread (its destructor waits for it); the call is dropped if it
         // is gone before its event loop gets to it.
-        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
     }
 }
 
