@@ -9,6 +9,7 @@
 #include "Connection.h"
 #include "DatabaseWriter.h"
 #include "DemoData.h"
+#include "FilteredRows.h"
 #include "RatioReporter.h"
 #include "UfCache.h"
 #include "UfLoader.h"
@@ -159,6 +160,49 @@ void BM_CachedFromDisk(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 
+// The same as the window shows the rows: from the cache folder to the rows given to the grid,
+// with [Search] Forgiving=no and =yes (Shown: its forms then made on their own thread; Ready: until
+// they are in too).
+void cachedFromDiskShown(benchmark::State& state, bool forgiving, bool ready)
+{
+    Setup& s = setup();
+    {
+        UfLoader first(s.params);
+        load(first, s.uf, state);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loader = std::make_unique<UfLoader>(s.params);
+        auto shown = std::make_unique<addressdb::FilteredRows>();
+        shown->setForgiving(forgiving);
+        state.ResumeTiming();
+        shown->setRows(load(*loader, s.uf, state));
+        if (loader->lastSource() != UfLoader::Source::Disk) state.SkipWithError(sourceName(loader->lastSource()));
+        if (!ready) state.PauseTiming();
+        if (forgiving && !shown->isSearchReady()) {
+            QEventLoop loop;
+            QObject::connect(shown.get(), &addressdb::FilteredRows::searchReady, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (ready) state.PauseTiming();
+        shown.reset();
+        loader.reset();
+        state.ResumeTiming();
+    }
+}
+void BM_CachedFromDiskShown(benchmark::State& state)
+{
+    cachedFromDiskShown(state, false, false);
+}
+void BM_CachedFromDiskShownForgiving(benchmark::State& state)
+{
+    cachedFromDiskShown(state, true, false);
+}
+void BM_CachedFromDiskReadyForgiving(benchmark::State& state)
+{
+    cachedFromDiskShown(state, true, true);
+}
+
 // What a first load spends writing the UF's file (part of BM_FirstLoadCached).
 void BM_WriteFile(benchmark::State& state)
 {
@@ -234,6 +278,21 @@ BENCHMARK(BM_CachedFromDisk)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Iterations(5);
+BENCHMARK(BM_CachedFromDiskShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(5);
+BENCHMARK(BM_CachedFromDiskShownForgiving)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(5);
+BENCHMARK(BM_CachedFromDiskReadyForgiving)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(5);
 BENCHMARK(BM_WriteFile)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
@@ -257,4 +316,6 @@ BENCHMARK(BM_ThereAndBack)
 
 RATIO_BENCHMARK_MAIN({"BM_FirstLoadCached/", "BM_FirstLoadPlain/"},
                      {"BM_CachedFromMemory/", "BM_FirstLoadPlain/"},
-                     {"BM_CachedFromDisk/", "BM_FirstLoadPlain/"})
+                     {"BM_CachedFromDisk/", "BM_FirstLoadPlain/"},
+                     {"BM_CachedFromDiskShownForgiving/", "BM_CachedFromDiskShown/"},
+                     {"BM_CachedFromDiskReadyForgiving/", "BM_CachedFromDiskShown/"})

@@ -18,6 +18,7 @@
 #include "StreetWords.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QImage>
 #include <QSortFilterProxyModel>
@@ -32,7 +33,8 @@
 
 namespace {
 
-const char* const kWords[] = {"RUA DA", "MARIA ", "PAULIS"};
+// The last as clerks type it: the exact search finds none of its rows.
+const char* const kWords[] = {"RUA DA", "MARIA ", "PAULIS", "AV PAU"};
 const char* const kCep = "01310100";
 
 // All rows of a store as a plain table model, cells read as QStrings.
@@ -108,6 +110,10 @@ struct Keystrokes {
             q->setRows(db().fetchUf());
             q->setFiltered(true);
         }
+        // The forgiving search's forms are made on their own thread.
+        QEventLoop formsIn;
+        QObject::connect(&forgiving, &addressdb::FilteredRows::searchReady, &formsIn, &QEventLoop::quit);
+        if (!forgiving.isSearchReady()) formsIn.exec();
         grid.setModel(&model);
         styleGrid(grid);
         QFont cells(QStringLiteral("Liberation Sans"));
@@ -222,6 +228,42 @@ void BM_ForgivingKeystroke(benchmark::State& state)
     timeChange(state, typed(state, length - 1), typed(state, length),
                ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid),
                [&] { return k.forgiving.recordCount(); });
+}
+
+// The same, with the rows the forgiving search adds ranked too, as when the exact search's rows do
+// not fill the grid: all of them, at once (the grid asks for one past the exact ones).
+void BM_ForgivingRanked(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(1));
+    const auto apply = ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid);
+    timeChange(state, typed(state, length - 1), typed(state, length),
+               [&](const QString& text) {
+                   apply(text);
+                   if (k.forgiving.recordCount() > 0) benchmark::DoNotOptimize(k.forgiving.storeRow(k.forgiving.recordCount() - 1));
+               },
+               [&] { return k.forgiving.recordCount(); });
+}
+
+// The same keystroke with the forgiving search's rows found one way only (ForgivingSearch::Way):
+// what the choice between the two ways saves.
+void forgivingOneWay(benchmark::State& state, addressdb::ForgivingSearch::Way way)
+{
+    Keystrokes& k = fixture();
+    const int length = static_cast<int>(state.range(1));
+    k.forgiving.setForgivingWay(way);
+    timeChange(state, typed(state, length - 1), typed(state, length),
+               ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid),
+               [&] { return k.forgiving.recordCount(); });
+    k.forgiving.setForgivingWay(addressdb::ForgivingSearch::Way::Cheaper);
+}
+void BM_ForgivingByRows(benchmark::State& state)
+{
+    forgivingOneWay(state, addressdb::ForgivingSearch::Way::ByRows);
+}
+void BM_ForgivingByWords(benchmark::State& state)
+{
+    forgivingOneWay(state, addressdb::ForgivingSearch::Way::ByWords);
 }
 
 void BM_ProxyFilter(benchmark::State& state)
@@ -349,7 +391,7 @@ void BM_ForgivingTexts(benchmark::State& state)
 
 void streetArgs(benchmark::internal::Benchmark* b)
 {
-    b->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 5, 6}});
+    b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}});
 }
 
 void settings(benchmark::internal::Benchmark* b)
@@ -362,6 +404,9 @@ void settings(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_StreetFilter)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyFilter)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ForgivingKeystroke)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_ForgivingRanked)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_ForgivingByRows)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_ForgivingByWords)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
@@ -372,5 +417,6 @@ BENCHMARK(BM_PeakMemory)->Iterations(1);
 BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_StreetFilter/", "BM_ProxyFilter/"}, {"BM_StreetKeystroke/", "BM_ProxyKeystroke/"},
-                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
+                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"}, {"BM_ForgivingRanked/", "BM_StreetKeystroke/"},
+                     {"BM_ForgivingByRows/", "BM_ForgivingKeystroke/"}, {"BM_ForgivingByWords/", "BM_ForgivingKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
                      {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})

@@ -9,7 +9,10 @@
 #include "FilteredRows.h"
 #include "RatioReporter.h"
 #include "RowFetch.h"
+#include "StreetWords.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -67,6 +70,52 @@ void BM_RowsOpen(benchmark::State& state)
     }
     state.counters["rows"] = rows;
     state.counters["store_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+// The same with [Search] Forgiving=yes: until the grid shows the rows and searches them exactly
+// (Shown; the forgiving search's forms are then made on their own thread), and until those are in
+// too (Ready). The forms of the last rows are in before each load, as when a user chooses a UF.
+void rowsOpenForgiving(benchmark::State& state, bool ready)
+{
+    static int argc = 1;
+    static char arg0[] = "bench_load";
+    static char* argv[] = {arg0, nullptr};
+    static QCoreApplication app(argc, argv);
+    Fixture& f = fixture();
+    static addressdb::FilteredRows q;
+    q.setForgiving(true);
+    const auto waitForForms = [] {
+        QEventLoop loop;
+        QObject::connect(&q, &addressdb::FilteredRows::searchReady, &loop, &QEventLoop::quit);
+        if (!q.isSearchReady()) loop.exec();
+    };
+    for (auto _ : state) {
+        addressdb::RowStore spare = q.close();
+        q.setRows(f.fetchUf(std::move(spare)));
+        if (!ready) state.PauseTiming();
+        waitForForms();
+        if (!ready) state.ResumeTiming();
+    }
+    state.counters["rows"] = q.recordCount();
+}
+void BM_RowsOpenForgivingShown(benchmark::State& state)
+{
+    rowsOpenForgiving(state, false);
+}
+void BM_RowsOpenForgivingReady(benchmark::State& state)
+{
+    rowsOpenForgiving(state, true);
+}
+
+// The forgiving search's index alone, from rows in hand.
+void BM_StreetIndexBuild(benchmark::State& state)
+{
+    addressdb::RowStore rows = fixture().fetchUf();
+    const int street = rows.columnIndex("LOGRADOURO");
+    for (auto _ : state) {
+        addressdb::addStreetSearchForms(rows, street);
+        benchmark::DoNotOptimize(rows.searchForms().index.get());
+    }
 }
 
 // The first load of a run: rows into fresh memory.
@@ -180,12 +229,28 @@ BENCHMARK(BM_RowsOpen)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Iterations(1);
+BENCHMARK(BM_RowsOpenForgivingShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
+BENCHMARK(BM_RowsOpenForgivingReady)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
+BENCHMARK(BM_StreetIndexBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
 BENCHMARK(BM_RowsOpenFirst)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Iterations(1);
 
-RATIO_BENCHMARK_MAIN({"BM_RowsOpen/", "BM_BareFetchLoop/"}, {"BM_RowsOpenFirst/", "BM_BareFetchLoop/"},
+RATIO_BENCHMARK_MAIN({"BM_RowsOpen/", "BM_BareFetchLoop/"}, {"BM_RowsOpenForgivingShown/", "BM_RowsOpen/"},
+                     {"BM_RowsOpenForgivingReady/", "BM_RowsOpen/"}, {"BM_RowsOpenFirst/", "BM_BareFetchLoop/"},
                      {"BM_AttachLoadDetach/", "BM_RowsOpenFirst/"},
                      {"BM_AttachLoadDetachCounted/", "BM_AttachLoadDetach/"})

@@ -8,6 +8,7 @@
 #include "FilteredRows.h"
 #include "StreetWords.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using addressdb::RowStore;
@@ -16,27 +17,32 @@ namespace {
 
 // A query over rows made here, as the window's query holds a loaded UF: a street per row, and
 // where given its district and city ("street|district|city").
+RowStore streetRows(const std::vector<std::string>& rows)
+{
+    RowStore store({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE"});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QStringList parts = QString::fromStdString(rows[i]).split(QLatin1Char('|'));
+        store.appendCell(0, std::to_string(10000000 + i));
+        for (int c = 1; c <= 3; ++c) {
+            const QString part = c - 1 < parts.size() ? parts[c - 1] : QString();
+            if (part == QLatin1String("NULL") || (c > 1 && part.isEmpty()))
+                store.appendNull(c);
+            else
+                store.appendCell(c, part.toStdString());
+        }
+        store.endRow();
+    }
+    return store;
+}
+
 struct StreetQuery {
     using Way = addressdb::ForgivingSearch::Way;
     explicit StreetQuery(const std::vector<std::string>& rows, bool forgiving, Way way = Way::Cheaper, int threads = 0)
     {
-        RowStore store({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE"});
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const QStringList parts = QString::fromStdString(rows[i]).split(QLatin1Char('|'));
-            store.appendCell(0, std::to_string(10000000 + i));
-            for (int c = 1; c <= 3; ++c) {
-                const QString part = c - 1 < parts.size() ? parts[c - 1] : QString();
-                if (part == QLatin1String("NULL") || (c > 1 && part.isEmpty()))
-                    store.appendNull(c);
-                else
-                    store.appendCell(c, part.toStdString());
-            }
-            store.endRow();
-        }
         query.setForgivingWay(way, threads);
         query.setForgiving(forgiving);
         query.setFiltered(true);
-        query.setRows(std::move(store));
+        query.setRows(streetRows(rows));
     }
     // The rows (store row numbers) that pass `typed` in the street box, in the order shown.
     std::vector<int> search(const QString& typed)
@@ -143,6 +149,15 @@ private Q_SLOTS:
                                                  << "S_O J%O" << true;
         QTest::newRow("underscore for a dot") << "R.AUGUSTA"
                                               << "R_AUG" << true;
+        // One letter wrong, missing, extra or swapped in a word of five letters or more.
+        QTest::newRow("a letter wrong") << "RUA SANTA CRUZ"
+                                        << "SANTO CRUZ" << true;
+        QTest::newRow("a letter missing") << "AVENIDA PAULISTA"
+                                          << "AV PAULSTA" << true;
+        QTest::newRow("a letter more") << "RUA ROSA"
+                                       << "ROSSA" << true;
+        QTest::newRow("two letters swapped") << "RUA FELIPE SCHMIDT"
+                                             << "FELIPE SCHIMDT" << true;
         // Not the same street.
         QTest::newRow("another kind of street") << "AVENIDA PAULISTA"
                                                 << "RUA PAULISTA" << false;
@@ -152,20 +167,20 @@ private Q_SLOTS:
                                                        << "DOUTOR" << false;
         QTest::newRow("a word that is not an abbreviation") << "AVENIDA BEIRA MAR"
                                                             << "MARECHAL" << false;
-        QTest::newRow("santo is not santa") << "RUA SANTA CRUZ"
-                                            << "SANTO CRUZ" << false;
         QTest::newRow("more than the street") << "RUA JOÃO"
                                               << "JOAO PESSOA" << false;
-        QTest::newRow("a letter more") << "RUA DA PAZ"
-                                       << "RUA DA PAZES" << false;
+        QTest::newRow("letters more") << "RUA DA PAZ"
+                                      << "RUA DA PAZES" << false;
         QTest::newRow("another number") << "RUA 15 DE JULHO"
                                         << "CINCO DE JULHO" << false;
         QTest::newRow("XV is not 25") << "RUA 25 DE MARCO"
                                       << "XV DE MARCO" << false;
         QTest::newRow("one letter alone is no numeral") << "RUA X"
                                                         << "RUA 10" << false;
-        QTest::newRow("S is not SS") << "RUA ROSA"
-                                     << "ROSSA" << false;
+        QTest::newRow("a letter wrong in a word of four") << "RUA LIMA"
+                                                          << "LIMO" << false;
+        QTest::newRow("two letters wrong") << "AVENIDA PAULISTA"
+                                           << "PAULSTAA" << false;
         QTest::newRow("no street at all") << "NULL"
                                           << "A" << false;
     }
@@ -194,8 +209,8 @@ private Q_SLOTS:
             << std::vector<int>{0, 2, 1};
         QTest::newRow("one or two letters only start words")
             << QStringList{"TRAVESSA AUGUSTA", "RUA AUGUSTA"} << "AUGUSTA R" << std::vector<int>{1};
-        QTest::newRow("the exact search's rows first, as they are")
-            << augusta << "AUGUSTA" << std::vector<int>{0, 1, 2, 3, 4};
+        QTest::newRow("the exact search's rows first, as they are, then a typo")
+            << augusta << "AUGUSTA" << std::vector<int>{0, 1, 2, 3, 4, 5};
         QTest::newRow("words in any order") << augusta << "AUGUSTA RUA" << std::vector<int>{1, 3, 2, 0};
         const QStringList novembro = {"RUA QUINZE DE NOVEMBRO", "RUA XV DE NOVEMBRO",
                                       "PRAÇA 15 DE NOVEMBRO",   "RUA 115",
@@ -226,6 +241,45 @@ private Q_SLOTS:
             << cities << "R MAL DEODORO SAO BERNARDO" << std::vector<int>{4};
         QTest::newRow("a district abbreviated") << cities << "AUGUSTA JD" << std::vector<int>{5};
         QTest::newRow("a city word alone is no street") << cities << "GUARULHOS" << std::vector<int>{2};
+        // Among rows alike, the city with more addresses first, then the street with more CEPs in
+        // it, its rows together; a street's stretch, side or number is no part of its name.
+        const QStringList ipiranga = {"AVENIDA IPIRANGA|CENTRO|CARAGUATATUBA",
+                                      "AVENIDA IPIRANGA - ATÉ 200 - LADO PAR|REPÚBLICA|SÃO PAULO",
+                                      "RUA AURORA|REPÚBLICA|SÃO PAULO",
+                                      "AVENIDA IPIRANGA, 1000|REPÚBLICA|SÃO PAULO",
+                                      "AVENIDA IPIRANGA NORTE|CENTRO|CARAGUATATUBA",
+                                      "AVENIDA IPIRANGA - DE 201 A 900|CENTRO|SÃO PAULO"};
+        QTest::newRow("the bigger city's street, its stretches together")
+            << ipiranga << "AV IPIRANGA" << std::vector<int>{1, 3, 5, 0, 4};
+        QTest::newRow("the street with more CEPs")
+            << QStringList{"RUA FLORES|A|CIDADE", "AVENIDA FLORES - LADO PAR|A|CIDADE",
+                           "AVENIDA FLORES - LADO ÍMPAR|B|CIDADE"}
+            << "flores" << std::vector<int>{1, 2, 0};
+        // The exact search's rows whose text it hits only inside words take their rank, or come last.
+        QTest::newRow("whole words before pieces of words")
+            << QStringList{"RUA BEIJA-FLOR DAS LARANJEIRAS|X|RIO", "RUA DAS LARANJEIRAS|Y|RIO"}
+            << "R DAS LARANJEIRAS" << std::vector<int>{1, 0};
+        QTest::newRow("a piece the words do not find comes last")
+            << QStringList{"RUA AUGUSTA", "UAU AUGUSTA"} << "UA AUG" << std::vector<int>{1, 0};
+        QTest::newRow("a hit in a note is no word start")
+            << QStringList{"BECO QUATRO (AV ASSIS BRASIL)|A|PORTO ALEGRE", "AVENIDA ASSIS BRASIL|A|PORTO ALEGRE"}
+            << "AV ASSIS BRASIL" << std::vector<int>{1, 0};
+        // What clerks type.
+        const QStringList clerks = {"AVENIDA T 63|SETOR BUENO|GOIÂNIA", "RODOVIA BR-116|CENTRO|TERESÓPOLIS",
+                                    "AVENIDA T-63|SETOR OESTE|GOIÂNIA", "RUA D'ÁVILA REBOUÇAS|A|B",
+                                    "RUA DAVID|A|B", "AVENIDA JÚLIO PRESTES JÚNIOR|A|B"};
+        QTest::newRow("letters and digits together") << clerks << "AV T63" << std::vector<int>{0, 2};
+        QTest::newRow("a hyphen between them") << clerks << "AV T-63" << std::vector<int>{0, 2};
+        QTest::newRow("a blank for a hyphen") << clerks << "ROD BR 116" << std::vector<int>{1};
+        QTest::newRow("an apostrophe left out") << clerks << "R DAVILA" << std::vector<int>{3};
+        QTest::newRow("JR") << clerks << "AV JULIO PRESTES JR" << std::vector<int>{5};
+        QTest::newRow("a number whole before one it starts")
+            << QStringList{"RUA DEZ DE MAIO|CENTRO|CONTAGEM", "RUA TREZE DE MAIO|CENTRO|CONTAGEM",
+                           "RUA PRIMEIRO DE MAIO|CENTRO|CONTAGEM"}
+            << "R 1 DE MAIO CONTAGEM" << std::vector<int>{2, 0, 1};
+        QTest::newRow("a typo after the others")
+            << QStringList{"RUA SANTOS DUMON|A|B", "RUA SANTOS DUMONT|A|B"} << "R SANTOS DUMONT"
+            << std::vector<int>{1, 0};
     }
     void order()
     {
@@ -239,6 +293,50 @@ private Q_SLOTS:
         QCOMPARE(street.has_value(), !shown.empty());
         if (street) QCOMPARE(*street, stored[shown.front()].section(QLatin1Char('|'), 0, 0));
         QCOMPARE(forgiving.shown(), shown);
+    }
+
+    // Many rows' forms are made on a thread: the exact search works at once, the other rows join
+    // when the forms are in, after the exact ones and with the current row kept; the forms of rows
+    // let go of before then never come.
+    void formsMadeOnAThread()
+    {
+        const std::vector<std::string> rows = {"RUA AUGUSTA", "R. AUGUSTA", "AVENIDA PAULISTA", "RUA AUGUSTA"};
+        addressdb::FilteredRows query;
+        QSignalSpy ready(&query, &addressdb::FilteredRows::searchReady);
+        query.setFormsOnThreadFrom(1);
+        query.setForgiving(true);
+        query.setFiltered(true);
+        query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%RUA AUGUSTA%"));
+        query.setRows(streetRows(rows));
+        QVERIFY(!query.isSearchReady());
+        QCOMPARE(query.recordCount(), 2); // the exact search's
+        query.setCurrentRow(1);
+        QVERIFY(ready.wait());
+        QVERIFY(query.isSearchReady());
+        QCOMPARE(query.recordCount(), 3);
+        QCOMPARE(query.storeRow(2), 1);
+        QCOMPARE(query.currentRow(), 1);
+
+        // None passed the exact search: the first row found the forgiving way becomes current.
+        query.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%AV PAULISTA%"));
+        query.setRows(streetRows(rows));
+        QCOMPARE(query.currentRow(), -1);
+        QVERIFY(ready.wait());
+        QCOMPARE(query.recordCount(), 1);
+        QCOMPARE(query.currentRow(), 0);
+        QCOMPARE(query.fieldValue(QStringLiteral("LOGRADOURO")), QStringLiteral("AVENIDA PAULISTA"));
+
+        // Rows replaced, and closed, while their forms are made.
+        ready.clear();
+        query.setRows(streetRows(rows));
+        QCOMPARE(query.setRows(streetRows({"AV. PAULISTA"})).rowCount(), 0); // freed once made
+        QVERIFY(ready.wait());
+        QCOMPARE(query.recordCount(), 1);
+        query.setRows(streetRows(rows));
+        QCOMPARE(query.close().rowCount(), 0);
+        QTest::qWait(100);
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(!query.isOpen());
     }
 
     // With the setting off, the exact search's rows and nothing else, in database order.
@@ -257,8 +355,8 @@ private Q_SLOTS:
     }
 
     // Typing and deleting on the demo's SP, with some streets written with abbreviations, dots and
-    // in lower case: every step shows the exact search's rows first, in database order, each row
-    // once, and the same rows in the same order as a search made afresh (what is kept from the
+    // in lower case: every step shows the exact search's rows, those whose text the typed text
+    // starts a word of first, in database order, each row once, and the same rows in the same order as a search made afresh (what is kept from the
     // last step loses nothing), whichever way the streets are read, on however many threads (the
     // search afresh reads them the other way, on one).
     void onlyAddsRowsAsTyped_data()
@@ -323,8 +421,21 @@ private Q_SLOTS:
                                                      .arg(step)
                                                      .arg(passed.size())
                                                      .arg(fresh.size())));
+            // First those whose name the typed text starts a word of (any, for a letter or two).
+            const std::string literal = step.toStdString();
+            std::vector<int> wordStarts;
+            for (const int r : exactRows) {
+                const std::string& text = streets[static_cast<std::size_t>(r)];
+                const std::size_t nameEnd = std::min(text.find(" - "), text.find(" ("));
+                bool starts = literal.size() < 3 || !std::isalnum(static_cast<unsigned char>(literal[0]));
+                for (std::size_t at = text.find(literal); !starts && at < nameEnd; at = text.find(literal, at + 1))
+                    starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '-' || text[at - 1] == '.';
+                if (starts) wordStarts.push_back(r);
+            }
             QVERIFY2(passed.size() >= exactRows.size() &&
-                         std::equal(exactRows.begin(), exactRows.end(), passed.begin()),
+                         std::equal(wordStarts.begin(), wordStarts.end(), passed.begin()) &&
+                         std::all_of(exactRows.begin(), exactRows.end(),
+                                     [&](int r) { return std::find(passed.begin(), passed.end(), r) != passed.end(); }),
                      qPrintable(QStringLiteral("\"%1\": not the exact rows first").arg(step)));
             std::vector<int> once = passed;
             std::sort(once.begin(), once.end());

@@ -866,6 +866,38 @@ private Q_SLOTS:
         QCOMPARE(exact.DSCEP->rowCount(), 0);
     }
 
+    // A street typed while the UF box names no UF searches rows of none: the grid stays empty.
+    void forgivingSearchWithoutAUf_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("uf");
+        QTest::newRow("UF box left empty") << QStringList{"Tab", "Tab", "R"} << "";
+        QTest::newRow("not a UF") << QStringList{"xx", "Enter", "Enter", "R"} << "XX";
+        QTest::newRow("letters after a UF") << QStringList{"TO", "mg", "Enter", "Enter", "R", "UA"} << "TOMG";
+    }
+
+    void forgivingSearchWithoutAUf()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, uf);
+        addressdb::AppSettings settings = settingsFor(m_sample);
+        settings.forgivingSearch = true;
+        TCepTarnFor w(settings);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(w, keys);
+        QCOMPARE(w.UFTarn->currentText(), uf);
+        QCOMPARE(w.DSCEP->rowCount(), 0);
+        QCOMPARE(copyBoxes(w), (QStringList{"", "", "", "", ""}));
+        // The same window then searches a UF's rows as ever.
+        w.UFTarn->setFocus();
+        w.UFTarn->lineEdit()->selectAll();
+        press(w, {"SP", "Enter", "Enter", "AV PAULISTA"});
+        QCOMPARE(w.DSCEP->rowCount(), 2);
+        QVERIFY(w.isVisible());
+    }
+
     // The UF box is yellow while it has the focus, also when the first thing done is opening its list.
     void ufBoxYellowAfterItsListWithTheMouse()
     {

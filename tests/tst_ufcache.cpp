@@ -144,6 +144,27 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(rows->text(0, 1)), QStringLiteral("PRAÇA DA SÉ - LADO ÍMPAR"));
     }
 
+    // Rows the window gave back with the forgiving search's forms (which it makes) are kept too,
+    // and come back with them.
+    void rowsWithTheirFormsComeFromMemory()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        UfLoader loader(params);
+        Source from{};
+        std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"), &from);
+        QVERIFY(rows);
+        addressdb::addStreetSearchForms(*rows, rows->columnIndex("LOGRADOURO"));
+        QVERIFY(loadUf(loader, QStringLiteral("RJ")));
+        loader.recycle(std::move(*rows));
+        rows = loadUf(loader, QStringLiteral("SP"), &from);
+        QVERIFY(rows);
+        QCOMPARE(from, Source::Memory);
+        QVERIFY(rows->searchForms().index);
+    }
+
     // A database rebuilt at the same path is another build: its rows, whatever was kept.
     void aRebuiltDatabaseNeverGivesTheOldRows_data()
     {

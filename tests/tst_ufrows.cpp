@@ -20,7 +20,7 @@ private Q_SLOTS:
 
     void aWaitingSearchIsToldWhenItsRowsAreIn()
     {
-        UfRows rows(testsupport::embeddedParams(m_file), false);
+        UfRows rows(testsupport::embeddedParams(m_file));
         QSignalSpy started(&rows, &UfRows::waitStarted);
         QSignalSpy ended(&rows, &UfRows::waitEnded);
         QSignalSpy arrived(&rows, &UfRows::arrived);
@@ -41,7 +41,7 @@ private Q_SLOTS:
 
     void rowsLoadedAheadWaitToBeTaken()
     {
-        UfRows rows(testsupport::embeddedParams(m_file), false);
+        UfRows rows(testsupport::embeddedParams(m_file));
         QSignalSpy arrived(&rows, &UfRows::arrived);
         rows.ufNamed(QStringLiteral("RJ"), false);
         std::optional<addressdb::RowStore> rj;
@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void aProposedUfLoadsOnlyIfItStays()
     {
-        UfRows rows(testsupport::embeddedParams(m_file), false);
+        UfRows rows(testsupport::embeddedParams(m_file));
         QSignalSpy arrived(&rows, &UfRows::arrived);
         rows.ufNamed(QStringLiteral("SP"), true);
         rows.ufNamed(QStringLiteral("RJ"), true); // the user typed on before SP's moment was up
@@ -64,7 +64,7 @@ private Q_SLOTS:
 
     void aFailureIsShownOnlyToAWaitingSearch()
     {
-        UfRows rows(testsupport::embeddedParams(m_db->path(QStringLiteral("missing/CEPTARN.FDB"))), false);
+        UfRows rows(testsupport::embeddedParams(m_db->path(QStringLiteral("missing/CEPTARN.FDB"))));
         QSignalSpy failed(&rows, &UfRows::failed);
         QSignalSpy ended(&rows, &UfRows::waitEnded);
         QVERIFY(!rows.take(QStringLiteral("SP")));

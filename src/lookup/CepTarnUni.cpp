@@ -67,7 +67,7 @@ QString memoText(const QPlainTextEdit* memo)
 TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent)
     : QWidget(parent), m_webAddress(settings.webAddress)
 {
-    ConecCep = new lookup::UfRows(settings.connection, settings.forgivingSearch, this);
+    ConecCep = new lookup::UfRows(settings.connection, this);
     QCEP = std::make_unique<addressdb::FilteredRows>();
     QCEP->setForgiving(settings.forgivingSearch);
     DSCEP = new lookup::AddressGridModel(*QCEP, this);

@@ -8,10 +8,9 @@
 
 namespace lookup {
 
-UfRows::UfRows(const addressdb::ConnectionParams& params, bool streetSearchForms, QObject* parent)
+UfRows::UfRows(const addressdb::ConnectionParams& params, QObject* parent)
     : QObject(parent), m_loader(new addressdb::UfLoader(params, this))
 {
-    m_loader->setStreetForms(streetSearchForms);
     m_proposal.setSingleShot(true);
     m_proposal.setInterval(kProposalMs);
     connect(&m_proposal, &QTimer::timeout, this, [this] { m_loader->load(m_proposedUf); });

@@ -24,7 +24,8 @@ namespace lookup {
 class UfRows : public QObject {
     Q_OBJECT
 public:
-    UfRows(const addressdb::ConnectionParams& params, bool streetSearchForms, QObject* parent = nullptr);
+    // The rows come without the forgiving search's forms, which the rows shown make themselves.
+    explicit UfRows(const addressdb::ConnectionParams& params, QObject* parent = nullptr);
     ~UfRows() override;
 
     // The UF box names `uf`, a UF whose rows are not shown, or (empty) nothing to load. `proposed`:

@@ -720,7 +720,9 @@ void UfLoader::load(const QString& uf)
     work.cached.disk = disk;
     work.cached.sweep = disk.enabled() && !std::exchange(m_swept, true);
     if (std::optional<UfCache::Kept> kept = m_cache->take(uf)) {
-        if (kept->streetForms == m_streetForms)
+        // Rows kept with the forgiving search's forms (the window's rows make them) serve a load
+        // that makes none as well.
+        if (kept->streetForms || !m_streetForms)
             work.cached.kept = std::move(kept);
         else
             recycle(std::move(kept->rows));

@@ -47,6 +47,12 @@ RowStore FilteredRows::close()
     m_open = false;
     RowStore previous = std::move(m_store);
     m_store = RowStore();
+    if (m_formsPending) {
+        // Its forms are still being made from its buffers: freed once they are, not refilled.
+        m_formsPending = false;
+        m_builder->release(std::move(previous));
+        previous = RowStore();
+    }
     m_search.clear();
     showAllRows();
     Q_EMIT rowsChanged();
@@ -117,16 +123,48 @@ void FilteredRows::applyFilter(const Filter& filter)
         // The last result stays for the search to test; its memory is used again for the new one.
         std::swap(m_previous, m_passing);
         matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
+        m_pieces.clear();
+        m_lastSplit = false;
     } else {
-        // The exact search's rows first, in database order, then the others the words find. The
-        // last result's exact rows are the ones a narrowing pattern tests.
+        // The exact search's rows first, in database order, those whose text starts a word; then
+        // the others the words find, ranked, those the text hits inside words among them; then
+        // any of those the words do not find. The last result's exact rows are the ones a
+        // narrowing pattern tests.
+        // The two large lists take turns, so that neither is made afresh (its pages cost more
+        // than the search); the exact rows when told apart are few.
         std::swap(m_previous, m_passing);
-        if (narrowing) m_previous.resize(m_exactCount);
+        if (narrowing) {
+            if (m_lastSplit)
+                m_previous.assign(m_exactAll.begin(), m_exactAll.end());
+            else
+                m_previous.resize(m_exactCount);
+        }
+        const std::string& literal = pattern.literal();
         matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
+        m_pieces.clear();
+        // A letter or two hit inside words too often to be told apart; so many rows that the first
+        // screens are the same either way are not worth the time.
+        const bool split = literal.size() >= kInsideFrom && m_passing.size() <= kSplitUpTo;
+        if (split) {
+            m_exactAll.assign(m_passing.begin(), m_passing.end());
+            std::size_t kept = 0;
+            for (const uint32_t row : m_exactAll) {
+                if (startsAWord(m_store.text(static_cast<int>(row), column), literal))
+                    m_passing[kept++] = row;
+                else
+                    m_pieces.push_back(row);
+            }
+            m_passing.resize(kept);
+        }
+        m_lastSplit = split;
         m_exactCount = m_passing.size();
-        const std::size_t more = m_search.run(forms.index, pattern.literal(), m_passing);
-        m_passing.reserve(m_exactCount + more);
-        m_unranked = more;
+        const std::size_t more = m_search.run(forms.index, literal, m_passing);
+        std::size_t last = 0;
+        for (const uint32_t row : m_pieces)
+            if (!m_search.found(row)) m_pieces[last++] = row;
+        m_pieces.resize(last);
+        m_passing.reserve(m_exactCount + more + last);
+        m_unranked = more + last;
     }
     m_allPass = false;
     m_lastColumn = column;
@@ -138,6 +176,8 @@ void FilteredRows::setForgiving(bool on)
 {
     if (on == m_forgiving) return;
     m_forgiving = on;
+    // Its thread is started now, not while the first rows wait to be shown.
+    if (on) startBuilder();
     if (on && m_open) addFormsIfMissing();
     m_lastPattern.reset();
     if (m_open && m_filtered) refilter();
@@ -146,7 +186,51 @@ void FilteredRows::setForgiving(bool on)
 void FilteredRows::addFormsIfMissing()
 {
     const int street = m_store.columnIndex("LOGRADOURO");
-    if (street >= 0 && !m_store.searchForms().index) addStreetSearchForms(m_store, street);
+    if (street < 0 || m_store.searchForms().index || m_formsPending) return;
+    if (m_store.rowCount() < m_formsOnThreadFrom) {
+        addStreetSearchForms(m_store, street); // a few milliseconds
+        return;
+    }
+    startBuilder();
+    m_formsPending = true;
+    m_formsSource = street;
+    m_builder->build(++m_formsTicket, StreetIndex::columnsOf(m_store, street, m_store.columnIndex("BAIRRO"),
+                                                             m_store.columnIndex("CIDADE")));
+}
+
+void FilteredRows::startBuilder()
+{
+    if (m_builder) return;
+    m_builder = std::make_unique<StreetIndexBuilder>();
+    connect(m_builder.get(), &StreetIndexBuilder::built, this, &FilteredRows::formsBuilt);
+}
+
+void FilteredRows::formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex> index)
+{
+    if (!m_formsPending || ticket != m_formsTicket) return; // of rows no longer shown
+    m_formsPending = false;
+    if (!index) return; // no memory for them: the exact search goes on alone
+    m_store.setSearchForms({m_formsSource, std::move(index)});
+    if (m_forgiving && m_filtered && m_filter) {
+        // The exact rows stay first, in their places: the current row stays where it is.
+        Q_EMIT rowsAboutToChange();
+        try {
+            m_lastPattern.reset();
+            applyFilter(*m_filter);
+        } catch (...) {
+            // No memory to search with them: the exact search goes on alone.
+            m_store.setSearchForms({});
+            m_lastPattern.reset();
+            try {
+                applyFilter(*m_filter);
+            } catch (...) {
+                showAllRows();
+            }
+        }
+        Q_EMIT rowsChanged();
+        if (m_current < 0 || m_current >= recordCount()) resetCurrentRow();
+    }
+    Q_EMIT searchReady();
 }
 
 void FilteredRows::showAllRows()
@@ -154,6 +238,8 @@ void FilteredRows::showAllRows()
     m_allPass = true;
     m_passing.clear(); // its memory is kept for the next filter
     m_unranked = 0;
+    m_pieces.clear();
+    m_lastSplit = false;
     m_lastPattern.reset();
 }
 
@@ -162,6 +248,27 @@ void FilteredRows::rankTheRest() const
     if (m_unranked == 0) return;
     m_unranked = 0;
     m_search.rankInto(m_passing);
+    m_passing.insert(m_passing.end(), m_pieces.begin(), m_pieces.end()); // room made
+}
+
+bool FilteredRows::startsAWord(std::string_view text, std::string_view literal)
+{
+    // Any byte of a multi-byte UTF-8 letter counts as a letter.
+    const auto inWord = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80 || u == '\'';
+    };
+    if (literal.empty() || !inWord(literal.front()) || text.starts_with(literal)) return true; // the most
+    if (text.size() <= literal.size()) return false;
+    const char* const end = text.data() + text.size();
+    for (const char* hit = findSubstring(text.data() + 1, end, literal); hit; hit = findSubstring(hit + 1, end, literal)) {
+        const auto at = static_cast<std::size_t>(hit - text.data());
+        if (inWord(text[at - 1])) continue;
+        // In the name: not in its stretch or side, nor in a note in brackets after it.
+        const std::string_view before = text.substr(0, at);
+        return before.find(" - ") == std::string_view::npos && before.find(" (") == std::string_view::npos;
+    }
+    return false;
 }
 
 void FilteredRows::resetCurrentRow()

@@ -3,6 +3,7 @@
 #include "ForgivingSearch.h"
 #include "LikeFilter.h"
 #include "RowStore.h"
+#include "StreetIndexBuilder.h"
 
 #include <QObject>
 #include <QString>
@@ -42,9 +43,13 @@ public:
     // passes the exact search's rows first, in database order, then the rows whose street words
     // match the typed words (ForgivingSearch.h: accents, abbreviations, numbers, spellings and word
     // order aside; a word may name the district or city instead), best first. Needs the rows'
-    // search forms, which a loader makes with the rows; made here when missing.
+    // search forms, made here when missing: for many rows on a thread of their own, the exact
+    // search working meanwhile (searchReady() tells when they are in).
     void setForgiving(bool on);
     bool isForgiving() const { return m_forgiving; }
+    bool isSearchReady() const { return m_store.searchForms().index != nullptr; }
+    // For tests: the fewest rows whose forms are made on a thread.
+    void setFormsOnThreadFrom(int rows) { m_formsOnThreadFrom = rows; }
     // For tests and measurements: how the forgiving search finds its rows (ForgivingSearch::setWay).
     void setForgivingWay(ForgivingSearch::Way way, int threads = 0) { m_search.setWay(way, threads); }
 
@@ -70,6 +75,8 @@ Q_SIGNALS:
     void rowsChanged();
     void currentRowChanged(int passingRow);
     void loaded(); // after every setRows
+    // The forgiving search's forms of the rows shown are in, and its rows joined the filter's.
+    void searchReady();
 
 private:
     struct Filter {
@@ -80,6 +87,8 @@ private:
     void refilter(); // applies the filter, or shows every row when filtering is off
     void applyFilter(const Filter& filter);
     void addFormsIfMissing();
+    void startBuilder();
+    void formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex> index);
     void showAllRows();
     void resetCurrentRow();
     // The rows the forgiving search added after the exact ones, put in their order the first time
@@ -106,7 +115,23 @@ private:
 
     bool m_forgiving = false;
     std::size_t m_exactCount = 0; // the forgiving search's exact rows, first in m_passing
+    // Whether the text typed hits a word at its start in `text`, or only inside words.
+    static bool startsAWord(std::string_view text, std::string_view literal);
+    static constexpr std::size_t kInsideFrom = 3; // letters typed from which the two are told apart
+    static constexpr std::size_t kSplitUpTo = 5000; // ... and up to as many exact rows
+    // The exact search's rows when told apart (m_lastSplit), and those it hits only inside words
+    // that the forgiving search does not find, shown last.
+    std::vector<uint32_t> m_exactAll;
+    mutable std::vector<uint32_t> m_pieces;
+    bool m_lastSplit = false;
     mutable ForgivingSearch m_search; // ranks when asked for
+
+    // The forms of m_store being made on the builder's thread (0: none), from its buffers.
+    int m_formsOnThreadFrom = 20000;
+    quint64 m_formsTicket = 0;
+    bool m_formsPending = false;
+    int m_formsSource = -1;
+    std::unique_ptr<StreetIndexBuilder> m_builder; // after m_store: waits for a build reading it
 };
 
 } // namespace addressdb

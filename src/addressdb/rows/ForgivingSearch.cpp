@@ -117,7 +117,13 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
         if (typed.number) {
             // Numbers only among numbers, whole or at their start: 5 is not in 15.
             if (!startsWithDigit(*form)) continue;
+            const std::size_t from = words.size();
             startHits(index, *form, false, words, qualities);
+            // The same number as an ordinal (1 for PRIMEIRO, 1O) is the number whole, not one it starts.
+            for (std::size_t i = from; i < words.size(); ++i) {
+                const std::string_view w = index.word(static_cast<int>(words[i]));
+                if (w.size() == form->size() + 1 && (w.back() == 'O' || w.back() == 'A')) qualities[i] = 3;
+            }
             continue;
         }
         // One or two letters inside other words find nearly every street.
@@ -133,6 +139,47 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
     hits.reserve(words.size());
     for (std::size_t i = 0; i < words.size(); ++i)
         hits.push_back({words[i], qualities[i]});
+}
+
+namespace {
+
+// Whether `a` becomes `b` by one letter changed, dropped, added, or two side by side swapped.
+bool oneLetterApart(std::string_view a, std::string_view b)
+{
+    if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    if (i == b.size()) return false; // the same
+    if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
+    if (a.substr(i + 1) == b.substr(i + 1)) return true;
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+} // namespace
+
+void ForgivingSearch::addTypoHits(const TypedWord& typed, std::vector<Hit>& hits) const
+{
+    const std::string& t = typed.text;
+    if (typed.number || t.size() < kTyposFrom || t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+        return;
+    const StreetIndex& index = *m_index;
+    const std::size_t count = hits.size();
+    // Among the words that start with its first letter or its second (its first two swapped, or
+    // the first left out): a clerk seldom mistypes the first letter, and the whole index is read
+    // in a keystroke's time otherwise.
+    for (const std::string_view start : {std::string_view(t).substr(0, 1), std::string_view(t).substr(1, 1)}) {
+        const auto [first, end] = index.startingWith(start, false);
+        for (const uint32_t* w = first; w != end; ++w) {
+            const std::string_view word = index.word(static_cast<int>(*w));
+            if (word.size() + 1 < t.size() || word.size() > t.size() + 1 || !oneLetterApart(t, word)) continue;
+            if (std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(count),
+                            [&](const Hit& h) { return h.word == *w; }))
+                continue; // found as it is
+            hits.push_back({*w, 3, true});
+        }
+    }
 }
 
 bool ForgivingSearch::narrowsHits(const TypedWord& typed, const TypedWord& shorter)
@@ -165,17 +212,21 @@ void ForgivingSearch::refineHits(const TypedWord& typed, const std::vector<uint3
 
 void ForgivingSearch::keepWords(WordHits& word)
 {
-    // A word may be hit twice (by both forms, as itself and by its spelling key).
-    for (const Hit& h : word.hits)
-        m_seen[h.word >> 6] |= uint64_t{1} << (h.word & 63);
+    // A word may be hit twice (by both forms, as itself and by its spelling key). The words it is
+    // but for a typo come after the others (they name no district or city).
     word.words.clear();
     word.rowBytes = 0;
-    for (std::size_t block = 0; block < m_seen.size(); ++block)
-        for (uint64_t seen = std::exchange(m_seen[block], 0); seen != 0; seen &= seen - 1) {
-            const auto w = static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(seen)));
-            word.words.push_back(w);
-            word.rowBytes += m_index->rowsOfBytes(w);
-        }
+    for (const bool typos : {false, true}) {
+        for (const Hit& h : word.hits)
+            if (h.typo == typos) m_seen[h.word >> 6] |= uint64_t{1} << (h.word & 63);
+        for (std::size_t block = 0; block < m_seen.size(); ++block)
+            for (uint64_t seen = std::exchange(m_seen[block], 0); seen != 0; seen &= seen - 1) {
+                const auto w = static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(seen)));
+                word.words.push_back(w);
+                word.rowBytes += m_index->rowsOfBytes(w);
+            }
+        if (!typos) word.placeWords = word.words.size();
+    }
 }
 
 template <typename Read>
@@ -235,12 +286,14 @@ void ForgivingSearch::readStates(WordHits& word, std::size_t typedIndex)
     // The better of a word's two hits is in its mask.
     forEachWordHit(word, true, [&](uint32_t w) {
         const uint32_t mask = m_mask[w];
-        const uint8_t quality = (mask & bit << 20) ? 3 : (mask & bit << 10) ? 2 : 1;
-        const uint8_t started = quality >= 2 ? 4 : 0;
+        const bool typo = (m_typo[w] & bit) != 0;
+        const uint8_t quality = typo ? 0 : (mask & bit << 20) ? 3 : (mask & bit << 10) ? 2 : 1;
+        const uint8_t started = (mask & bit << 10) ? 4 : 0;
+        const uint8_t kind = typo ? 0x80 : 0x40;
         m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) {
             const uint8_t was = states[row];
-            const uint8_t count = (was & 0xFC) == 0xFC ? 0xFC : static_cast<uint8_t>((was & 0xFC) + started);
-            states[row] = static_cast<uint8_t>(count | std::max<uint8_t>(was & 3, quality));
+            const uint8_t count = (was & 0x3C) == 0x3C ? 0x3C : static_cast<uint8_t>((was & 0x3C) + started);
+            states[row] = static_cast<uint8_t>((was & 0xC0) | kind | count | std::max<uint8_t>(was & 3, quality));
         });
     });
     word.rows.stateRead = true;
@@ -249,8 +302,8 @@ void ForgivingSearch::readStates(WordHits& word, std::size_t typedIndex)
 void ForgivingSearch::readPlaces(WordHits& word)
 {
     word.places.assign((static_cast<std::size_t>(m_index->placeCount()) + 63) / 64, 0);
-    for (const uint32_t w : word.words)
-        m_index->placesOf(w).forEachTotal(0, [&](uint32_t place) {
+    for (std::size_t i = 0; i < word.placeWords; ++i)
+        m_index->placesOf(word.words[i]).forEachTotal(0, [&](uint32_t place) {
             word.places[place >> 6] |= uint64_t{1} << (place & 63);
         });
 }
@@ -301,13 +354,14 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         const auto rows = static_cast<std::size_t>(index->rowCount());
         m_mask.assign(words, 0);
         m_lastMask.assign(words, 0);
+        m_typo.assign(words, 0);
         m_hitWords.clear();
         m_lastHitWords.clear();
         m_hitBits.assign((words + 63) / 64, 0);
         m_seen.assign((words + 63) / 64, 0);
         m_exactBits.assign((rows + 63) / 64, 0);
         m_passingBits.assign((rows + 63) / 64, 0);
-        m_startedTwice.assign(rows, 0);
+        m_rowRanks.assign(rows, kNoRank);
         m_spareRows.clear();
         m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
     }
@@ -327,11 +381,12 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         // A word typed one letter further (or more) matches only words its start matched.
         auto shorter = std::find_if(m_lastWords.begin(), m_lastWords.end(),
                                     [&](const WordHits& w) { return narrowsHits(t, w.typed); });
-        m_words.push_back({std::move(t), {}, {}, 0, {}, {}});
+        m_words.push_back({std::move(t), {}, {}, 0, 0, {}, {}});
         if (shorter != m_lastWords.end())
             refineHits(m_words.back().typed, shorter->words, m_words.back().hits);
         else
             findHits(m_words.back().typed, m_words.back().hits);
+        addTypoHits(m_words.back().typed, m_words.back().hits);
         keepWords(m_words.back());
     }
     // The rows read for words no longer typed serve the next new ones.
@@ -339,6 +394,8 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         if (gone.rows.street.empty() || m_spareRows.size() >= kSpareRows) continue;
         m_spareRows.push_back(std::move(gone.rows));
     }
+    for (uint32_t w : m_hitWords)
+        m_typo[w] = 0;
     // The mask of two texts ago becomes this one's: only its words hit need clearing.
     std::swap(m_mask, m_lastMask);
     std::swap(m_hitWords, m_lastHitWords);
@@ -355,6 +412,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
                 m_hitBits[h.word >> 6] |= uint64_t{1} << (h.word & 63);
             }
             m_mask[h.word] |= bit | (h.quality >= 2 ? bit << 10 : 0) | (h.quality == 3 ? bit << 20 : 0);
+            if (h.typo) m_typo[h.word] |= static_cast<uint16_t>(bit);
         }
     }
 
@@ -369,7 +427,8 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
 
     const std::size_t lastFound = std::exchange(m_found, 0);
     m_lastValid = false; // until this text's rows are all found
-    if (m_lastWords.empty()) return 0;
+    // No rows (the UF box names no UF): nothing to find, and no bits to set.
+    if (m_lastWords.empty() || m_index->rowCount() == 0) return 0;
 
     // With more than one word, a word the street lacks may be in the row's district or city.
     if (m_lastWordCount > 1)
@@ -391,13 +450,6 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         allBytes += w.rowBytes;
         if (w.rows.street.empty()) newBytes += w.rowBytes;
         if (m_lastWordCount > 1 && w.rows.place.empty()) ++newPlaces;
-    }
-    // A street word started by two typed words is one word started, not two.
-    m_startedTwiceWords.clear();
-    for (uint32_t w : m_hitWords) {
-        if (std::popcount((m_mask[w] >> 10) & kAnyBits) < 2) continue;
-        m_startedTwiceWords.push_back(w);
-        newBytes += m_index->rowsOfBytes(w);
     }
     const std::size_t looked = std::min(allBytes, rowCount) > exact.size() ? std::min(allBytes, rowCount) - exact.size() : 0;
     const std::size_t notExact = tested > exact.size() ? tested - exact.size() : 0;
@@ -470,7 +522,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
                         m_placeAny[block * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= uint32_t{1} << i;
             }
         }
-        const Scan scan{*m_index, m_mask.data(), m_hitBits.data(), m_placeAny.data(),
+        const Scan scan{*m_index, m_mask.data(), m_typo.data(), m_hitBits.data(), m_placeAny.data(),
                         (uint32_t{1} << m_lastWordCount) - 1, exact, candidates};
         const int wanted = static_cast<int>(notExact / kRowsPerThread);
         const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(wanted, scanCores()), 1,
@@ -498,15 +550,16 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
     return m_found;
 }
 
-uint8_t ForgivingSearch::rankOf(uint32_t bits, int leftOver, uint32_t all)
+uint8_t ForgivingSearch::rankOf(uint32_t bits, int leftOver, uint32_t all, bool typo)
 {
     const uint32_t any = bits & kAnyBits;
-    const int tier = (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
-    // Words the street lacks (its district or city has them) come after all those it has.
+    const int tier = typo ? 3 : (bits >> 20) == any ? 0 : ((bits >> 10) & kAnyBits) == any ? 1 : 2;
+    // Then fewer street words left over; then fewer typed words the street lacks (its district or
+    // city has them): a city's name typed after the street may hold words of other streets.
     int lacks = 0;
     for (uint32_t notInStreet = all & ~any; notInStreet != 0 && lacks < 3; notInStreet &= notInStreet - 1)
         ++lacks;
-    return static_cast<uint8_t>(tier * 16 + std::clamp(leftOver, 0, 15) + 48 * lacks);
+    return static_cast<uint8_t>(tier * kTierRanks + std::clamp(leftOver, 0, 14) * 4 + lacks);
 }
 
 template <typename Ranges>
@@ -529,12 +582,36 @@ void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
         return;
     }
     if (what != ToRank::Parts) return;
-    // The parts are in row order.
-    std::array<std::size_t, kRanks> at = rankStarts(out.size(), m_parts);
+    placeByUse(out, rankStarts(out.size(), m_parts), [&](const auto& place) {
+        for (const Part& p : m_parts)
+            for (std::size_t i = 0; i < p.rows.size(); ++i)
+                place(p.rows[i], p.ranks[i]);
+    });
+}
+
+template <typename ForEach>
+void ForgivingSearch::placeByUse(std::vector<uint32_t>& out, std::array<std::size_t, kRanks> at, const ForEach& forEach)
+{
+    const std::array<std::size_t, kRanks> starts = at;
     out.resize(out.size() + m_found);
-    for (const Part& p : m_parts)
-        for (std::size_t i = 0; i < p.rows.size(); ++i)
-            out[at[p.ranks[i]]++] = p.rows[i];
+    const StreetIndex& index = *m_index;
+    if (m_found * 32 < static_cast<std::size_t>(index.rowCount())) {
+        // A few: each rank's rows sorted.
+        forEach([&](uint32_t row, uint8_t rank) { out[at[rank]++] = row; });
+        const auto byUse = [&](uint32_t a, uint32_t b) { return index.placeByUse(a) < index.placeByUse(b); };
+        for (std::size_t r = 0; r < kRanks; ++r)
+            if (at[r] - starts[r] > 1) std::sort(out.begin() + static_cast<std::ptrdiff_t>(starts[r]), out.begin() + static_cast<std::ptrdiff_t>(at[r]), byUse);
+        return;
+    }
+    // Many: every row looked at in the order of use, each found one put after its rank's last.
+    uint8_t* const ranks = m_rowRanks.data();
+    forEach([&](uint32_t row, uint8_t rank) { ranks[row] = rank; });
+    for (const uint32_t row : index.rowsByUse()) {
+        const uint8_t rank = ranks[row];
+        if (rank == kNoRank) continue;
+        out[at[rank]++] = row;
+        ranks[row] = kNoRank;
+    }
 }
 
 void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
@@ -542,10 +619,6 @@ void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
     // Each typed word's byte per row, read once while it stays typed.
     for (std::size_t i = 0; i < m_lastWords.size(); ++i)
         if (!m_lastWords[i].rows.stateRead) readStates(m_lastWords[i], i);
-    for (uint32_t w : m_startedTwiceWords) {
-        const auto more = static_cast<uint8_t>(std::popcount((m_mask[w] >> 10) & kAnyBits) - 1);
-        m_index->rowsOf(w).forEachTotal(0, [&](uint32_t row) { m_startedTwice[row] += more; });
-    }
     // Ranges of blocks with about as many rows found each, a thread each.
     const std::size_t wanted = m_threads > 0 ? static_cast<std::size_t>(m_threads)
                                              : std::min(m_found / kRankedPerThread, static_cast<std::size_t>(scanCores()));
@@ -573,12 +646,11 @@ void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
         for (std::size_t p = 0; p < used; ++p)
             rankFound(ranges[p], rows, ranks);
     }
-    if (!m_startedTwiceWords.empty()) std::fill(m_startedTwice.begin(), m_startedTwice.end(), 0);
 
-    std::array<std::size_t, kRanks> at = rankStarts(out.size(), std::span<const RankRange>(ranges.data(), used));
-    out.resize(out.size() + m_found);
-    for (std::size_t i = 0; i < m_found; ++i)
-        out[at[ranks[i]]++] = rows[i];
+    placeByUse(out, rankStarts(out.size(), std::span<const RankRange>(ranges.data(), used)), [&](const auto& place) {
+        for (std::size_t i = 0; i < m_found; ++i)
+            place(rows[i], ranks[i]);
+    });
 }
 
 void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* outRanks) const
@@ -588,7 +660,6 @@ void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* ou
     std::array<const uint8_t*, kMaxWords> states{};
     for (std::size_t i = 0; i < words; ++i)
         states[i] = m_lastWords[i].rows.state.data();
-    const uint8_t* startedTwice = m_startedTwiceWords.empty() ? nullptr : m_startedTwice.data();
     const uint8_t* wordCounts = m_index->streetWordCounts();
     const uint32_t all = (uint32_t{1} << words) - 1;
     std::size_t at = range.at;
@@ -600,14 +671,18 @@ void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* ou
             for (uint64_t passing = m_passingBits[block]; passing != 0; passing &= passing - 1) {
                 const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
                 uint32_t bits = 0;
-                int started = startedTwice ? -startedTwice[row] : 0;
+                bool typo = false;
+                int started = 0; // typed words that are or start a street word
                 for (std::size_t i = 0; i < n; ++i) {
                     const uint8_t state = states[i][row];
-                    const uint32_t quality = state & 3u, bit = uint32_t{1} << i;
+                    // On the street only but for a typo: taken as whole, ranked after the others.
+                    const bool typoOnly = (state & 0xC0) == 0x80;
+                    typo |= typoOnly;
+                    const uint32_t quality = typoOnly ? 3u : state & 3u, bit = uint32_t{1} << i;
                     bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
-                    started += state >> 2;
+                    started += (state & 0x3C) != 0;
                 }
-                const uint8_t rank = rankOf(bits, wordCounts[row] - started, all);
+                const uint8_t rank = rankOf(bits, wordCounts[row] - started, all, typo);
                 outRows[at] = static_cast<uint32_t>(row);
                 outRanks[at++] = rank;
                 ++range.perRank[rank];
@@ -688,21 +763,26 @@ void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part
             if (count < words.size()) words[count++] = w;
         }
         if ((anyHit & 1) == 0) return;
-        uint32_t bits = 0;
-        int leftOver = 0; // a typed word found inside a word leaves it over still
+        uint32_t bits = 0, typos = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const uint32_t m = mask[words[i]];
-            bits |= m;
-            leftOver += (m & kStartBits) == 0;
+            const uint32_t m = mask[words[i]], t = typo[words[i]];
+            bits |= m & ~(t | t << 10 | t << 20); // as it is
+            typos |= t;
         }
+        // On the street only but for a typo: taken as whole, ranked after the others.
+        const uint32_t typoOnly = typos & ~bits & kAnyBits;
+        bits |= typoOnly | typoOnly << 10 | typoOnly << 20;
         if (bits == 0) return;
+        // The street words no typed word is or starts (a typed word found inside a word leaves it
+        // over still).
+        const int leftOver = index.streetWordCounts()[row] - std::popcount((bits & kStartBits) >> 10);
         const uint32_t notInStreet = all & ~bits & kAnyBits;
         if (notInStreet != 0) {
             // The rows come in order: the run of the row before, or one after it.
             if (row < runs[run] || row >= runs[run + 1]) run = index.runOf(row);
             if ((notInStreet & ~placeAny[runPlaces[run]]) != 0) return;
         }
-        keep(row, rankOf(bits, leftOver, all));
+        keep(row, rankOf(bits, leftOver, all, typoOnly != 0));
     };
     // Each row's street words are read, and the rows tested are scattered (the exact search's
     // rows between them): each would wait for memory. They are tested 16 behind, where their

@@ -19,10 +19,10 @@ class StreetIndex;
 // word matches a word that it is (or that has its spelling key), that it starts, or that holds it;
 // a number only a number that it is or starts.
 //
-// The rows that pass are ranked by their street: those whose street has every typed word before
-// those that need fewer words of the district or city than those that need more; then every word
-// the street has whole before any only started, those before any found inside another word; then
-// fewer street words left over (none of the typed words is or starts them); then the rows' order.
+// The rows that pass are ranked by their street's name: every typed word the street has whole
+// before any only started, those before any found inside another word; then fewer street words
+// left over (its words but as many as the typed words that are or start one); then those that need fewer words of the
+// district or city before those that need more; then the order of use (StreetIndex::rowsByUse).
 class ForgivingSearch {
 public:
     // Finds the rows that pass `typed` and are not in `exact` (ascending), and gives how many. Their
@@ -34,6 +34,11 @@ public:
     // memory but `out`'s, which needs room for them (reserved before): it runs while the grid asks
     // for a row, where a failure has no one to tell.
     void rankInto(std::vector<uint32_t>& out);
+    // Whether the last run found `row` (not among its exact rows).
+    bool found(uint32_t row) const
+    {
+        return m_found != 0 && ((m_passingBits[row >> 6] >> (row & 63)) & 1) != 0;
+    }
 
     // Lets go of the index and of what was kept for it (the rows are gone).
     void clear();
@@ -53,18 +58,21 @@ private:
     static constexpr std::size_t kMaxWords = 10; // words typed beyond these are not looked for
     static constexpr uint32_t kAnyBits = (1u << kMaxWords) - 1;
     static constexpr uint32_t kStartBits = kAnyBits << 10;
-    static constexpr std::size_t kRanks = 4 * 48; // 3 tiers of 16, times 0-3 words not in the street
+    // 4 tiers (the last: typos) of 0-14 words left over, each with 0-3 words not in the street.
+    static constexpr std::size_t kTierRanks = 15 * 4, kRanks = 4 * kTierRanks;
 
-    // Where a typed word matches the index's words: (word, 1 inside / 2 start / 3 whole).
+    // Where a typed word matches the index's words: (word, 1 inside / 2 start / 3 whole); `typo`:
+    // the word whole but for one letter wrong, missing, extra or swapped (taken as whole).
     struct Hit {
         uint32_t word;
         uint8_t quality;
+        bool typo = false;
     };
     // What a typed word is in each row, once the search has read the rows of its hits: a bit per
     // row whose street it matches; read when more than one word is typed, a bit per row whose
     // district or city it matches; and, read when the rows are ranked, a byte per row: the best
-    // quality of the word on the row's street words (bits 0-1) and how many of them it starts
-    // (bits 2-7).
+    // quality of the word on the row's street words (bits 0-1), how many of them it starts (bits
+    // 2-5), whether it is one of them but for a typo only (bit 7 without bit 6).
     struct RowsRead {
         std::vector<uint64_t> street, place; // street empty until read
         std::vector<uint8_t> state;          // sized with `street`, so that ranking takes no memory
@@ -75,8 +83,9 @@ private:
     struct WordHits {
         TypedWord typed;
         std::vector<Hit> hits;
-        std::vector<uint32_t> words; // those hit, once each, in the order of their numbers
+        std::vector<uint32_t> words; // those hit, once each, in the order of their numbers, the typos last
         std::size_t rowBytes = 0;    // of their rows
+        std::size_t placeWords = 0;  // the words but the typos, first in `words`
         // A bit per place whose district or city it matches, read when more than one word is typed.
         std::vector<uint64_t> places;
         RowsRead rows;
@@ -92,14 +101,18 @@ private:
     void readStates(WordHits& word, std::size_t typedIndex);
     void readPlaceRows(WordHits& word); // once its places are read
     void findHits(const TypedWord& typed, std::vector<Hit>& hits) const;
+    // Adds the words that `typed` is but for one letter (a word of kTyposFrom letters or more).
+    void addTypoHits(const TypedWord& typed, std::vector<Hit>& hits) const;
+    static constexpr std::size_t kTyposFrom = 5;
     // The hits of `typed` among `wider`, the words hit by a word it narrows (narrowsHits).
     void refineHits(const TypedWord& typed, const std::vector<uint32_t>& wider, std::vector<Hit>& hits) const;
     static bool narrowsHits(const TypedWord& typed, const TypedWord& shorter);
     static constexpr std::size_t kInsideFrom = 3; // letters typed from which words inside others count
 
     // A row's rank from its street words' masks together (`bits`), how many of its street words
-    // are left over, and `all`, a bit per typed word.
-    static uint8_t rankOf(uint32_t bits, int leftOver, uint32_t all);
+    // are left over, and `all`, a bit per typed word; `typo`: some typed word is on it only but
+    // for a typo, which ranks it after all others.
+    static uint8_t rankOf(uint32_t bits, int leftOver, uint32_t all, bool typo);
 
     // What one thread finds in its range of the rows tested, when each row's street words are
     // read: the rows in order, their ranks.
@@ -113,6 +126,7 @@ private:
     struct Scan {
         const StreetIndex& index;
         const uint32_t* mask;
+        const uint16_t* typo;
         const uint64_t* hit; // a bit per word: mask not 0
         const uint32_t* placeAny;
         uint32_t all; // one bit per typed word
@@ -135,6 +149,12 @@ private:
     template <typename Ranges>
     static std::array<std::size_t, kRanks> rankStarts(std::size_t first, const Ranges& ranges);
     void rankByWords(std::vector<uint32_t>& out);
+    // Appends the rows found to `out` from `at` (where each rank's rows start) on, each rank's
+    // rows in the order of use (StreetIndex::rowsByUse); forEach(place) calls place(row, rank)
+    // for each row found.
+    template <typename ForEach>
+    void placeByUse(std::vector<uint32_t>& out, std::array<std::size_t, kRanks> at, const ForEach& forEach);
+    static constexpr uint8_t kNoRank = 255;
     // Fewer rows than these are not worth a thread: rows whose street's words are read, rows
     // ranked.
     static constexpr std::size_t kRowsPerThread = 20000, kRankedPerThread = 25000;
@@ -155,18 +175,16 @@ private:
     // Per index word, one bit per typed word: matched at all (bits 0-9), at least as a start
     // (10-19), whole (20-29); in one word, as a street's words are read together.
     std::vector<uint32_t> m_mask, m_lastMask;
+    std::vector<uint16_t> m_typo; // per index word, a bit per typed word it is a typo of (this text's)
     std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
     std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
     std::vector<uint64_t> m_seen;                     // a bit per word, for keepWords (0 between calls)
     // When the search reads the typed words' rows: the exact search's rows, a bit each (all 0
-    // between searches); per row how many of its street words more than one typed word starts,
-    // past the first (all 0 but while ranking), from the words so started; the memory of rows read
-    // for words no longer typed, for the next new ones (fresh memory costs more in page faults
-    // than the reading).
+    // between searches); the memory of rows read for words no longer typed, for the next new ones
+    // (fresh memory costs more in page faults than the reading).
     std::vector<uint64_t> m_exactBits;
-    std::vector<uint8_t> m_startedTwice;
-    std::vector<uint32_t> m_startedTwiceWords;
     std::vector<RowsRead> m_spareRows;
+    std::vector<uint8_t> m_rowRanks; // per row, while ranking many: its rank, else kNoRank
     static constexpr std::size_t kSpareRows = 2;
     // Per place, the typed words its district's or city's words match (with two words or more).
     std::vector<uint32_t> m_placeAny;

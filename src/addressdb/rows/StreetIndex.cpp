@@ -9,11 +9,26 @@
 
 namespace addressdb {
 
-StreetIndex::StreetIndex(const RowStore& store, int street, int district, int city)
+auto StreetIndex::columnsOf(const RowStore& store, int street, int district, int city) -> Columns
+{
+    const auto column = [&](int c) {
+        if (c < 0) return Column();
+        return Column{store.columnBytes(c), store.columnEnds(c).data(), store.columnNulls(c).data()};
+    };
+    return {column(street), column(district), column(city), store.rowCount()};
+}
+
+StreetIndex::StreetIndex(const Columns& columns)
 {
     std::unordered_map<std::string, uint32_t> wordIds;
     // Each street's words once (by the stored text), in `words`, then copied to each row's list.
-    std::unordered_map<std::string_view, std::pair<uint32_t, uint32_t>> streetIds;
+    struct StreetWordsAt {
+        uint32_t first = 0, end = 0, name = 0;
+    };
+    std::unordered_map<std::string_view, StreetWordsAt> streetIds;
+    // The rows of one street name in one city together: each name (its words), each city.
+    std::unordered_map<std::string, uint32_t> nameIds, cityIds;
+    std::vector<uint32_t> rowNames, rowPlaces, placeCities;
     std::vector<uint32_t> words;
     std::unordered_map<std::string, uint32_t> placeIds; // by district, a separator, city
     std::vector<uint32_t> placeWords, placeEnds{0};     // each place's district's and city's words
@@ -27,27 +42,32 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
         }
         return it->second;
     };
-    auto text = [&](int row, int column) {
-        return column < 0 || store.isNull(row, column) ? std::string_view() : store.text(row, column);
-    };
-
-    const int rows = store.rowCount();
+    const int rows = columns.rows;
     std::string place;
     std::vector<uint32_t> streetWords, streetEnds{0}; // as numbers, before they are packed
+    rowNames.reserve(static_cast<std::size_t>(rows));
+    rowPlaces.reserve(static_cast<std::size_t>(rows));
+    std::string nameKey;
     for (int row = 0; row < rows; ++row) {
-        if (!store.isNull(row, street)) {
-            const std::string_view s = store.text(row, street);
-            auto [it, added] = streetIds.emplace(s, std::pair<uint32_t, uint32_t>());
+        uint32_t name = UINT32_MAX;
+        if (!columns.street.isNull(row)) {
+            const std::string_view s = columns.street.text(row);
+            auto [it, added] = streetIds.emplace(s, StreetWordsAt());
             if (added) {
                 it->second.first = static_cast<uint32_t>(words.size());
-                for (const std::string& w : storedWords(s))
+                for (const std::string& w : storedWords(s, true))
                     words.push_back(wordId(w));
-                it->second.second = static_cast<uint32_t>(words.size());
+                it->second.end = static_cast<uint32_t>(words.size());
+                nameKey.assign(reinterpret_cast<const char*>(words.data() + it->second.first),
+                               (it->second.end - it->second.first) * sizeof(uint32_t));
+                it->second.name = nameIds.emplace(nameKey, static_cast<uint32_t>(nameIds.size())).first->second;
             }
-            streetWords.insert(streetWords.end(), words.begin() + it->second.first, words.begin() + it->second.second);
+            streetWords.insert(streetWords.end(), words.begin() + it->second.first, words.begin() + it->second.end);
+            name = it->second.name;
         }
+        rowNames.push_back(name);
         streetEnds.push_back(static_cast<uint32_t>(streetWords.size()));
-        const std::string_view d = text(row, district), c = text(row, city);
+        const std::string_view d = columns.district.text(row), c = columns.city.text(row);
         place.assign(d);
         place += '\x1f';
         place += c;
@@ -57,7 +77,9 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
                 for (const std::string& w : storedWords(part))
                     placeWords.push_back(wordId(w));
             placeEnds.push_back(static_cast<uint32_t>(placeWords.size()));
+            placeCities.push_back(cityIds.emplace(std::string(c), static_cast<uint32_t>(cityIds.size())).first->second);
         }
+        rowPlaces.push_back(it->second);
         if (m_runPlaces.empty() || m_runPlaces.back() != it->second) {
             m_placeRunStarts.push_back(static_cast<uint32_t>(row));
             m_runPlaces.push_back(it->second);
@@ -67,6 +89,7 @@ StreetIndex::StreetIndex(const RowStore& store, int street, int district, int ci
     m_placeRunStarts.push_back(static_cast<uint32_t>(rows));
     m_placeRunStarts.shrink_to_fit();
     m_runPlaces.shrink_to_fit();
+    orderByUse(rowNames, rowPlaces, placeCities, cityIds.size());
     numberByUse(streetWords, placeWords);
     keepStreetWords(streetWords, streetEnds);
     keepWordPlaces(placeWords, placeEnds);
@@ -163,6 +186,54 @@ void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, cons
     m_rowBits.shrink_to_fit();
 }
 
+void StreetIndex::orderByUse(const std::vector<uint32_t>& rowNames, const std::vector<uint32_t>& rowPlaces,
+                             const std::vector<uint32_t>& placeCities, std::size_t cityCount)
+{
+    // Each street name of each city (a group of rows) with its rows, and each city's rows.
+    const std::size_t rows = rowNames.size();
+    std::vector<uint32_t> cityRows(cityCount, 0), rowGroups(rows);
+    struct Group {
+        uint32_t city, rows = 0, first;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<uint64_t, uint32_t> groupIds;
+    groupIds.reserve(rows / 4);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const uint32_t city = placeCities[rowPlaces[row]];
+        ++cityRows[city];
+        const uint64_t key = uint64_t{city} << 32 | rowNames[row];
+        auto [it, added] = groupIds.emplace(key, static_cast<uint32_t>(groups.size()));
+        if (added) groups.push_back({city, 0, static_cast<uint32_t>(row)});
+        ++groups[it->second].rows;
+        rowGroups[row] = it->second;
+    }
+    // The city with more addresses first, then the street with more CEPs in it, then the rows' order.
+    std::vector<uint32_t> byUse(groups.size());
+    std::iota(byUse.begin(), byUse.end(), 0);
+    std::sort(byUse.begin(), byUse.end(), [&](uint32_t a, uint32_t b) {
+        const Group &x = groups[a], &y = groups[b];
+        if (x.city != y.city) {
+            if (cityRows[x.city] != cityRows[y.city]) return cityRows[x.city] > cityRows[y.city];
+            return x.city < y.city;
+        }
+        return x.rows != y.rows ? x.rows > y.rows : x.first < y.first;
+    });
+    // Each group's rows, in their order, from where the group starts.
+    std::vector<uint32_t> starts(groups.size());
+    uint32_t at = 0;
+    for (const uint32_t g : byUse) {
+        starts[g] = at;
+        at += groups[g].rows;
+    }
+    m_rowsByUse.resize(rows);
+    m_placeByUse.resize(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const uint32_t to = starts[rowGroups[row]]++;
+        m_rowsByUse[to] = static_cast<uint32_t>(row);
+        m_placeByUse[row] = to;
+    }
+}
+
 const uint64_t* StreetIndex::rowBitsOf(uint32_t word) const
 {
     const auto at = std::lower_bound(m_bitsWords.begin(), m_bitsWords.end(), word);
@@ -229,7 +300,7 @@ std::size_t StreetIndex::memoryBytes() const
     return sizeof(*this) + m_words.capacity() + m_keys.capacity() + bytes(m_wordEnds) + bytes(m_keyEnds) +
            bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) +
            bytes(m_wordPlaces) + bytes(m_wordPlaceEnds) +
-           bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) + bytes(m_rowBits) + bytes(m_wordsInOrder) + bytes(m_keysInOrder);
+           bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) + bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) + bytes(m_keysInOrder);
 }
 
 } // namespace addressdb

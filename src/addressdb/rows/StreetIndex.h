@@ -23,8 +23,29 @@ class RowStore;
 class StreetIndex {
 public:
     StreetIndex() = default;
+    // One column's cells as the index reads them: views of a row store's buffers, which stay where
+    // they are when the store is moved. No `ends`: a column the rows lack (all NULL).
+    struct Column {
+        std::string_view bytes;
+        const uint32_t* ends = nullptr;
+        const uint8_t* nulls = nullptr;
+        bool isNull(int row) const { return !ends || nulls[row] != 0; }
+        std::string_view text(int row) const
+        {
+            return isNull(row) ? std::string_view() : bytes.substr(ends[row], ends[row + 1] - ends[row]);
+        }
+    };
+    struct Columns {
+        Column street, district, city;
+        int rows = 0;
+    };
     // `street` is the column searched; `district` and `city` may be -1.
-    StreetIndex(const RowStore& store, int street, int district, int city);
+    static Columns columnsOf(const RowStore& store, int street, int district, int city);
+    StreetIndex(const RowStore& store, int street, int district, int city)
+        : StreetIndex(columnsOf(store, street, district, city))
+    {
+    }
+    explicit StreetIndex(const Columns& columns);
 
     int wordCount() const { return static_cast<int>(m_wordEnds.size()) - 1; }
     std::string_view word(int id) const { return slice(m_words, m_wordEnds, id); }
@@ -123,10 +144,18 @@ public:
         return {m_wordPlaces.data() + m_wordPlaceEnds[word], m_wordPlaces.data() + m_wordPlaceEnds[word + 1]};
     }
 
+    // The rows in the order a user most likely means them, among rows that match alike: the city
+    // with more addresses first, then the street name with more rows (CEPs) in its city, each name's
+    // rows together in their own order; and each row's place in that order.
+    const std::vector<uint32_t>& rowsByUse() const { return m_rowsByUse; }
+    uint32_t placeByUse(uint32_t row) const { return m_placeByUse[row]; }
+
     std::size_t memoryBytes() const;
 
 private:
     void numberByUse(std::vector<uint32_t>& streetWords, std::vector<uint32_t>& placeWords);
+    void orderByUse(const std::vector<uint32_t>& rowNames, const std::vector<uint32_t>& rowPlaces,
+                    const std::vector<uint32_t>& placeCities, std::size_t cityCount);
     void keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends);
     void keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends);
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
@@ -147,6 +176,7 @@ private:
     std::vector<uint32_t> m_placeRunStarts{}, m_runPlaces;
     std::vector<uint32_t> m_bitsWords; // the words with rows as bits, ascending
     std::vector<uint64_t> m_rowBits;   // theirs, one after the other
+    std::vector<uint32_t> m_rowsByUse, m_placeByUse;
 };
 
 } // namespace addressdb

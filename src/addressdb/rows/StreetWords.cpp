@@ -89,6 +89,8 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
     {"SENHORA", {"SRA"}},
     {"SANTA", {"STA"}},
     {"SANTO", {"STO"}},
+    {"JUNIOR", {"JR"}},
+    {"SOBRINHO", {"SOBR"}},
     {"NOSSA SENHORA", {"N SRA", "NS SRA", "NSA SRA", "N SENHORA", "NOSSA SRA", "NA SRA"}},
 };
 
@@ -388,7 +390,7 @@ std::string foldForSearch(std::string_view utf8)
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
-            if (c == '.') continue;
+            if (c == '.' || c == '\'' || c == '`') continue; // D'AVILA is typed DAVILA as often
             if (c == ' ' || c == '\t') {
                 if (out.empty() || out.back() != ' ') out.push_back(' ');
                 continue;
@@ -400,6 +402,8 @@ std::string foldForSearch(std::string_view utf8)
         const char32_t cp = nextCodePoint(p, end);
         if (const char base = baseLetter(cp))
             out.push_back(base);
+        else if (cp == 0xB4 || cp == 0x2019) // acute accent and right quote, as apostrophes
+            continue;
         else if (cp == 0xA0)
             (out.empty() || out.back() != ' ') ? out.push_back(' ') : void();
         else
@@ -434,9 +438,63 @@ std::string spellingKey(std::string_view word)
     return out;
 }
 
-std::vector<std::string> storedWords(std::string_view text)
+std::string_view streetName(std::string_view folded)
 {
-    const std::string folded = foldForSearch(text);
+    const auto startsWord = [&](std::size_t at, std::string_view w) {
+        return folded.substr(at, w.size()) == w && (at + w.size() == folded.size() || folded[at + w.size()] == ' ');
+    };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = 1; at + 2 < folded.size(); ++at) {
+        if (folded[at - 1] == ' ' && folded[at] == '-' && folded[at + 1] == ' ') {
+            // A stretch or a side: " - ATE 610", " - DE 612 A 1510", " - DO KM 8", " - LADO PAR".
+            const std::size_t next = at + 2;
+            if (startsWord(next, "ATE") || startsWord(next, "DE") || startsWord(next, "DO") || startsWord(next, "LADO"))
+                return folded.substr(0, at - 1);
+        }
+        if (folded[at - 1] == ',' && folded[at] == ' ') {
+            // A big user's number: ", 1578", ", S/N", ", NO 31", ", KM 4".
+            const std::size_t next = at + 1;
+            if (isDigit(folded[next]) || folded.substr(next, 3) == "S/N" || startsWord(next, "NO") ||
+                startsWord(next, "N") || startsWord(next, "KM"))
+                return folded.substr(0, at - 1);
+        }
+    }
+    return folded;
+}
+
+namespace {
+
+// Hyphens, brackets and commas as blanks, and letters and digits apart but an ordinal's letter.
+std::string searchSpaced(std::string_view folded)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isLetter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    std::string out;
+    out.reserve(folded.size() + 8);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const char c = folded[i];
+        if (c == '-' || c == '(' || c == ')' || c == ',') {
+            if (!out.empty() && out.back() != ' ') out.push_back(' ');
+            continue;
+        }
+        if (!out.empty()) {
+            const char before = out.back();
+            // An ordinal's letter stays with its digits: 1O, 2A.
+            const bool ordinal = isDigit(before) && (c == 'O' || c == 'A') &&
+                                 (i + 1 == folded.size() || !isLetter(folded[i + 1]));
+            if ((isLetter(before) && isDigit(c)) || (isDigit(before) && isLetter(c) && !ordinal)) out.push_back(' ');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> storedWords(std::string_view text, bool street)
+{
+    const std::string whole = foldForSearch(text);
+    const std::string folded = searchSpaced(street ? streetName(whole) : std::string_view(whole));
     std::vector<std::string> out;
     for (const Piece& piece : pieces(words(folded), table().fullOf)) {
         // A written-out abbreviation of several words ("NOSSA SENHORA") gives each of them.
@@ -448,7 +506,7 @@ std::vector<std::string> storedWords(std::string_view text)
 
 std::vector<TypedWord> typedWords(std::string_view typed)
 {
-    const std::string folded = foldForSearch(typed);
+    const std::string folded = searchSpaced(foldForSearch(typed));
     const auto w = words(folded);
     std::vector<TypedWord> out;
     if (w.empty()) return out;

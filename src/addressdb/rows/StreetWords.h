@@ -15,7 +15,7 @@ class RowStore;
 // their full words, numbers as digits (VINTE E CINCO, XV, 1º as 25, 15, 1O) and the spellings the
 // same names take (spellingKey) made one.
 
-// Accents and cedillas removed, upper case, "." dropped, runs of blanks made one (none trimmed);
+// Accents and cedillas removed, upper case, "." and apostrophes dropped, runs of blanks made one (none trimmed);
 // the ordinal signs read as O and A. `utf8` must be valid UTF-8; "%" and "_" stay as they are.
 std::string foldForSearch(std::string_view utf8);
 
@@ -24,10 +24,16 @@ std::string foldForSearch(std::string_view utf8);
 // after a vowel as T. LUIS and LUIZ, SOUSA and SOUZA, MELLO and MELO give one key.
 std::string spellingKey(std::string_view word);
 
-// The words of a stored street (or district, or city) as the search compares them: folded, its
-// abbreviations written out ("AV. STA CRUZ" -> AVENIDA SANTA CRUZ), each number as its digits
-// ("VINTE E CINCO" -> 25, "1º" and "PRIMEIRO" -> 1O).
-std::vector<std::string> storedWords(std::string_view text);
+// A folded street without what follows its name: a stretch or a side (" - ATE 610 - LADO PAR",
+// " - DE 612 A 1510", " - DO KM 8,000 AO KM 9,000", " - LADO IMPAR"), a big user's number
+// (", 1578", ", S/N", ", KM 4").
+std::string_view streetName(std::string_view folded);
+
+// The words of a stored street (`street`: its name alone, streetName) or district or city as the
+// search compares them: folded, hyphens, brackets and commas as blanks, letters and digits apart (BR-116 and T63 as BR
+// 116 and T 63), its abbreviations written out ("AV. STA CRUZ" -> AVENIDA SANTA CRUZ), each number
+// as its digits ("VINTE E CINCO" -> 25, "1º" and "PRIMEIRO" -> 1O).
+std::vector<std::string> storedWords(std::string_view text, bool street = false);
 
 // A typed word: `text` as typed (folded), and `alt` what it also stands for: an abbreviation's full
 // word, or a number's digits ("XV" -> 15). A number matches only whole numbers or their start.

@@ -1,0 +1,81 @@
+#include "StreetIndexBuilder.h"
+
+namespace addressdb {
+
+void StreetIndexWorker::runJobs()
+{
+    m_builder.runJobs();
+}
+
+StreetIndexBuilder::StreetIndexBuilder(QObject* parent) : QObject(parent), m_worker(new StreetIndexWorker(*this))
+{
+    m_thread.setObjectName(QStringLiteral("street index"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start(QThread::LowPriority);
+}
+
+StreetIndexBuilder::~StreetIndexBuilder()
+{
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker; // with the jobs never run, freed here with m_jobs
+}
+
+void StreetIndexBuilder::build(quint64 ticket, const StreetIndex::Columns& columns)
+{
+    post({ticket, columns, std::nullopt});
+}
+
+void StreetIndexBuilder::release(RowStore rows)
+{
+    post({0, {}, std::move(rows)});
+}
+
+void StreetIndexBuilder::post(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    QMetaObject::invokeMethod(m_worker, "runJobs", Qt::QueuedConnection);
+}
+
+void StreetIndexBuilder::runJobs()
+{
+    for (;;) {
+        std::optional<Job> job;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_jobs.empty()) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        if (job->release) continue; // the rows are freed here, after the builds before them
+        std::shared_ptr<const StreetIndex> index;
+        try {
+            index = std::make_shared<const StreetIndex>(job->columns);
+        } catch (...) {
+            // No memory for it: the rows are searched exactly.
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_results.push_back({job->ticket, std::move(index)});
+        }
+        // This object outlives the thread (its destructor waits for it); the call is dropped if it
+        // is gone before its event loop gets to it.
+        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+    }
+}
+
+void StreetIndexBuilder::deliver()
+{
+    std::deque<Result> results;
+    {
+        std::lock_guard lock(m_mutex);
+        results.swap(m_results);
+    }
+    for (Result& r : results)
+        Q_EMIT built(r.ticket, std::move(r.index));
+}
+
+} // namespace addressdb
