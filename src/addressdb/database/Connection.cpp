@@ -4,6 +4,7 @@
 #include "ClientLibrary.h"
 #include "DatabaseError.h"
 #include "EngineSettings.h"
+#include "FbRef.h"
 #include "FbStatus.h"
 #include "Settings.h"
 
@@ -46,9 +47,8 @@ void Connection::open()
     if (const QString problem = lockFolderProblem(m_params); !problem.isEmpty())
         throw DatabaseError(problem.toStdString());
     FbStatus st(lib);
-    IXpbBuilder* dpb = nullptr;
     try {
-        dpb = lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        FbRef<IXpbBuilder> dpb(lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
         dpb->insertTag(&st, isc_dpb_utf8_filename);
         if (!m_params.userName.isEmpty())
             dpb->insertString(&st, isc_dpb_user_name, m_params.userName.toUtf8().constData());
@@ -69,10 +69,8 @@ void Connection::open()
         const QByteArray path = m_params.database.toUtf8();
         m_attachment = lib.provider()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                       dpb->getBuffer(&st));
-        dpb->dispose();
         m_client = &lib;
     } catch (const FbException& e) {
-        if (dpb) dpb->dispose();
         throw withAttachAdvice(lib.error(e.getStatus()), e.getStatus(), m_params);
     }
 }
@@ -100,18 +98,15 @@ Firebird::ITransaction* Transaction::start()
     if (m_transaction) return m_transaction;
     ClientLibrary& lib = m_connection.client();
     FbStatus st(lib);
-    IXpbBuilder* tpb = nullptr;
     try {
-        tpb = lib.util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+        FbRef<IXpbBuilder> tpb(lib.util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
         tpb->insertTag(&st, isc_tpb_read);
         tpb->insertTag(&st, isc_tpb_read_committed);
         tpb->insertTag(&st, isc_tpb_rec_version);
         tpb->insertTag(&st, isc_tpb_wait);
         m_transaction =
             m_connection.attachment()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-        tpb->dispose();
     } catch (const FbException& e) {
-        if (tpb) tpb->dispose();
         throw lib.error(e.getStatus());
     }
     return m_transaction;
