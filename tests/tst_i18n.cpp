@@ -3,10 +3,12 @@
 
 #include "CepTarnUni.h"
 #include "ErrorBox.h"
+#include "FoundCount.h"
 #include "MaskEdit.h"
 #include "Program.h"
 #include "TestDatabase.h"
 #include "Translations.h"
+#include "UfRows.h"
 #include "WindowDriver.h"
 
 #include <QDir>
@@ -232,6 +234,23 @@ private Q_SLOTS:
         QVERIFY(count && count->isVisible());
         QCOMPARE(count->text(), QStringLiteral("UF inválida"));
         QCOMPARE(recorder.errors.size(), 0u);
+    }
+
+    // The loading note tells of the load and a lost link, so it translates, its numbers grouped as
+    // the language groups them; the count under the grid stays the window's own words.
+    void loadingNoteInTheUsersLanguage()
+    {
+        const bool portuguese = m_installed == QLatin1String("pt_BR");
+        QCOMPARE(lookup::UfRows::loadingNote(QStringLiteral("SP"), 12288, 300000, 149000, QTime(14, 3, 27)),
+                 portuguese
+                     ? QStringLiteral("Carregando os endereços de SP… A ligação caiu às 14:03:27 com "
+                                      "149.000 recebidos; recomeçando: 12.288 de 300.000 (4%)")
+                     : QStringLiteral("Loading the addresses of SP… The connection dropped at 14:03:27 "
+                                      "with 149,000 received; starting again: 12,288 of 300,000 (4%)"));
+        QCOMPARE(lookup::UfRows::preparingNote(QStringLiteral("SP"), 300850),
+                 portuguese ? QStringLiteral("Endereços de SP recebidos (300.850); preparando a pesquisa…")
+                            : QStringLiteral("Addresses of SP received (300,850); preparing the search…"));
+        QCOMPARE(lookup::FoundCount::textFor(300850, true), QStringLiteral("300.850 endereços"));
     }
 
     // A mistake in the settings file is called one, naming the file and the key, in each language.

@@ -126,11 +126,11 @@ private Q_SLOTS:
         look.stop();
         QVERIFY(!note->isVisible());
         const QString all =
-            QLocale(QLocale::Portuguese, QLocale::Brazil).toString(w.QCEP->store().rowCount());
+            QLocale(QLocale::English, QLocale::UnitedStates).toString(w.QCEP->store().rowCount());
         QVERIFY2(shown.size() >= 2, qPrintable(shown.join(QLatin1Char('\n'))));
         QCOMPARE(shown.last(),
-                 QStringLiteral("Endereços de SP recebidos (%1); preparando a pesquisa…").arg(all));
-        QVERIFY2(shown.first().startsWith(QStringLiteral("Carregando os endereços de SP…")),
+                 QStringLiteral("Addresses of SP received (%1); preparing the search…").arg(all));
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Loading the addresses of SP…")),
                  qPrintable(shown.first()));
         QCOMPARE(m_errors.errors.size(), 0u);
     }

@@ -181,59 +181,87 @@ private Q_SLOTS:
         QCOMPARE(w.DBGridCep->geometry(), QRect(9, 85, 785, 170));
     }
 
+    // Where each control lives and what the fixed captions say; the places themselves are checked
+    // for what goes wrong with them (below), not copied from the layout.
     void layout_data()
     {
         QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
-        auto row = [](const char* name, const char* parent, QRect r, const char* caption = "") {
-            QTest::newRow(name) << QString::fromLatin1(parent) << r << QString::fromUtf8(caption);
+        auto row = [](const char* name, const char* parent, const char* caption = "") {
+            QTest::newRow(name) << QString::fromLatin1(parent) << QString::fromUtf8(caption);
         };
-        row("Panel1", "CepTarnFor", {0, 0, 805, 41});
-        row("Label9", "Panel1", {24, 4, 502, 28}, "O melhor sistema para representante comercial clique :");
-        row("LinkLabel1", "Panel1", {544, 4, 104, 32});
-        row("TelaCep", "CepTarnFor", {3, 44, 799, 379});
-        row("Label65", "TelaCep", {8, 14, 97, 20}, "Escolha a U.F.");
-        row("Label63", "TelaCep", {176, 11, 40, 20}, "C.e.p.");
-        row("Label64", "TelaCep", {331, 14, 68, 20}, "Endereço");
-        row("UFTarn", "TelaCep", {9, 34, 69, 27});
-        row("EditCep", "TelaCep", {176, 34, 92, 27});
-        row("EditLogradouro", "TelaCep", {331, 34, 291, 27});
-        row("DBGridCep", "TelaCep", {9, 85, 785, 170}); // with the count's strip under it
-        row("LabelEncontrados", "TelaCep", kCountPlace);
-        row("Label2", "TelaCep", {8, 288, 87, 20}, "CEP (copiar)");
-        row("Label1", "TelaCep", {114, 289, 98, 20}, "Loug. (copiar)");
-        row("Label4", "TelaCep", {310, 288, 86, 20}, "Bair (copiar)");
-        row("Label6", "TelaCep", {504, 289, 86, 20}, "Cid. (copiar)");
-        row("Label8", "TelaCep", {694, 290, 75, 20}, "Uf (copiar)");
-        row("CepCop", "TelaCep", {9, 314, 97, 27});
-        row("LougCop", "TelaCep", {115, 314, 174, 27});
-        row("BaiCop", "TelaCep", {310, 317, 174, 27});
-        row("CidCop", "TelaCep", {504, 318, 174, 27});
-        row("UfCop", "TelaCep", {697, 318, 76, 27});
-        row("SpeedButton1", "TelaCep", {8, 347, 121, 27}, "ENVIA DADOS CEP");
-        row("Memo1", "TelaCep", {757, 36, 185, 169});
+        row("Panel1", "CepTarnFor");
+        row("Label9", "Panel1", "O melhor sistema para representante comercial clique :");
+        row("LinkLabel1", "Panel1");
+        row("TelaCep", "CepTarnFor");
+        row("Label65", "TelaCep", "Escolha a U.F.");
+        row("Label63", "TelaCep", "C.e.p.");
+        row("Label64", "TelaCep", "Endereço");
+        row("UFTarn", "TelaCep");
+        row("EditCep", "TelaCep");
+        row("EditLogradouro", "TelaCep");
+        row("DBGridCep", "TelaCep");
+        row("LabelEncontrados", "TelaCep");
+        row("Label2", "TelaCep", "CEP (copiar)");
+        row("Label1", "TelaCep", "Loug. (copiar)");
+        row("Label4", "TelaCep", "Bair (copiar)");
+        row("Label6", "TelaCep", "Cid. (copiar)");
+        row("Label8", "TelaCep", "Uf (copiar)");
+        row("CepCop", "TelaCep");
+        row("LougCop", "TelaCep");
+        row("BaiCop", "TelaCep");
+        row("CidCop", "TelaCep");
+        row("UfCop", "TelaCep");
+        row("SpeedButton1", "TelaCep", "ENVIA DADOS CEP");
+        row("Memo1", "TelaCep");
     }
 
     void layout()
     {
         QFETCH(QString, parent);
-        QFETCH(QRect, geometry);
         QFETCH(QString, caption);
         TCepTarnFor w(settingsFor(m_sample));
         w.show();
         auto* control = w.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            // Labels keep their place and grow where the font needs more width.
-            QCOMPARE(label->pos(), geometry.topLeft());
-            QCOMPARE(label->height(), geometry.height());
-            QCOMPARE(label->width(), std::max(geometry.width(), label->sizeHint().width()));
-        } else {
-            QCOMPARE(control->geometry(), geometry);
-        }
         if (!caption.isEmpty()) QCOMPARE(control->property("text").toString(), caption);
+    }
+
+    // What a wrong place shows as: a caption cut short or run into its neighbour, a control out of
+    // its panel, a caption over another box than its own.
+    void layoutHoldsTogether()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
+        QVERIFY(count);
+        count->show(); // as once there are rows
+        for (QWidget* panel : {w.Panel1, w.TelaCep}) {
+            QList<QWidget*> shown;
+            for (QWidget* child : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (child->isVisible()) shown << child;
+            for (QWidget* a : shown) {
+                const QString name = a->objectName();
+                QVERIFY2(panel->rect().contains(a->geometry()), qPrintable(name));
+                if (auto* label = qobject_cast<QLabel*>(a))
+                    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+                for (QWidget* b : shown)
+                    if (a != b)
+                        QVERIFY2(!a->geometry().intersects(b->geometry()),
+                                 qPrintable(name + QLatin1Char('/') + b->objectName()));
+            }
+        }
+        // Each caption stands above its own box, at its left edge.
+        const std::pair<QLabel*, QWidget*> captioned[] = {
+            {w.Label65, w.UFTarn}, {w.Label63, w.EditCep}, {w.Label64, w.EditLogradouro},
+            {w.Label2, w.CepCop},  {w.Label1, w.LougCop},  {w.Label4, w.BaiCop},
+            {w.Label6, w.CidCop},  {w.Label8, w.UfCop}};
+        for (const auto& [label, box] : captioned) {
+            QVERIFY2(label->geometry().bottom() < box->geometry().top(), qPrintable(label->objectName()));
+            QVERIFY2(std::abs(label->x() - box->x()) <= 3, qPrintable(label->objectName()));
+        }
     }
 
     void tabOrder()

@@ -87,20 +87,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("expected");
         QTest::addColumn<int>("lostAtRows");
         QTest::addColumn<QString>("note");
-        QTest::newRow("nothing in yet") << 0 << 300000 << -1 << "Carregando os endereços de SP…";
-        QTest::newRow("count unknown")
-            << 12288 << -1 << -1 << "Carregando os endereços de SP… 12.288 recebidos";
+        QTest::newRow("nothing in yet") << 0 << 300000 << -1 << "Loading the addresses of SP…";
+        QTest::newRow("count unknown") << 12288 << -1 << -1 << "Loading the addresses of SP… 12,288 received";
         QTest::newRow("share of the last count")
-            << 123456 << 300000 << -1 << "Carregando os endereços de SP… 123.456 de 300.000 (41%)";
+            << 123456 << 300000 << -1 << "Loading the addresses of SP… 123,456 of 300,000 (41%)";
         QTest::newRow("more than last time")
-            << 300100 << 300000 << -1 << "Carregando os endereços de SP… 300.100 de 300.000 (99%)";
-        QTest::newRow("link lost, started again") << 0 << -1 << 149000
-                                                  << "Carregando os endereços de SP… A ligação caiu às "
-                                                     "14:03:27 com 149.000 recebidos; recomeçando…";
-        QTest::newRow("link lost, coming again") << 12288 << 300000 << 149000
-                                                 << "Carregando os endereços de SP… A ligação caiu às "
-                                                    "14:03:27 com 149.000 recebidos; recomeçando: "
-                                                    "12.288 de 300.000 (4%)";
+            << 300100 << 300000 << -1 << "Loading the addresses of SP… 300,100 of 300,000 (99%)";
+        QTest::newRow("link lost, started again")
+            << 0 << -1 << 149000
+            << "Loading the addresses of SP… The connection dropped at 14:03:27 with 149,000 received; "
+               "starting again…";
+        QTest::newRow("link lost, coming again")
+            << 12288 << 300000 << 149000
+            << "Loading the addresses of SP… The connection dropped at 14:03:27 with 149,000 received; "
+               "starting again: 12,288 of 300,000 (4%)";
     }
     void theLoadingNoteSaysHowFar()
     {

@@ -201,6 +201,38 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     </message>
 </context>
 <context>
+    <name>UfRows</name>
+    <message>
+        <source>en_US</source>
+        <comment>the locale of the notes&apos; numbers</comment>
+        <translation>pt_BR</translation>
+    </message>
+    <message>
+        <source>Loading the addresses of %1…</source>
+        <translation>Carregando os endereços de %1…</translation>
+    </message>
+    <message>
+        <source>The connection dropped at %1 with %2 received; starting again:</source>
+        <translation>A ligação caiu às %1 com %2 recebidos; recomeçando:</translation>
+    </message>
+    <message>
+        <source>The connection dropped at %1 with %2 received; starting again…</source>
+        <translation>A ligação caiu às %1 com %2 recebidos; recomeçando…</translation>
+    </message>
+    <message>
+        <source>%1 received</source>
+        <translation>%1 recebidos</translation>
+    </message>
+    <message>
+        <source>%1 of %2 (%3%)</source>
+        <translation>%1 de %2 (%3%)</translation>
+    </message>
+    <message>
+        <source>Addresses of %1 received (%2); preparing the search…</source>
+        <translation>Endereços de %1 recebidos (%2); preparando a pesquisa…</translation>
+    </message>
+</context>
+<context>
     <name>ceptarn-mkdb</name>
     <message>
         <source>&quot;%1&quot; is not a user name: use letters, digits, _ and $, a letter first, at most 31 characters</source>

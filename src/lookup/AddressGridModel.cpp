@@ -6,6 +6,7 @@
 
 namespace lookup {
 
+// The window's own words, as its captions: the same in every language, not translated.
 const std::array<const char*, AddressGridModel::kColumnCount> AddressGridModel::kColumns = {
     "CEP", "LOGRADOURO", "BAIRRO", "CIDADE", "UF"};
 

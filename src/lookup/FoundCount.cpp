@@ -29,7 +29,9 @@ void FoundCount::setUfListed(bool listed)
 
 QString FoundCount::textFor(int found, bool ufListed)
 {
-    // The window's own words, as its captions: the same whatever the user's language.
+    // The window's own words, as its captions and the grid's column titles: Portuguese whatever the
+    // user's language, so they are not translated. The notes and messages that tell what the
+    // program is doing or what went wrong are sentences, and translate (UfRows.cpp).
     if (found < 0) return {};
     if (found == 0) return ufListed ? QStringLiteral("nenhum endereço") : QStringLiteral("UF inválida");
     if (found == 1) return QStringLiteral("1 endereço");

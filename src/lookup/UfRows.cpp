@@ -2,6 +2,7 @@
 
 #include "UfLoader.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -21,29 +22,47 @@ UfRows::UfRows(const addressdb::ConnectionParams& params, QObject* parent)
     connect(m_loader, &addressdb::UfLoader::fetched, this, &UfRows::fetched);
 }
 
+// The loading notes are sentences about what the program is doing (and a lost link), as its
+// messages are: they translate. The count under the grid and the captions are the window's own
+// words and do not (FoundCount.cpp).
+namespace {
+
+// Numbers grouped as the language of the texts groups them: 300,850 or 300.850.
+QLocale numbers()
+{
+    return QLocale(QCoreApplication::translate("UfRows", "en_US", "the locale of the notes' numbers"));
+}
+
+} // namespace
+
 QString UfRows::loadingNote(const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt)
 {
-    QString note = QStringLiteral("Carregando os endereços de %1…").arg(uf);
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    QString note = QCoreApplication::translate("UfRows", "Loading the addresses of %1…").arg(uf);
+    const QLocale locale = numbers();
     // The count starts again from nothing after a lost link: the note says why.
     if (lostAtRows >= 0)
-        note += QStringLiteral(" A ligação caiu às %1 com %2 recebidos; recomeçando%3")
-                    .arg(lostAt.toString(QStringLiteral("HH:mm:ss")), brazil.toString(lostAtRows),
-                         rows > 0 ? QStringLiteral(":") : QStringLiteral("…"));
+        note += QLatin1Char(' ') +
+                (rows > 0 ? QCoreApplication::translate(
+                                "UfRows", "The connection dropped at %1 with %2 received; starting again:")
+                          : QCoreApplication::translate(
+                                "UfRows", "The connection dropped at %1 with %2 received; starting again…"))
+                    .arg(lostAt.toString(QStringLiteral("HH:mm:ss")), locale.toString(lostAtRows));
     if (rows <= 0) return note;
-    if (expected <= 0) return note + QStringLiteral(" %1 recebidos").arg(brazil.toString(rows));
+    if (expected <= 0)
+        return note + QLatin1Char(' ') +
+               QCoreApplication::translate("UfRows", "%1 received").arg(locale.toString(rows));
     // The UF may have grown since its last load: the share stops short of the end until it is in.
     const int percent = std::min(99, static_cast<int>(100LL * rows / expected));
-    return note + QStringLiteral(" %1 de %2 (%3%)")
-                      .arg(brazil.toString(rows), brazil.toString(expected))
-                      .arg(percent);
+    return note + QLatin1Char(' ') +
+           QCoreApplication::translate("UfRows", "%1 of %2 (%3%)")
+               .arg(locale.toString(rows), locale.toString(expected))
+               .arg(percent);
 }
 
 QString UfRows::preparingNote(const QString& uf, int rows)
 {
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    return QStringLiteral("Endereços de %1 recebidos (%2); preparando a pesquisa…")
-        .arg(uf, brazil.toString(rows));
+    return QCoreApplication::translate("UfRows", "Addresses of %1 received (%2); preparing the search…")
+        .arg(uf, numbers().toString(rows));
 }
 
 UfRows::~UfRows()

@@ -51,11 +51,8 @@ QString lockFolderProblem(const ConnectionParams& params);
 
 // The private folder (made or brought up to date here); empty when the engine's character-set
 // module cannot be found, without which WIN1252 columns cannot be read in another mode. On
-// Windows for the client library `clientLibrary`, empty when no engine lies beside it.
-#ifdef Q_OS_WIN
+// Windows for the client library `clientLibrary`, empty when no engine lies beside it; elsewhere
+// for the engine installed on the system, whichever the client library.
 QString privateEngineSettings(const QString& clientLibrary);
-#else
-QString privateEngineSettings();
-#endif
 
 } // namespace addressdb

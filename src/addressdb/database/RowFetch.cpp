@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "FbRef.h"
 #include "FbStatus.h"
 #include "TextCodec.h"
 
@@ -21,32 +22,15 @@ RowStore fetchRows(Connection& connection, Transaction& transaction, const QByte
 {
     ClientLibrary& lib = connection.client();
     FbStatus st(lib);
-    IStatement* stmt = nullptr;
-    IResultSet* cursor = nullptr;
-    IMessageMetadata* described = nullptr;
-    IMetadataBuilder* builder = nullptr;
-    IMessageMetadata* meta = nullptr;
-    auto release = [&] {
-        if (cursor) cursor->release();
-        if (stmt) stmt->release();
-        if (meta) meta->release();
-        if (builder) builder->release();
-        if (described) described->release();
-        cursor = nullptr;
-        stmt = nullptr;
-        meta = nullptr;
-        builder = nullptr;
-        described = nullptr;
-    };
-
     try {
         auto* tra = transaction.start();
-        stmt = connection.attachment()->prepare(&st, tra, static_cast<unsigned>(statement.size()),
-                                                statement.constData(), SQL_DIALECT_V6,
-                                                IStatement::PREPARE_PREFETCH_METADATA);
-        described = stmt->getOutputMetadata(&st);
+        // Held in this block, so that a failure lets go of them before the transaction is rolled back.
+        FbRef<IStatement> stmt(connection.attachment()->prepare(
+            &st, tra, static_cast<unsigned>(statement.size()), statement.constData(), SQL_DIALECT_V6,
+            IStatement::PREPARE_PREFETCH_METADATA));
+        FbRef<IMessageMetadata> described(stmt->getOutputMetadata(&st));
         const unsigned count = described->getCount(&st);
-        builder = described->getBuilder(&st);
+        FbRef<IMetadataBuilder> builder(described->getBuilder(&st));
 
         // Text columns arrive as they are stored; other columns are asked for as text, except
         // blobs and arrays, which the lookup has no use for and which stay NULL here.
@@ -66,7 +50,7 @@ RowStore fetchRows(Connection& connection, Transaction& transaction, const QByte
             builder->setCharSet(&st, i, 0);
             builder->setLength(&st, i, 64);
         }
-        meta = builder->getMetadata(&st);
+        FbRef<IMessageMetadata> meta(builder->getMetadata(&st));
 
         std::vector<unsigned> types(count), offsets(count), nullOffsets(count), lengths(count);
         for (unsigned i = 0; i < count; ++i) {
@@ -78,7 +62,7 @@ RowStore fetchRows(Connection& connection, Transaction& transaction, const QByte
         std::vector<unsigned char> buffer(meta->getMessageLength(&st));
         const unsigned char* msg = buffer.data();
 
-        cursor = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
+        FbRef<IResultSet> cursor(stmt->openCursor(&st, tra, nullptr, nullptr, meta.get(), 0));
         RowStore store(std::move(names), std::move(spare));
         const int columns = static_cast<int>(count);
         int fetched = 0;
@@ -111,20 +95,17 @@ RowStore fetchRows(Connection& connection, Transaction& transaction, const QByte
             store.endRow();
         }
         cursor->close(&st);
-        cursor = nullptr;
+        cursor.forget();
         stmt->free(&st);
-        stmt = nullptr;
-        release();
+        stmt.forget();
         transaction.commit();
         store.shrinkToFit();
         return store;
     } catch (const FbException& e) {
         DatabaseError error = lib.error(e.getStatus());
-        release();
         transaction.rollback();
         throw error;
     } catch (...) {
-        release();
         transaction.rollback();
         throw;
     }

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "IniFile.h"
+#include "SettingsPlaces.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,12 +14,6 @@ namespace addressdb {
 
 namespace {
 
-#ifdef Q_OS_WIN
-// The installer's default folder: installed there, the program keeps the paths as documented.
-const QString kDefaultFolder = QStringLiteral("C:\\CepTarnCon");
-#else
-const QString kDefaultVendorLib = QStringLiteral("libfbclient.so.2");
-#endif
 const QString kSettingsFileName = QStringLiteral("CepTarnCon.ini");
 const QString kDefaultWebAddress = QStringLiteral("www.sistemastarn.com.br");
 
@@ -53,30 +48,6 @@ bool isHostName(const QString& value)
 
 } // namespace
 
-QString userCacheFolder()
-{
-#ifdef Q_OS_WIN
-    // %LOCALAPPDATA%\CepTarnCon\cache, beside the user's settings; the uninstaller removes it.
-    const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return local.isEmpty() ? QString() : local + QStringLiteral("/CepTarnCon/cache");
-#else
-    const QString userCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return userCache.isEmpty() ? QString() : userCache + QStringLiteral("/ceptarncon");
-#endif
-}
-
-QString dadosFolder(const QString& programFolder)
-{
-#ifdef Q_OS_WIN
-    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(QDir(programFolder).absolutePath()));
-    if (folder.compare(kDefaultFolder, Qt::CaseInsensitive) == 0)
-        return kDefaultFolder + QStringLiteral("\\Dados");
-    return folder + QStringLiteral("\\Dados");
-#else
-    return QDir(programFolder).absoluteFilePath(QStringLiteral("Dados"));
-#endif
-}
-
 bool isServerPath(const QString& database)
 {
     return database.indexOf(QLatin1Char(':')) > 1;
@@ -97,16 +68,7 @@ SettingsPlace findSettings(const QString& programFolder)
             break;
         }
     }
-#ifdef Q_OS_WIN
-    // Installed in any folder, the program's data (the database, the client library) is in its Dados.
-    place.dataFolder = dadosFolder(programFolder);
-#else
-    const QString dados = QDir(programFolder).absoluteFilePath(QStringLiteral("Dados"));
-    if (place.file == beside || QFileInfo(dados).isDir())
-        place.dataFolder = dados;
-    else
-        place.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-#endif
+    place.dataFolder = programDataFolder(programFolder, place.file == beside);
     return place;
 }
 
@@ -155,15 +117,8 @@ AppSettings loadSettings(const SettingsPlace& place)
     ConnectionParams& c = s.connection;
     const auto named = ini.value(QStringLiteral("Database"), QStringLiteral("Database"));
     s.databaseNamed = named.has_value();
-#ifdef Q_OS_WIN
-    // CEPTARN.FDB and fbclient.dll in the program's own Dados (C:\CepTarnCon\Dados when installed there).
-    const QString dados = QDir::toNativeSeparators(place.dataFolder);
-    const QString defaultDatabase = dados + QStringLiteral("\\CEPTARN.FDB");
-    const QString defaultVendorLib = dados + QStringLiteral("\\fbclient.dll");
-#else
-    const QString& defaultVendorLib = kDefaultVendorLib;
-    const QString defaultDatabase = QDir(place.dataFolder).absoluteFilePath(QStringLiteral("CEPTARN.FDB"));
-#endif
+    const QString defaultDatabase = defaultDatabasePath(place.dataFolder);
+    const QString defaultVendorLib = defaultClientLibrary(place.dataFolder);
     c.database = resolvePath(named.value_or(defaultDatabase), base, false);
     c.userName = value("Database", "User_Name", QStringLiteral("SYSDBA"));
     c.password = value("Database", "Password", QString());

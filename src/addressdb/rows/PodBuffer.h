@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageStretch.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,10 +9,6 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace addressdb {
 
@@ -22,7 +20,7 @@ namespace addressdb {
 // well past any column and aligned for 2 MB pages, which it fills without ever moving; the kernel
 // backs it with huge pages where it can (transparent huge pages in "madvise" or "always" mode),
 // one fault per 2 MB. Shrinking hands back everything past the last used 4 KB page. Small arrays,
-// and other systems, use the heap.
+// and other systems (PageStretch_none.cpp), use the heap.
 template <typename T> class PodBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
@@ -105,44 +103,27 @@ private:
 template <typename T> void PodBuffer<T>::resizeStorage(std::size_t count)
 {
     const std::size_t bytes = count * sizeof(T);
-#if defined(__linux__)
     if (m_mapped != 0) {
-        // Past the mapping (a shrunk one refilled for the next UF, or a column over 200 MB): mremap
-        // extends it or moves its pages, without copying them.
+        // Past the mapping (a shrunk one refilled for the next UF, or a column over 200 MB): the
+        // stretch grows or its pages move, without being copied.
         const std::size_t length = roundUp(bytes, kPage);
-        void* p = ::mremap(m_data, m_mapped, length, MREMAP_MAYMOVE);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        m_data = static_cast<T*>(p);
+        m_data = static_cast<T*>(remapStretch(m_data, m_mapped, length));
         m_mapped = length;
         m_capacity = length / sizeof(T);
         return;
     }
     if (bytes >= kMapFrom) {
         const std::size_t length = std::max(kStretch, roundUp(bytes, kHugePage));
-        void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (raw != MAP_FAILED) {
-            // Keep the 2 MB-aligned part; give the slack on either side back.
-            auto* start = static_cast<char*>(raw);
-            auto* aligned =
-                reinterpret_cast<char*>(roundUp(reinterpret_cast<std::uintptr_t>(start), kHugePage));
-            if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
-            const std::size_t tail =
-                static_cast<std::size_t>(start + length + kHugePage - (aligned + length));
-            if (tail > 0) ::munmap(aligned + length, tail);
-#if defined(MADV_HUGEPAGE)
-            ::madvise(aligned, length, MADV_HUGEPAGE);
-#endif
-            if (m_size) std::memcpy(aligned, m_data, m_size * sizeof(T));
+        if (void* stretch = mapStretch(length)) {
+            if (m_size) std::memcpy(stretch, m_data, m_size * sizeof(T));
             std::free(m_data);
-            m_data = reinterpret_cast<T*>(aligned);
+            m_data = static_cast<T*>(stretch);
             m_mapped = length;
             m_capacity = length / sizeof(T);
             return;
         }
-        // No address space to spare (strict overcommit): the heap will do.
+        // No stretch here: the heap will do.
     }
-#endif
     void* p = std::realloc(m_data, std::max<std::size_t>(bytes, 1));
     if (!p) throw std::bad_alloc();
     m_data = static_cast<T*>(p);
@@ -151,19 +132,17 @@ template <typename T> void PodBuffer<T>::resizeStorage(std::size_t count)
 
 template <typename T> void PodBuffer<T>::shrinkToFit()
 {
-#if defined(__linux__)
     if (m_mapped != 0) {
         // Unmapping part of a huge page splits it, so the unused rest of the last one goes too.
         const std::size_t used = usedPageBytes();
         if (used < m_mapped) {
-            ::munmap(reinterpret_cast<char*>(m_data) + used, m_mapped - used);
+            unmapStretch(reinterpret_cast<char*>(m_data) + used, m_mapped - used);
             m_mapped = used;
             m_capacity = used / sizeof(T);
         }
         if (m_mapped == 0) m_data = nullptr; // nothing was used
         return;
     }
-#endif
     if (m_capacity > m_size) {
         void* p = std::realloc(m_data, std::max<std::size_t>(m_size * sizeof(T), 1));
         if (p) {
@@ -175,12 +154,10 @@ template <typename T> void PodBuffer<T>::shrinkToFit()
 
 template <typename T> void PodBuffer<T>::release()
 {
-#if defined(__linux__)
     if (m_mapped != 0) {
-        ::munmap(m_data, m_mapped);
+        unmapStretch(m_data, m_mapped);
         m_data = nullptr;
     }
-#endif
     std::free(m_data);
     m_data = nullptr;
     m_size = m_capacity = m_mapped = 0;

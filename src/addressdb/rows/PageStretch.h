@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+namespace addressdb {
+
+// Address space for a large PodBuffer, where the platform can reserve it without backing it: a
+// stretch aligned for 2 MB pages that fills without moving, one fault per huge page where the
+// kernel gives them. Where it cannot, mapStretch returns null and the buffer stays on the heap.
+
+// A stretch of `length` bytes (a multiple of 2 MB), or null when there is none.
+void* mapStretch(std::size_t length);
+// The stretch at `data` (`length` bytes) made `newLength` long, its pages moved, not copied;
+// throws std::bad_alloc when it cannot be.
+void* remapStretch(void* data, std::size_t length, std::size_t newLength);
+// Gives `length` bytes at `data` (part or all of a stretch, page-aligned) back.
+void unmapStretch(void* data, std::size_t length);
+
+} // namespace addressdb

@@ -1,0 +1,20 @@
+#include "PageStretch.h"
+
+#include <cstdlib>
+
+namespace addressdb {
+
+// No stretch is ever made here, so the other two are never called.
+void* mapStretch(std::size_t)
+{
+    return nullptr;
+}
+
+void* remapStretch(void*, std::size_t, std::size_t)
+{
+    std::abort();
+}
+
+void unmapStretch(void*, std::size_t) {}
+
+} // namespace addressdb
