@@ -12,6 +12,7 @@
 #include "Program.h"
 #include "TestDatabase.h"
 #include "UfLoader.h"
+#include "UfRows.h"
 #include "WindowDriver.h"
 
 #include <QApplication>
@@ -103,8 +104,9 @@ private Q_SLOTS:
         QCOMPARE(m_errors.errors.size(), 0u);
     }
 
-    // Once every row is in, the note no longer counts them: with the street search forms still to
-    // make (Forgiving=yes), it says that the search is being made ready, until the rows are shown.
+    // Once every row is in, the note no longer counts them: from the moment the loader tells that
+    // the rows are all in until they are shown (their file for the cache still to copy), it says
+    // that the search is being made ready.
     void theNoteSaysWhatIsLeftOnceTheRowsAreIn()
     {
         addressdb::AppSettings settings = settingsFor(m_file);
@@ -118,6 +120,13 @@ private Q_SLOTS:
         connect(&look, &QTimer::timeout, &w, [&] {
             if (note->isVisible() && (shown.isEmpty() || shown.last() != note->text())) shown << note->text();
         });
+        // Made after the window's own: the note as the window's handler of the same signal left it.
+        QString onceAllIn;
+        int allIn = 0;
+        connect(w.ConecCep, &lookup::UfRows::fetched, &w, [&] {
+            ++allIn;
+            onceAllIn = note->isVisible() ? note->text() : QString();
+        });
         look.start(1);
         typeUf(w, QStringLiteral("SP"));
         QTest::keyClicks(w.EditCep, QStringLiteral("0"));
@@ -127,11 +136,10 @@ private Q_SLOTS:
         QVERIFY(!note->isVisible());
         const QString all =
             QLocale(QLocale::English, QLocale::UnitedStates).toString(w.QCEP->store().rowCount());
-        QVERIFY2(shown.size() >= 2, qPrintable(shown.join(QLatin1Char('\n'))));
-        QCOMPARE(shown.last(),
-                 QStringLiteral("Addresses of SP received (%1); preparing the search…").arg(all));
-        QVERIFY2(shown.first().startsWith(QStringLiteral("Loading the addresses of SP…")),
-                 qPrintable(shown.first()));
+        QVERIFY2(!shown.isEmpty() && shown.first().startsWith(QStringLiteral("Loading the addresses of SP…")),
+                 qPrintable(shown.join(QLatin1Char('\n'))));
+        QCOMPARE(allIn, 1);
+        QCOMPARE(onceAllIn, QStringLiteral("Addresses of SP received (%1); preparing the search…").arg(all));
         QCOMPARE(m_errors.errors.size(), 0u);
     }
 

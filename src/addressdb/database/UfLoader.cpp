@@ -797,13 +797,13 @@ void UfLoader::runEnded()
     // Told of a run let go of since, or of one already handled: the run now loading decides.
     if (!m_run) return;
     const AttachedRun::Watch watch = m_run->watch();
-    if (!watch.ended) {
-        if (watch.fetched && !m_fetchedTold) {
-            m_fetchedTold = true;
-            Q_EMIT fetched(m_loadingUf, watch.rows);
-        }
-        return;
+    // Told before the rows even when the run ended meanwhile: whoever waits sees the same steps.
+    if (watch.fetched && !m_fetchedTold) {
+        m_fetchedTold = true;
+        Q_EMIT fetched(m_loadingUf, watch.rows);
+        if (!m_run) return; // let go of by a receiver
     }
+    if (!watch.ended) return;
     AttachedRun::Outcome outcome = m_run->takeOutcome();
     const QString uf = m_loadingUf;
     dropRun();
