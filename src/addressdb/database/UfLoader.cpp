@@ -386,6 +386,17 @@ private:
             std::any_of(results.begin(), results.end(), [](const PartResult& r) { return r.error; }))
             error = DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
         if (error) {
+            if (error->kind() == DatabaseError::Kind::Other) {
+                // Refused with words of the server's own, where the run's own attach and the plan
+                // passed with the same login: the UF's own statement after all, rather than no rows.
+                std::lock_guard lock(m_mutex);
+                if (!m_cancelled) {
+                    m_stopped = false;
+                    m_firstFailure = -1;
+                    m_partCount = 0;
+                    return std::nullopt;
+                }
+            }
             m_partFailed = true;
             throw *error;
         }
