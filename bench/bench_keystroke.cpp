@@ -394,6 +394,6 @@ BENCHMARK(BM_PeakMemory)->Iterations(1);
 BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_StreetFilter/", "BM_ProxyFilter/"}, {"BM_StreetKeystroke/", "BM_ProxyKeystroke/"},
-                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"}, {"BM_ForgivingRanked/", "BM_StreetKeystroke/"},
-                     {"BM_StreetClear/", "BM_ProxyClear/"},
+                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"},
+                     {"BM_ForgivingRanked/", "BM_StreetKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
                      {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})

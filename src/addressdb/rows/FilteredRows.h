@@ -50,7 +50,8 @@ public:
     bool isSearchReady() const { return m_store.searchForms().index != nullptr; }
     // For tests: the fewest rows whose forms are made on a thread.
     void setFormsOnThreadFrom(int rows) { m_formsOnThreadFrom = rows; }
-    // For tests and measurements: on how many threads the forgiving search ranks (ForgivingSearch::setThreads).
+    // For tests and measurements: on how many threads the forgiving search ranks
+    // (ForgivingSearch::setThreads).
     void setForgivingThreads(int threads) { m_search.setThreads(threads); }
 
     // The rows that pass, numbered 0..recordCount()-1 (ascending, but in the forgiving search).
