@@ -245,27 +245,6 @@ void BM_ForgivingRanked(benchmark::State& state)
                [&] { return k.forgiving.recordCount(); });
 }
 
-// The same keystroke with the forgiving search's rows found one way only (ForgivingSearch::Way):
-// what the choice between the two ways saves.
-void forgivingOneWay(benchmark::State& state, addressdb::ForgivingSearch::Way way)
-{
-    Keystrokes& k = fixture();
-    const int length = static_cast<int>(state.range(1));
-    k.forgiving.setForgivingWay(way);
-    timeChange(state, typed(state, length - 1), typed(state, length),
-               ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid),
-               [&] { return k.forgiving.recordCount(); });
-    k.forgiving.setForgivingWay(addressdb::ForgivingSearch::Way::Cheaper);
-}
-void BM_ForgivingByRows(benchmark::State& state)
-{
-    forgivingOneWay(state, addressdb::ForgivingSearch::Way::ByRows);
-}
-void BM_ForgivingByWords(benchmark::State& state)
-{
-    forgivingOneWay(state, addressdb::ForgivingSearch::Way::ByWords);
-}
-
 void BM_ProxyFilter(benchmark::State& state)
 {
     Keystrokes& k = fixture();
@@ -405,8 +384,6 @@ BENCHMARK(BM_StreetFilter)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyFilter)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ForgivingKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ForgivingRanked)->Apply(streetArgs)->Apply(settings);
-BENCHMARK(BM_ForgivingByRows)->Apply(streetArgs)->Apply(settings);
-BENCHMARK(BM_ForgivingByWords)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
@@ -417,6 +394,6 @@ BENCHMARK(BM_PeakMemory)->Iterations(1);
 BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_StreetFilter/", "BM_ProxyFilter/"}, {"BM_StreetKeystroke/", "BM_ProxyKeystroke/"},
-                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"}, {"BM_ForgivingRanked/", "BM_StreetKeystroke/"},
-                     {"BM_ForgivingByRows/", "BM_ForgivingKeystroke/"}, {"BM_ForgivingByWords/", "BM_ForgivingKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
+                     {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"},
+                     {"BM_ForgivingRanked/", "BM_StreetKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
                      {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})

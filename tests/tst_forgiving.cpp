@@ -36,10 +36,9 @@ RowStore streetRows(const std::vector<std::string>& rows)
 }
 
 struct StreetQuery {
-    using Way = addressdb::ForgivingSearch::Way;
-    explicit StreetQuery(const std::vector<std::string>& rows, bool forgiving, Way way = Way::Cheaper, int threads = 0)
+    explicit StreetQuery(const std::vector<std::string>& rows, bool forgiving, int threads = 0)
     {
-        query.setForgivingWay(way, threads);
+        query.setForgivingThreads(threads);
         query.setForgiving(forgiving);
         query.setFiltered(true);
         query.setRows(streetRows(rows));
@@ -356,27 +355,22 @@ private Q_SLOTS:
 
     // Typing and deleting on the demo's SP, with some streets written with abbreviations, dots and
     // in lower case: every step shows the exact search's rows, those whose text the typed text
-    // starts a word of first, in database order, each row once, and the same rows in the same order as a search made afresh (what is kept from the
-    // last step loses nothing), whichever way the streets are read, on however many threads (the
-    // search afresh reads them the other way, on one).
+    // starts a word of first, in database order, each row once, and the same rows in the same
+    // order as the text searched afresh, on rows of its own and one thread (what is kept from the
+    // last step loses nothing), on however many threads it is typed.
     void onlyAddsRowsAsTyped_data()
     {
-        QTest::addColumn<StreetQuery::Way>("way");
         QTest::addColumn<int>("threads");
-        QTest::addColumn<StreetQuery::Way>("freshWay");
         QTest::addColumn<bool>("everyStep"); // the rows looked at after every step, or every other
-        QTest::newRow("cheaper") << StreetQuery::Way::Cheaper << 0 << StreetQuery::Way::ByRows << true;
-        QTest::newRow("by rows, 3 threads") << StreetQuery::Way::ByRows << 3 << StreetQuery::Way::ByWords << true;
+        QTest::newRow("threads as worth it") << 0 << true;
+        QTest::newRow("3 threads") << 3 << true;
         // A keystroke whose rows are not looked at leaves them unranked: the next one builds on
         // what it found all the same.
-        QTest::newRow("by words, 3 threads, every other step looked at")
-            << StreetQuery::Way::ByWords << 3 << StreetQuery::Way::ByRows << false;
+        QTest::newRow("3 threads, every other step looked at") << 3 << false;
     }
     void onlyAddsRowsAsTyped()
     {
-        QFETCH(StreetQuery::Way, way);
         QFETCH(int, threads);
-        QFETCH(StreetQuery::Way, freshWay);
         QFETCH(bool, everyStep);
         dbbuild::DemoData demo(0.05);
         std::vector<std::string> streets;
@@ -398,7 +392,7 @@ private Q_SLOTS:
             ++row;
         }
         StreetQuery exact(streets, false);
-        StreetQuery typed(streets, true, way, threads);
+        StreetQuery typed(streets, true, threads);
         const QStringList steps = {
             "A",   "AV",   "AV ",   "AV P",   "AV PA",   "AV PAU",     "AV PA",  "A",  "R",     "RU",
             "RUA", "RUA ", "RUA D", "RUA DR", "RUA DR ", "RUA DOUTOR", "DOUTOR", "DR", "D",     "SAO",
@@ -411,7 +405,7 @@ private Q_SLOTS:
             "RUA R", "RUA RU", "R RUA", "M", "MARIA M", "MARIA MA", "JOSE J"};
         for (int i = 0; i < steps.size(); ++i) {
             const QString& step = steps[i];
-            const std::vector<int> fresh = StreetQuery(streets, true, freshWay, 1).search(step);
+            const std::vector<int> fresh = StreetQuery(streets, true, 1).search(step);
             typed.type(step);
             QCOMPARE(typed.query.recordCount(), static_cast<int>(fresh.size()));
             if (!everyStep && i % 2 == 1) continue;
@@ -463,21 +457,17 @@ private Q_SLOTS:
         QCOMPARE(forgiving.search(QStringLiteral("932")), std::vector<int>{});
     }
 
-    // The ordering cases give the same rows whichever way the streets are read, on one thread or
-    // several (the district and city words are looked up per run of rows in one way only).
-    void orderInEveryWay_data() { order_data(); }
-    void orderInEveryWay()
+    // The ordering cases give the same rows ranked on one thread or several (each ranks a range
+    // of the rows, put together after).
+    void orderOnAnyThreads_data() { order_data(); }
+    void orderOnAnyThreads()
     {
         QFETCH(QStringList, stored);
         QFETCH(QString, typed);
         QFETCH(std::vector<int>, shown);
-        using Way = StreetQuery::Way;
-        for (const auto& [way, threads] : {std::pair{Way::ByRows, 1}, std::pair{Way::ByRows, 3},
-                                           std::pair{Way::ByWords, 1}, std::pair{Way::ByWords, 3}}) {
-            StreetQuery forgiving(toStd(stored), true, way, threads);
-            const QString how = way == Way::ByRows ? QStringLiteral("by rows") : QStringLiteral("by words");
-            QVERIFY2(forgiving.search(typed) == shown,
-                     qPrintable(how + QStringLiteral(", %1 threads").arg(threads)));
+        for (const int threads : {1, 3}) {
+            StreetQuery forgiving(toStd(stored), true, threads);
+            QVERIFY2(forgiving.search(typed) == shown, qPrintable(QStringLiteral("%1 threads").arg(threads)));
         }
     }
 };

@@ -50,8 +50,9 @@ public:
     bool isSearchReady() const { return m_store.searchForms().index != nullptr; }
     // For tests: the fewest rows whose forms are made on a thread.
     void setFormsOnThreadFrom(int rows) { m_formsOnThreadFrom = rows; }
-    // For tests and measurements: how the forgiving search finds its rows (ForgivingSearch::setWay).
-    void setForgivingWay(ForgivingSearch::Way way, int threads = 0) { m_search.setWay(way, threads); }
+    // For tests and measurements: on how many threads the forgiving search ranks
+    // (ForgivingSearch::setThreads).
+    void setForgivingThreads(int threads) { m_search.setThreads(threads); }
 
     // The rows that pass, numbered 0..recordCount()-1 (ascending, but in the forgiving search).
     int recordCount() const;

@@ -215,7 +215,6 @@ void ForgivingSearch::keepWords(WordHits& word)
     // A word may be hit twice (by both forms, as itself and by its spelling key). The words it is
     // but for a typo come after the others (they name no district or city).
     word.words.clear();
-    word.rowBytes = 0;
     for (const bool typos : {false, true}) {
         for (const Hit& h : word.hits)
             if (h.typo == typos) m_seen[h.word >> 6] |= uint64_t{1} << (h.word & 63);
@@ -223,7 +222,6 @@ void ForgivingSearch::keepWords(WordHits& word)
             for (uint64_t seen = std::exchange(m_seen[block], 0); seen != 0; seen &= seen - 1) {
                 const auto w = static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(seen)));
                 word.words.push_back(w);
-                word.rowBytes += m_index->rowsOfBytes(w);
             }
         if (!typos) word.placeWords = word.words.size();
     }
@@ -337,33 +335,28 @@ void ForgivingSearch::readPlaceRows(WordHits& word)
 void ForgivingSearch::clear()
 {
     ForgivingSearch fresh;
-    fresh.setWay(m_way, m_threads);
+    fresh.setThreads(m_threads);
     *this = std::move(fresh);
 }
 
 std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index, std::string_view typed,
                                  const std::vector<uint32_t>& exact)
 {
-    m_toRank = ToRank::Nothing;
+    m_toRank = false;
     if (index != m_index) {
         // Other rows: nothing kept applies.
         m_index = index;
         m_lastWords.clear();
-        m_lastValid = false;
         const auto words = static_cast<std::size_t>(index->wordCount());
         const auto rows = static_cast<std::size_t>(index->rowCount());
         m_mask.assign(words, 0);
-        m_lastMask.assign(words, 0);
         m_typo.assign(words, 0);
         m_hitWords.clear();
-        m_lastHitWords.clear();
-        m_hitBits.assign((words + 63) / 64, 0);
         m_seen.assign((words + 63) / 64, 0);
         m_exactBits.assign((rows + 63) / 64, 0);
         m_passingBits.assign((rows + 63) / 64, 0);
         m_rowRanks.assign(rows, kNoRank);
         m_spareRows.clear();
-        m_placeAny.assign(static_cast<std::size_t>(index->placeCount()), 0);
     }
     std::vector<TypedWord> typedList = typedWords(typed);
     if (typedList.size() > kMaxWords) typedList.resize(kMaxWords);
@@ -381,7 +374,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         // A word typed one letter further (or more) matches only words its start matched.
         auto shorter = std::find_if(m_lastWords.begin(), m_lastWords.end(),
                                     [&](const WordHits& w) { return narrowsHits(t, w.typed); });
-        m_words.push_back({std::move(t), {}, {}, 0, 0, {}, {}});
+        m_words.push_back({std::move(t), {}, {}, 0, {}, {}});
         if (shorter != m_lastWords.end())
             refineHits(m_words.back().typed, shorter->words, m_words.back().hits);
         else
@@ -394,159 +387,68 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         if (gone.rows.street.empty() || m_spareRows.size() >= kSpareRows) continue;
         m_spareRows.push_back(std::move(gone.rows));
     }
-    for (uint32_t w : m_hitWords)
-        m_typo[w] = 0;
-    // The mask of two texts ago becomes this one's: only its words hit need clearing.
-    std::swap(m_mask, m_lastMask);
-    std::swap(m_hitWords, m_lastHitWords);
-    for (uint32_t w : m_hitWords)
+    // Only the last text's words hit need clearing.
+    for (uint32_t w : m_hitWords) {
         m_mask[w] = 0;
-    for (uint32_t w : m_lastHitWords) // the last text's, still in the bits
-        m_hitBits[w >> 6] = 0;
+        m_typo[w] = 0;
+    }
     m_hitWords.clear();
     for (std::size_t i = 0; i < m_words.size(); ++i) {
         const uint32_t bit = uint32_t{1} << i;
         for (const Hit& h : m_words[i].hits) {
-            if (m_mask[h.word] == 0) {
-                m_hitWords.push_back(h.word);
-                m_hitBits[h.word >> 6] |= uint64_t{1} << (h.word & 63);
-            }
+            if (m_mask[h.word] == 0) m_hitWords.push_back(h.word);
             m_mask[h.word] |= bit | (h.quality >= 2 ? bit << 10 : 0) | (h.quality == 3 ? bit << 20 : 0);
             if (h.typo) m_typo[h.word] |= static_cast<uint16_t>(bit);
         }
     }
-
-    // The same number of words, each matching only words it matched before: only the rows that
-    // passed before can pass (the exact ones or the others).
-    bool narrowing = m_lastValid && m_words.size() == m_lastWordCount;
-    for (std::size_t i = 0; narrowing && i < m_hitWords.size(); ++i)
-        narrowing = (m_mask[m_hitWords[i]] & ~m_lastMask[m_hitWords[i]] & kAnyBits) == 0;
     m_lastWords = std::move(m_words);
     m_words.clear();
-    m_lastWordCount = m_lastWords.size();
 
-    const std::size_t lastFound = std::exchange(m_found, 0);
-    m_lastValid = false; // until this text's rows are all found
+    m_found = 0;
     // No rows (the UF box names no UF): nothing to find, and no bits to set.
     if (m_lastWords.empty() || m_index->rowCount() == 0) return 0;
 
-    // With more than one word, a word the street lacks may be in the row's district or city.
-    if (m_lastWordCount > 1)
-        for (WordHits& w : m_lastWords)
+    // Each typed word's rows, into a bit per row (kept while it stays typed); with more than one
+    // word, a word the street lacks may be in the row's district or city.
+    const std::size_t n = m_lastWords.size();
+    for (WordHits& w : m_lastWords) {
+        if (w.rows.street.empty()) readStreetRows(w);
+        if (n > 1) {
             if (w.places.empty()) readPlaces(w);
-
-    // The rows to test: after a narrowing text those that passed it, else every row (also when
-    // they are most of the rows: a row the exact search passed costs nothing to pass over).
+            if (w.rows.place.empty()) readPlaceRows(w);
+        }
+    }
+    // The exact search's rows are shown already: a bit each, so that the rows hit that are among
+    // them (most, when the typed words are common) are passed over at once. Fewer than half the
+    // rows set theirs one by one; more, close together, share 64-bit words.
     const auto rowCount = static_cast<std::size_t>(m_index->rowCount());
-    const bool fewer = narrowing && m_lastExactCount + lastFound < rowCount / 2;
-    std::size_t tested = fewer ? m_lastExactCount + lastFound : rowCount;
-
-    // Each row tested reads its street's words, unless the rows of the typed words' hits are read
-    // first, into bits per row for each typed word (kept while it stays typed): that costs a pass
-    // over the rows of the words not read yet, a bit per row of the exact search, and a look at
-    // each row hit that the exact search did not pass. The cheaper one runs.
-    std::size_t newBytes = 0, allBytes = 0, newPlaces = 0;
-    for (const WordHits& w : m_lastWords) {
-        allBytes += w.rowBytes;
-        if (w.rows.street.empty()) newBytes += w.rowBytes;
-        if (m_lastWordCount > 1 && w.rows.place.empty()) ++newPlaces;
-    }
-    const std::size_t looked = std::min(allBytes, rowCount) > exact.size() ? std::min(allBytes, rowCount) - exact.size() : 0;
-    const std::size_t notExact = tested > exact.size() ? tested - exact.size() : 0;
-    const std::size_t byWordsCost = newBytes * kCostPerRowHit + looked * kCostPerRowLook +
-                                    (exact.size() + rowCount / 64 * m_lastWordCount) * kCostPerRowHit / 4 +
-                                    newPlaces * rowCount * kCostPerRowHit / 2;
-    const bool byWords = m_way == Way::Cheaper ? byWordsCost < notExact * kCostPerRowRead : m_way == Way::ByWords;
-
-    if (byWords) {
-        for (WordHits& w : m_lastWords) {
-            if (w.rows.street.empty()) readStreetRows(w);
-            if (m_lastWordCount > 1 && w.rows.place.empty()) readPlaceRows(w);
-        }
-        // The exact search's rows are shown already: a bit each, so that the rows hit that are
-        // among them (most, when the typed words are common) are passed over at once. Fewer than
-        // half the rows set theirs one by one; more, close together, share 64-bit words.
-        if (exact.size() * 2 < rowCount) {
-            uint64_t* const bits = m_exactBits.data();
-            for (const uint32_t row : exact)
-                bits[row >> 6] |= uint64_t{1} << (row & 63);
-        } else {
-            AscendingBits(m_exactBits.data()).set(exact);
-        }
-        // The rows that pass, 64 at a time: some typed word in the street, every one in the street
-        // or in the district or city.
-        const std::size_t n = m_lastWordCount;
-        for (std::size_t block = 0; block < m_passingBits.size(); ++block) {
-            uint64_t inStreet = 0, passing = ~uint64_t{0};
-            for (std::size_t i = 0; i < n; ++i) {
-                const uint64_t street = m_lastWords[i].rows.street[block];
-                inStreet |= street;
-                if (n > 1) passing &= street | m_lastWords[i].rows.place[block];
-            }
-            passing &= inStreet & ~m_exactBits[block];
-            m_passingBits[block] = passing;
-            if (passing != 0) m_found += static_cast<std::size_t>(std::popcount(passing));
-        }
-        std::fill(m_exactBits.begin(), m_exactBits.end(), 0); // ready for the next text
-        // Room to rank them in, made now, where a failure can still be told.
-        m_rankedRows.clear();
-        m_rankedRanks.clear();
-        m_rankedRows.reserve(m_found);
-        m_rankedRanks.reserve(m_found);
-        m_toRank = ToRank::Words;
+    if (exact.size() * 2 < rowCount) {
+        uint64_t* const bits = m_exactBits.data();
+        for (const uint32_t row : exact)
+            bits[row >> 6] |= uint64_t{1} << (row & 63);
     } else {
-        std::vector<uint32_t>* candidates = nullptr;
-        if (fewer) {
-            // Those that passed the last text: its exact rows and the others, never the same.
-            m_candidates.clear();
-            m_candidates.reserve(tested);
-            auto e = m_lastExact.begin();
-            for (std::size_t block = 0; block < m_passingBits.size(); ++block)
-                for (uint64_t bits = m_passingBits[block]; bits != 0; bits &= bits - 1) {
-                    const auto row = static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-                    for (; e != m_lastExact.end() && *e < row; ++e)
-                        m_candidates.push_back(*e);
-                    m_candidates.push_back(row);
-                }
-            m_candidates.insert(m_candidates.end(), e, m_lastExact.end());
-            candidates = &m_candidates;
-            tested = m_candidates.size();
-        }
-        if (m_lastWordCount > 1) {
-            // Per place, the typed words it has.
-            std::fill(m_placeAny.begin(), m_placeAny.end(), 0);
-            for (std::size_t i = 0; i < m_lastWords.size(); ++i) {
-                const std::vector<uint64_t>& places = m_lastWords[i].places;
-                for (std::size_t block = 0; block < places.size(); ++block)
-                    for (uint64_t bits = places[block]; bits != 0; bits &= bits - 1)
-                        m_placeAny[block * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= uint32_t{1} << i;
-            }
-        }
-        const Scan scan{*m_index, m_mask.data(), m_typo.data(), m_hitBits.data(), m_placeAny.data(),
-                        (uint32_t{1} << m_lastWordCount) - 1, exact, candidates};
-        const int wanted = static_cast<int>(notExact / kRowsPerThread);
-        const int parts = std::clamp(m_threads > 0 ? m_threads : std::min(wanted, scanCores()), 1,
-                                     std::max(1, static_cast<int>(tested)));
-        m_parts.resize(static_cast<std::size_t>(parts));
-        runInParts(tested, parts, [&](int part, std::size_t first, std::size_t end) {
-            scan.range(first, end, m_parts[static_cast<std::size_t>(part)]);
-        });
-        std::fill(m_passingBits.begin(), m_passingBits.end(), 0);
-        AscendingBits bits(m_passingBits.data());
-        for (const Part& p : m_parts) {
-            for (std::size_t i = 0; i < p.rows.size(); ++i)
-                bits.set(p.rows[i]);
-            m_found += p.rows.size();
-        }
-        m_toRank = ToRank::Parts;
+        AscendingBits(m_exactBits.data()).set(exact);
     }
-    // Kept where the next text may test them alone (a copy of most of the rows is not worth it).
-    m_lastExactCount = exact.size();
-    if (exact.size() < rowCount / 2)
-        m_lastExact.assign(exact.begin(), exact.end());
-    else
-        m_lastExact.clear();
-    m_lastValid = true;
+    // The rows that pass, 64 at a time: some typed word in the street, every one in the street or
+    // in the district or city.
+    for (std::size_t block = 0; block < m_passingBits.size(); ++block) {
+        uint64_t inStreet = 0, passing = ~uint64_t{0};
+        for (std::size_t i = 0; i < n; ++i) {
+            const uint64_t street = m_lastWords[i].rows.street[block];
+            inStreet |= street;
+            if (n > 1) passing &= street | m_lastWords[i].rows.place[block];
+        }
+        passing &= inStreet & ~m_exactBits[block];
+        m_passingBits[block] = passing;
+        if (passing != 0) m_found += static_cast<std::size_t>(std::popcount(passing));
+    }
+    std::fill(m_exactBits.begin(), m_exactBits.end(), 0); // ready for the next text
+    // Room to rank them in, made now, where a failure can still be told.
+    m_rankedRows.clear();
+    m_rankedRanks.clear();
+    m_rankedRows.reserve(m_found);
+    m_rankedRanks.reserve(m_found);
+    m_toRank = true;
     return m_found;
 }
 
@@ -574,21 +476,6 @@ auto ForgivingSearch::rankStarts(std::size_t first, const Ranges& ranges) -> std
     return at;
 }
 
-void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
-{
-    const ToRank what = std::exchange(m_toRank, ToRank::Nothing);
-    if (what == ToRank::Words) {
-        rankByWords(out);
-        return;
-    }
-    if (what != ToRank::Parts) return;
-    placeByUse(out, rankStarts(out.size(), m_parts), [&](const auto& place) {
-        for (const Part& p : m_parts)
-            for (std::size_t i = 0; i < p.rows.size(); ++i)
-                place(p.rows[i], p.ranks[i]);
-    });
-}
-
 template <typename ForEach>
 void ForgivingSearch::placeByUse(std::vector<uint32_t>& out, std::array<std::size_t, kRanks> at, const ForEach& forEach)
 {
@@ -614,8 +501,9 @@ void ForgivingSearch::placeByUse(std::vector<uint32_t>& out, std::array<std::siz
     }
 }
 
-void ForgivingSearch::rankByWords(std::vector<uint32_t>& out)
+void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
 {
+    if (!std::exchange(m_toRank, false)) return;
     // Each typed word's byte per row, read once while it stays typed.
     for (std::size_t i = 0; i < m_lastWords.size(); ++i)
         if (!m_lastWords[i].rows.stateRead) readStates(m_lastWords[i], i);
@@ -694,114 +582,6 @@ void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* ou
         blocks(std::integral_constant<std::size_t, 2>());
     else
         blocks(std::integral_constant<std::size_t, 0>());
-}
-
-template <typename Test>
-void ForgivingSearch::Scan::walk(std::size_t first, std::size_t end, const Test& test) const
-{
-    // Rows the exact search passed are shown first already, and need no test.
-    if (!candidates) {
-        // The stretches between them.
-        const auto from = std::lower_bound(exact.begin(), exact.end(), static_cast<uint32_t>(first));
-        const auto to = std::lower_bound(from, exact.end(), static_cast<uint32_t>(end));
-        auto row = static_cast<uint32_t>(first);
-        if (from != to) {
-            for (; row < *from; ++row)
-                test(row);
-            // Mostly one exact row after another: a gap is rare, and only a gap has rows to test.
-            // The rows are ascending, so 32 of them with no gap end 32 rows on.
-            const uint32_t* e = &*from;
-            const uint32_t* last = e + (to - from) - 1;
-            while (e != last) {
-                if (last - e >= 32 && e[32] - e[0] == 32) {
-                    e += 32;
-                    continue;
-                }
-                if (e[1] != e[0] + 1)
-                    for (row = e[0] + 1; row < e[1]; ++row)
-                        test(row);
-                ++e;
-            }
-            row = *last + 1;
-        }
-        for (; row < end; ++row)
-            test(row);
-        return;
-    }
-    auto exactAt = std::lower_bound(exact.begin(), exact.end(), (*candidates)[first]);
-    for (std::size_t i = first; i < end; ++i) {
-        const uint32_t row = (*candidates)[i];
-        while (exactAt != exact.end() && *exactAt < row)
-            ++exactAt;
-        if (exactAt == exact.end() || *exactAt != row) test(row);
-    }
-}
-
-void ForgivingSearch::Scan::range(std::size_t first, std::size_t end, Part& part) const
-{
-    part.rows.clear();
-    part.ranks.clear();
-    part.perRank.fill(0);
-    if (first >= end) return;
-    const auto keep = [&](uint32_t row, uint8_t rank) {
-        part.rows.push_back(row);
-        part.ranks.push_back(rank);
-        ++part.perRank[rank];
-    };
-    const std::vector<uint32_t>& runs = index.placeRunStarts();
-    const std::vector<uint32_t>& runPlaces = index.runPlaces();
-    std::size_t run = 0;
-    const auto testNow = [&](uint32_t row) {
-        // Most streets hold none of the words hit: a bit per word (small enough to stay in the
-        // processor's nearest cache) tells, before their masks are read.
-        std::array<uint32_t, 64> words;
-        std::size_t count = 0;
-        uint64_t anyHit = 0;
-        StreetIndex::NumberReader reader = index.streetWords(row);
-        for (uint32_t w = 0; reader.next(w);) {
-            anyHit |= hit[w >> 6] >> (w & 63);
-            if (count < words.size()) words[count++] = w;
-        }
-        if ((anyHit & 1) == 0) return;
-        uint32_t bits = 0, typos = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const uint32_t m = mask[words[i]], t = typo[words[i]];
-            bits |= m & ~(t | t << 10 | t << 20); // as it is
-            typos |= t;
-        }
-        // On the street only but for a typo: taken as whole, ranked after the others.
-        const uint32_t typoOnly = typos & ~bits & kAnyBits;
-        bits |= typoOnly | typoOnly << 10 | typoOnly << 20;
-        if (bits == 0) return;
-        // The street words no typed word is or starts (a typed word found inside a word leaves it
-        // over still).
-        const int leftOver = index.streetWordCounts()[row] - std::popcount((bits & kStartBits) >> 10);
-        const uint32_t notInStreet = all & ~bits & kAnyBits;
-        if (notInStreet != 0) {
-            // The rows come in order: the run of the row before, or one after it.
-            if (row < runs[run] || row >= runs[run + 1]) run = index.runOf(row);
-            if ((notInStreet & ~placeAny[runPlaces[run]]) != 0) return;
-        }
-        keep(row, rankOf(bits, leftOver, all, typoOnly != 0));
-    };
-    // Each row's street words are read, and the rows tested are scattered (the exact search's
-    // rows between them): each would wait for memory. They are tested 16 behind, where their
-    // words are asked for as they come, and 8 on, the words themselves.
-    constexpr std::size_t kAhead = 16, kWordsAhead = 8;
-    std::array<uint32_t, kAhead> ring;
-    std::size_t head = 0, queued = 0;
-    const auto test = [&](uint32_t row) {
-        if (queued == kAhead) {
-            testNow(ring[head++ % kAhead]);
-            --queued;
-        }
-        ring[(head + queued++) % kAhead] = row;
-        index.prefetchStreetEnds(row);
-        if (queued > kWordsAhead) index.prefetchStreetWords(ring[(head + queued - 1 - kWordsAhead) % kAhead]);
-    };
-    walk(first, end, test);
-    for (; queued > 0; --queued)
-        testNow(ring[head++ % kAhead]);
 }
 
 } // namespace addressdb

@@ -43,21 +43,13 @@ public:
     // Lets go of the index and of what was kept for it (the rows are gone).
     void clear();
 
-    // How the rows that pass are found: by reading each tested row's street words, or by reading
-    // first the rows of the words the typed words hit; by default whichever costs less for the
-    // text. `threads` 0: as many as the rows tested or ranked are worth. For tests and measurements:
-    // the rows and their order are the same either way.
-    enum class Way { Cheaper, ByRows, ByWords };
-    void setWay(Way way, int threads = 0)
-    {
-        m_way = way;
-        m_threads = threads;
-    }
+    // On how many threads the rows found are ranked; 0: as many as they are worth. For tests and
+    // measurements: the rows and their order are the same on any number.
+    void setThreads(int threads) { m_threads = threads; }
 
 private:
     static constexpr std::size_t kMaxWords = 10; // words typed beyond these are not looked for
     static constexpr uint32_t kAnyBits = (1u << kMaxWords) - 1;
-    static constexpr uint32_t kStartBits = kAnyBits << 10;
     // 4 tiers (the last: typos) of 0-14 words left over, each with 0-3 words not in the street.
     static constexpr std::size_t kTierRanks = 15 * 4, kRanks = 4 * kTierRanks;
 
@@ -84,13 +76,12 @@ private:
         TypedWord typed;
         std::vector<Hit> hits;
         std::vector<uint32_t> words; // those hit, once each, in the order of their numbers, the typos last
-        std::size_t rowBytes = 0;    // of their rows
         std::size_t placeWords = 0;  // the words but the typos, first in `words`
         // A bit per place whose district or city it matches, read when more than one word is typed.
         std::vector<uint64_t> places;
         RowsRead rows;
     };
-    void keepWords(WordHits& word); // its words and rowBytes, from its hits
+    void keepWords(WordHits& word); // its words, from its hits
     void readPlaces(WordHits& word);
     // Calls read(w) for each word `word` hits, in the order of their numbers (and of their rows in
     // the index), with where their rows are asked for ahead; `masks` too.
@@ -114,29 +105,6 @@ private:
     // for a typo, which ranks it after all others.
     static uint8_t rankOf(uint32_t bits, int leftOver, uint32_t all, bool typo);
 
-    // What one thread finds in its range of the rows tested, when each row's street words are
-    // read: the rows in order, their ranks.
-    struct Part {
-        PodBuffer<uint32_t> rows;
-        PodBuffer<uint8_t> ranks;
-        std::array<uint32_t, kRanks> perRank{};
-    };
-    // The test of a row by its street's words, read-only over what run() set up, so that ranges
-    // run side by side.
-    struct Scan {
-        const StreetIndex& index;
-        const uint32_t* mask;
-        const uint16_t* typo;
-        const uint64_t* hit; // a bit per word: mask not 0
-        const uint32_t* placeAny;
-        uint32_t all; // one bit per typed word
-        const std::vector<uint32_t>& exact;
-        const std::vector<uint32_t>* candidates; // the rows to test; none: every row
-        void range(std::size_t first, std::size_t end, Part& part) const;
-        // Calls test(row) for each row of [first, end) to test, in order.
-        template <typename Test>
-        void walk(std::size_t first, std::size_t end, const Test& test) const;
-    };
     // The rows found from the typed words' rows, in m_passingBits, ranked: each range of blocks of
     // 64 rows writes its rows and their ranks from `at` on, side by side with the others.
     struct RankRange {
@@ -145,58 +113,41 @@ private:
     };
     void rankFound(RankRange& range, uint32_t* rows, uint8_t* ranks) const;
     // Where each rank's rows go in a list from `first` on (in rank order, each rank's in row
-    // order), from the rows per rank of each range (Part or RankRange), in row order.
+    // order), from the rows per rank of each range, in row order.
     template <typename Ranges>
     static std::array<std::size_t, kRanks> rankStarts(std::size_t first, const Ranges& ranges);
-    void rankByWords(std::vector<uint32_t>& out);
     // Appends the rows found to `out` from `at` (where each rank's rows start) on, each rank's
     // rows in the order of use (StreetIndex::rowsByUse); forEach(place) calls place(row, rank)
     // for each row found.
     template <typename ForEach>
     void placeByUse(std::vector<uint32_t>& out, std::array<std::size_t, kRanks> at, const ForEach& forEach);
     static constexpr uint8_t kNoRank = 255;
-    // Fewer rows than these are not worth a thread: rows whose street's words are read, rows
-    // ranked.
-    static constexpr std::size_t kRowsPerThread = 20000, kRankedPerThread = 25000;
+    // Fewer rows ranked than these are not worth a thread.
+    static constexpr std::size_t kRankedPerThread = 25000;
     static constexpr std::size_t kMaxRankRanges = 4;
-    // What each way of finding the rows costs, about, in tenths of nanoseconds: a byte of the rows
-    // of a word hit read, a row hit looked at, a row's street words read.
-    static constexpr std::size_t kCostPerRowHit = 15, kCostPerRowLook = 30, kCostPerRowRead = 600;
 
     std::shared_ptr<const StreetIndex> m_index;
-    Way m_way = Way::Cheaper;
     int m_threads = 0;
     std::vector<WordHits> m_words, m_lastWords;
-    std::size_t m_lastWordCount = 0;
-    // The last text's rows are found (m_passingBits, m_found), and whether they are still to rank,
-    // and how: from the parts a scan by rows filled, or from the typed words' rows.
-    bool m_lastValid = false;
-    enum class ToRank { Nothing, Parts, Words } m_toRank = ToRank::Nothing;
+    // Whether the last text's rows (m_passingBits, m_found) are still to rank.
+    bool m_toRank = false;
     // Per index word, one bit per typed word: matched at all (bits 0-9), at least as a start
-    // (10-19), whole (20-29); in one word, as a street's words are read together.
-    std::vector<uint32_t> m_mask, m_lastMask;
-    std::vector<uint16_t> m_typo; // per index word, a bit per typed word it is a typo of (this text's)
-    std::vector<uint32_t> m_hitWords, m_lastHitWords; // the words some typed word matches (m_mask not 0)
-    std::vector<uint64_t> m_hitBits;                  // m_hitWords as a bit per word
-    std::vector<uint64_t> m_seen;                     // a bit per word, for keepWords (0 between calls)
-    // When the search reads the typed words' rows: the exact search's rows, a bit each (all 0
-    // between searches); the memory of rows read for words no longer typed, for the next new ones
-    // (fresh memory costs more in page faults than the reading).
+    // (10-19), whole (20-29).
+    std::vector<uint32_t> m_mask;
+    std::vector<uint16_t> m_typo;     // per index word, a bit per typed word it is a typo of (this text's)
+    std::vector<uint32_t> m_hitWords; // the words some typed word matches (m_mask not 0)
+    std::vector<uint64_t> m_seen;     // a bit per word, for keepWords (0 between calls)
+    // The exact search's rows, a bit each (all 0 between searches); the memory of rows read for
+    // words no longer typed, for the next new ones (fresh memory costs more in page faults than
+    // the reading).
     std::vector<uint64_t> m_exactBits;
     std::vector<RowsRead> m_spareRows;
     std::vector<uint8_t> m_rowRanks; // per row, while ranking many: its rank, else kNoRank
     static constexpr std::size_t kSpareRows = 2;
-    // Per place, the typed words its district's or city's words match (with two words or more).
-    std::vector<uint32_t> m_placeAny;
-    // The rows that passed the last text but not the exact search, a bit each, and how many; and
-    // the exact search's rows: a text that narrows it tests those alone.
+    // The rows that passed the last text but not the exact search, a bit each, and how many.
     std::vector<uint64_t> m_passingBits;
     std::size_t m_found = 0;
-    std::vector<uint32_t> m_lastExact, m_candidates;
-    std::size_t m_lastExactCount = 0; // m_lastExact's rows, kept when fewer than half of them
-    std::vector<Part> m_parts;
-    // The rows found from the typed words' rows and their ranks, as ranked, with room for them
-    // made by run().
+    // The rows found and their ranks, as ranked, with room for them made by run().
     PodBuffer<uint32_t> m_rankedRows;
     PodBuffer<uint8_t> m_rankedRanks;
 };
