@@ -6,7 +6,6 @@
 #include "FbStatus.h"
 #include "LikeFilter.h"
 #include "RowFetch.h"
-#include "StreetWords.h"
 #include "UfCache.h"
 #include "UfParts.h"
 
@@ -133,7 +132,6 @@ public:
     struct Work {
         QByteArray statement; // none: attach and detach only
         RowStore spare;       // buffers for the rows
-        bool streetForms = false;
         // The rows kept of this UF: checked against the database's build before anything is fetched.
         struct Cached {
             bool check = false;
@@ -261,14 +259,9 @@ private:
                 std::optional<RowStore> rows = fetchAttached();
                 if (m_from == UfLoader::Source::Database) {
                     if (rows) fetchedAll();
-                    // Made once the database is let go of: nothing is held open while they are written.
-                    if (const int street = rows ? rows->columnIndex("LOGRADOURO") : -1;
-                        m_work.streetForms && street >= 0)
-                        addStreetSearchForms(*rows, street);
                     // The file is written once the rows are handed over, from a copy of their bytes.
                     if (rows && !m_build.isEmpty() && m_work.cached.disk.enabled())
-                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build,
-                                               m_work.streetForms, *rows);
+                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build, *rows);
                 }
                 outcome.rows = std::move(rows);
                 outcome.build = m_build;
@@ -288,7 +281,7 @@ private:
         }
         const bool handed = !outcome.error;
         end(std::move(outcome));
-        if (handed && image) UfCache::write(m_work.cached.disk, m_work.cached.uf, m_work.streetForms, *image);
+        if (handed && image) UfCache::write(m_work.cached.disk, m_work.cached.uf, *image);
         if (m_work.cached.sweep) UfCache::sweep(m_work.cached.disk);
     }
 
@@ -507,10 +500,10 @@ private:
         if (!cached.check || cached.kept || !cached.disk.enabled() || m_fileRead.valid()) return;
         try {
             m_fileRead = std::async(std::launch::async,
-                                    [disk = cached.disk, uf = cached.uf, forms = m_work.streetForms,
+                                    [disk = cached.disk, uf = cached.uf,
                                      spare = std::move(m_work.spare)]() mutable {
                                         FileRead read;
-                                        read.rows = UfCache::read(disk, uf, {}, forms, spare, &read.build);
+                                        read.rows = UfCache::read(disk, uf, {}, spare, &read.build);
                                         read.spare = std::move(spare);
                                         return read;
                                     });
@@ -546,7 +539,7 @@ private:
             }
             if (!read) {
                 if (std::optional<RowStore> rows =
-                        UfCache::read(cached.disk, cached.uf, build.key, m_work.streetForms, m_work.spare)) {
+                        UfCache::read(cached.disk, cached.uf, build.key, m_work.spare)) {
                     m_from = UfLoader::Source::Disk;
                     return rows;
                 }
@@ -713,20 +706,13 @@ void UfLoader::load(const QString& uf)
         m_ready.reset();
     }
 
-    AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), m_streetForms, {}};
+    AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), {}};
     const UfCache::Disk disk = m_cache->disk(m_params);
     work.cached.check = m_cache->memoryBound() > 0 || disk.enabled();
     work.cached.uf = uf;
     work.cached.disk = disk;
     work.cached.sweep = disk.enabled() && !std::exchange(m_swept, true);
-    if (std::optional<UfCache::Kept> kept = m_cache->take(uf)) {
-        // Rows kept with the forgiving search's forms (the window's rows make them) serve a load
-        // that makes none as well.
-        if (kept->streetForms || !m_streetForms)
-            work.cached.kept = std::move(kept);
-        else
-            recycle(std::move(kept->rows));
-    }
+    work.cached.kept = m_cache->take(uf);
     // Posted to this thread while the loader still knows the run (see dropRun). The call carries
     // nothing: what the run hands over is read under its lock.
     m_run = AttachedRun::start(m_params, std::move(work),
@@ -760,8 +746,7 @@ void UfLoader::recycle(RowStore done)
         const QString uf = QString::fromUtf8(done.text(0, ufColumn));
         const auto shown = m_shownBuild.find(uf);
         if (shown != m_shownBuild.end() && !shown->second.isEmpty()) {
-            const bool forms = done.searchForms().index != nullptr;
-            UfCache::Kept kept{std::move(done), shown->second, forms};
+            UfCache::Kept kept{std::move(done), shown->second};
             m_shownBuild.erase(shown);
             for (RowStore& dropped : m_cache->keep(uf, std::move(kept)))
                 spare(std::move(dropped));

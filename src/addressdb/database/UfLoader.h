@@ -63,9 +63,6 @@ public:
     Source lastSource() const { return m_lastSource; }
     // Stops the load that runs; it ends without a signal.
     void cancel();
-    // Loads to come also make the rows' street search forms (for the forgiving search), on the
-    // load's thread.
-    void setStreetForms(bool on) { m_streetForms = on; }
 
     // Attaches and detaches once, waiting at most the attach time. Throws DatabaseError.
     static void probe(const ConnectionParams& params);
@@ -92,7 +89,7 @@ Q_SIGNALS:
     // `lostAtRows` is how many were in when the link was last lost, at `lostAt` (-1 and null: never).
     void progress(const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt);
     // Every row of `uf` is in from the database, and the database let go of; the rows are still
-    // being made ready (their street search forms, their file in the cache) before `loaded`.
+    // being made ready (their file in the cache) before `loaded`.
     void fetched(const QString& uf, int rows);
 
 private:
@@ -110,7 +107,6 @@ private:
     int m_rowsSeen = 0; // the running load's rows at the tick they last changed
     QTime m_lostSeen;   // the running load's last lost link told
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
-    bool m_streetForms = false;
     bool m_fetchedTold = false; // `fetched` sent for the running load
     // The rows kept of UFs loaded before, and the build of the rows handed over (empty: not kept).
     std::unique_ptr<UfCache> m_cache;
