@@ -79,9 +79,9 @@ RowStore load(UfLoader& loader, const QString& uf, benchmark::State& state)
     });
     loader.load(uf);
     if (!loader.take(uf)) loop.exec();
-    std::optional<RowStore> rows = loader.take(uf);
+    std::optional<addressdb::LoadedRows> rows = loader.take(uf);
     if (failed || !rows) state.SkipWithError("the load failed");
-    return rows ? std::move(*rows) : RowStore();
+    return rows ? std::move(rows->rows) : RowStore();
 }
 
 const char* sourceName(UfLoader::Source s)

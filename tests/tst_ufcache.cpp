@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 using addressdb::ConnectionParams;
+using addressdb::LoadedRows;
 using addressdb::RowStore;
 using addressdb::UfCache;
 using addressdb::UfLoader;
@@ -81,7 +82,9 @@ std::optional<RowStore> loadUf(UfLoader& loader, const QString& uf, Source* from
     if (!failed.isEmpty()) qWarning() << failed.front();
     testsupport::allLoaderThreadsEnded(); // the UF's file is written after the hand-over
     if (from) *from = loader.lastSource();
-    return loader.take(uf);
+    std::optional<LoadedRows> rows = loader.take(uf);
+    if (!rows) return std::nullopt;
+    return std::move(rows->rows);
 }
 
 QStringList cacheFiles(const QString& folder)
@@ -144,25 +147,33 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(rows->text(0, 1)), QStringLiteral("PRAÇA DA SÉ - LADO ÍMPAR"));
     }
 
-    // Rows the window gave back with the forgiving search's forms (which it makes) are kept too,
-    // and come back with them.
-    void rowsWithTheirFormsComeFromMemory()
+    // Rows the window gave back with the forgiving search's index (which it makes) are kept too,
+    // and come back with it.
+    void rowsWithTheirIndexComeFromMemory()
     {
         testsupport::TestDatabase db;
         const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
         ConnectionParams params = testsupport::embeddedParams(file);
         params.cacheFolder = db.path(QStringLiteral("cache"));
         UfLoader loader(params);
-        Source from{};
-        std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"), &from);
+        std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"));
         QVERIFY(rows);
-        addressdb::addStreetSearchForms(*rows, rows->columnIndex("LOGRADOURO"));
+        LoadedRows shown(std::move(*rows));
+        shown.streetColumn = shown.rows.columnIndex("LOGRADOURO");
+        shown.streetIndex = std::make_shared<const addressdb::StreetIndex>(
+            addressdb::StreetIndex::addressColumnsOf(shown.rows, shown.streetColumn));
+        const addressdb::StreetIndex* const index = shown.streetIndex.get();
         QVERIFY(loadUf(loader, QStringLiteral("RJ")));
-        loader.recycle(std::move(*rows));
-        rows = loadUf(loader, QStringLiteral("SP"), &from);
-        QVERIFY(rows);
-        QCOMPARE(from, Source::Memory);
-        QVERIFY(rows->searchForms().index);
+        loader.recycle(std::move(shown));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(loaded.wait(30000));
+        const std::optional<LoadedRows> back = loader.take(QStringLiteral("SP"));
+        QVERIFY(back);
+        QCOMPARE(loader.lastSource(), Source::Memory);
+        QCOMPARE(ceps(back->rows), sampleCeps(testsupport::sampleRows(), QStringLiteral("SP")));
+        QCOMPARE(back->streetColumn, back->rows.columnIndex("LOGRADOURO"));
+        QCOMPARE(back->streetIndex.get(), index);
     }
 
     // A database rebuilt at the same path is another build: its rows, whatever was kept.

@@ -439,7 +439,7 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
     }
     if (JaFezCepTarn == 0) {
         ConecCep->recycle(QCEP->close());
-        std::optional<addressdb::RowStore> rows = ConecCep->take(UfFil);
+        std::optional<addressdb::LoadedRows> rows = ConecCep->take(UfFil);
         if (!rows) return false;
         m_foundCount->setUfListed(isListedUf(UfFil));
         QCEP->setRows(std::move(*rows));

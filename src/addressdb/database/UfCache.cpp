@@ -281,15 +281,15 @@ bool UfCache::holds(const QString& uf) const
 std::vector<RowStore> UfCache::keep(const QString& uf, Kept kept)
 {
     std::vector<RowStore> dropped;
-    if (std::optional<Kept> old = take(uf)) dropped.push_back(std::move(old->rows));
+    if (std::optional<Kept> old = take(uf)) dropped.push_back(std::move(old->rows.rows));
     const std::size_t bytes = kept.rows.memoryBytes();
     if (bytes > m_memoryBytes) {
-        dropped.push_back(std::move(kept.rows));
+        dropped.push_back(std::move(kept.rows.rows));
         return dropped;
     }
     while (m_used + bytes > m_memoryBytes && !m_entries.empty()) {
         m_used -= m_entries.back().bytes;
-        dropped.push_back(std::move(m_entries.back().kept.rows));
+        dropped.push_back(std::move(m_entries.back().kept.rows.rows));
         m_entries.pop_back();
     }
     m_entries.push_front(Entry{uf, std::move(kept), bytes});

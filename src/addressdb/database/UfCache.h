@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoadedRows.h"
 #include "PodBuffer.h"
 #include "RowStore.h"
 
@@ -53,10 +54,10 @@ public:
     std::size_t memoryBound() const { return m_memoryBytes; }
     std::size_t memoryUsed() const { return m_used; }
 
-    // The rows of `uf` kept in memory with their build, handed over (they leave the cache); nullopt
-    // when none are kept.
+    // The rows of `uf` kept in memory (with their street index if it was made) and their build,
+    // handed over (they leave the cache); nullopt when none are kept.
     struct Kept {
-        RowStore rows;
+        LoadedRows rows;
         QByteArray build;
     };
     std::optional<Kept> take(const QString& uf);

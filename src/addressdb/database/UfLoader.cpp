@@ -142,7 +142,7 @@ public:
         } cached;
     };
     struct Outcome {
-        std::optional<RowStore> rows;
+        std::optional<LoadedRows> rows;
         std::optional<DatabaseError> error;
         QByteArray build; // the read-only build they came from; empty: not to be kept
         UfLoader::Source from = UfLoader::Source::Database;
@@ -256,12 +256,12 @@ private:
         for (;;) {
             m_attachedNow = false;
             try {
-                std::optional<RowStore> rows = fetchAttached();
+                std::optional<LoadedRows> rows = fetchAttached();
                 if (m_from == UfLoader::Source::Database) {
                     if (rows) fetchedAll();
                     // The file is written once the rows are handed over, from a copy of their bytes.
                     if (rows && !m_build.isEmpty() && m_work.cached.disk.enabled())
-                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build, *rows);
+                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build, rows->rows);
                 }
                 outcome.rows = std::move(rows);
                 outcome.build = m_build;
@@ -292,7 +292,7 @@ private:
         return !m_wake.wait_for(lock, kRetryPause, [this] { return m_stopped.load(); });
     }
 
-    std::optional<RowStore> fetchAttached()
+    std::optional<LoadedRows> fetchAttached()
     {
         m_rows.store(0, std::memory_order_relaxed);
         readKeptFileEarly();
@@ -304,7 +304,7 @@ private:
         if (m_cancelled) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
         // The build is checked in the load's own transaction.
         Transaction transaction(connection);
-        if (std::optional<RowStore> rows = cachedRows(connection, transaction)) return rows;
+        if (std::optional<LoadedRows> rows = cachedRows(connection, transaction)) return rows;
         if (isServerPath(m_params.database)) {
             const UfParts parts = ufParts(connection, m_work.cached.uf, kLoadParts);
             if (parts.statements.size() > 1) {
@@ -514,7 +514,7 @@ private:
 
     // The rows kept of the UF when the database is the read-only build they came from: one small
     // query instead of the load. Kept rows of another build lend their buffers to the load.
-    std::optional<RowStore> cachedRows(Connection& connection, Transaction& transaction)
+    std::optional<LoadedRows> cachedRows(Connection& connection, Transaction& transaction)
     {
         Work::Cached& cached = m_work.cached;
         m_build.clear();
@@ -547,8 +547,8 @@ private:
         }
         if (read && read->rows && read->rows->memoryBytes() > m_work.spare.memoryBytes())
             m_work.spare = std::move(*read->rows);
-        if (cached.kept && cached.kept->rows.memoryBytes() > m_work.spare.memoryBytes())
-            m_work.spare = std::move(cached.kept->rows);
+        if (cached.kept && cached.kept->rows.rows.memoryBytes() > m_work.spare.memoryBytes())
+            m_work.spare = std::move(cached.kept->rows.rows);
         cached.kept.reset();
         return std::nullopt;
     }
@@ -729,21 +729,22 @@ bool UfLoader::isLoading(const QString& uf) const
     return m_run && m_loadingUf == uf;
 }
 
-std::optional<RowStore> UfLoader::take(const QString& uf)
+std::optional<LoadedRows> UfLoader::take(const QString& uf)
 {
     if (!m_ready || m_ready->first != uf) return std::nullopt;
-    std::optional<RowStore> rows(std::move(m_ready->second));
+    std::optional<LoadedRows> rows(std::move(m_ready->second));
     m_ready.reset();
     m_shownBuild[uf] = m_readyBuild;
     return rows;
 }
 
-void UfLoader::recycle(RowStore done)
+void UfLoader::recycle(LoadedRows done)
 {
     // Rows of a read-only build are kept for the next time their UF is chosen; they tell their UF.
-    const int ufColumn = done.columnIndex("UF");
-    if (done.rowCount() > 0 && ufColumn >= 0 && !done.isNull(0, ufColumn)) {
-        const QString uf = QString::fromUtf8(done.text(0, ufColumn));
+    const RowStore& rows = done.rows;
+    const int ufColumn = rows.columnIndex("UF");
+    if (rows.rowCount() > 0 && ufColumn >= 0 && !rows.isNull(0, ufColumn)) {
+        const QString uf = QString::fromUtf8(rows.text(0, ufColumn));
         const auto shown = m_shownBuild.find(uf);
         if (shown != m_shownBuild.end() && !shown->second.isEmpty()) {
             UfCache::Kept kept{std::move(done), shown->second};
@@ -753,7 +754,7 @@ void UfLoader::recycle(RowStore done)
             return;
         }
     }
-    spare(std::move(done));
+    spare(std::move(done.rows));
 }
 
 void UfLoader::spare(RowStore done)
@@ -798,8 +799,8 @@ void UfLoader::runEnded()
             Q_EMIT failed(uf, failureMessage(m_params, watch.attached, uf, *outcome.error));
         return;
     }
-    m_ready.emplace(uf, std::move(outcome.rows).value_or(RowStore()));
-    m_rowCounts.insert(uf, m_ready->second.rowCount());
+    m_ready.emplace(uf, std::move(outcome.rows).value_or(LoadedRows()));
+    m_rowCounts.insert(uf, m_ready->second.rows.rowCount());
     m_readyBuild = outcome.build;
     m_lastSource = outcome.from;
     Q_EMIT loaded(uf);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoadedRows.h"
 #include "RowStore.h"
 #include "Settings.h"
 
@@ -53,11 +54,12 @@ public:
     void load(const QString& uf);
     bool isLoading(const QString& uf) const;
     bool isLoading() const { return m_run != nullptr; }
-    // The rows of `uf` once they are in, handed over (once).
-    std::optional<RowStore> take(const QString& uf);
+    // The rows of `uf` once they are in, handed over (once); rows kept from before come with the
+    // street index made for them.
+    std::optional<LoadedRows> take(const QString& uf);
     // Rows no longer shown: kept for the next time their UF is chosen (a read-only database's), or
     // their buffers filled by the next load instead of fresh memory.
-    void recycle(RowStore done);
+    void recycle(LoadedRows done);
     // Where the rows of the last load came from.
     enum class Source { Database, Memory, Disk };
     Source lastSource() const { return m_lastSource; }
@@ -101,7 +103,7 @@ private:
     ConnectionParams m_params;
     std::shared_ptr<AttachedRun> m_run;
     QString m_loadingUf;
-    std::optional<std::pair<QString, RowStore>> m_ready;
+    std::optional<std::pair<QString, LoadedRows>> m_ready;
     RowStore m_spare;   // the buffers the next load fills
     QTimer m_silence;   // ticks while a load runs, see checkSilence
     int m_rowsSeen = 0; // the running load's rows at the tick they last changed

@@ -2,6 +2,7 @@
 
 #include "ForgivingSearch.h"
 #include "LikeFilter.h"
+#include "LoadedRows.h"
 #include "RowStore.h"
 #include "StreetIndexBuilder.h"
 
@@ -25,9 +26,9 @@ public:
 
     // Shows `rows` (the first passing row becomes current) and gives back the rows shown before,
     // whose buffers may serve another fetch.
-    RowStore setRows(RowStore rows);
-    // No rows; gives back the rows shown before.
-    RowStore close();
+    RowStore setRows(LoadedRows rows);
+    // No rows; gives back the rows shown before, with their street index if it was made.
+    LoadedRows close();
     bool isOpen() const { return m_open; }
 
     // Keeps the rows whose `column` matches `pattern` by the LIKE rules (LikePattern), applied at
@@ -47,7 +48,7 @@ public:
     // search working meanwhile (searchReady() tells when they are in).
     void setForgiving(bool on);
     bool isForgiving() const { return m_forgiving; }
-    bool isSearchReady() const { return m_store.searchForms().index != nullptr; }
+    bool isSearchReady() const { return m_streetIndex != nullptr; }
     // For tests: the fewest rows whose forms are made on a thread.
     void setFormsOnThreadFrom(int rows) { m_formsOnThreadFrom = rows; }
     // For tests and measurements: how the forgiving search finds its rows (ForgivingSearch::setWay).
@@ -100,6 +101,9 @@ private:
     bool m_open = false;
 
     RowStore m_store;
+    // The forgiving search's index of m_store's column m_streetColumn, once made.
+    int m_streetColumn = -1;
+    std::shared_ptr<const StreetIndex> m_streetIndex;
     bool m_allPass = true;
     // The rows that pass, but for the last m_unranked, which the forgiving search has found and
     // ranks when first asked for (with room for them made).
