@@ -280,8 +280,7 @@ bool FilteredRows::startsAWord(std::string_view text, std::string_view literal)
 
 void FilteredRows::resetCurrentRow()
 {
-    m_current = recordCount() > 0 ? 0 : -1;
-    Q_EMIT currentRowChanged(m_current);
+    m_current = recordCount() > 0 ? 0 : -1; // told by rowsChanged, emitted before
 }
 
 void FilteredRows::setCurrentRow(int passingRow)

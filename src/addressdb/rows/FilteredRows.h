@@ -64,7 +64,10 @@ public:
     }
     const RowStore& store() const { return m_store; }
 
-    int currentRow() const { return m_current; } // -1 when no row passes
+    // -1 when no row passes. New rows, or rows that change with the filter, make the first passing
+    // row current; whoever changed them reads it after (rowsChanged tells the others).
+    int currentRow() const { return m_current; }
+    // Moves within the rows that pass; currentRowChanged says so.
     void setCurrentRow(int passingRow);
 
     // The named column of the current row; nullopt for NULL or when no row passes. Throws
@@ -74,7 +77,7 @@ public:
 Q_SIGNALS:
     void rowsAboutToChange();
     void rowsChanged();
-    void currentRowChanged(int passingRow);
+    void currentRowChanged(int passingRow); // by setCurrentRow only
     void loaded(); // after every setRows
     // The forgiving search's forms of the rows shown are in, and its rows joined the filter's.
     void searchReady();
