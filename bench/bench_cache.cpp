@@ -79,9 +79,9 @@ RowStore load(UfLoader& loader, const QString& uf, benchmark::State& state)
     });
     loader.load(uf);
     if (!loader.take(uf)) loop.exec();
-    std::optional<RowStore> rows = loader.take(uf);
+    std::optional<addressdb::LoadedRows> rows = loader.take(uf);
     if (failed || !rows) state.SkipWithError("the load failed");
-    return rows ? std::move(*rows) : RowStore();
+    return rows ? std::move(rows->rows) : RowStore();
 }
 
 const char* sourceName(UfLoader::Source s)
@@ -149,7 +149,7 @@ void BM_CachedFromDisk(benchmark::State& state)
     const addressdb::UfCache::Disk disk =
         addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
     state.counters["file_MB"] =
-        static_cast<double>(QFileInfo(addressdb::UfCache::fileName(disk, s.uf, false)).size()) / 1e6;
+        static_cast<double>(QFileInfo(addressdb::UfCache::fileName(disk, s.uf)).size()) / 1e6;
     int rows = 0;
     for (auto _ : state) {
         UfLoader loader(s.params);
@@ -212,7 +212,7 @@ void BM_WriteFile(benchmark::State& state)
     const addressdb::UfCache::Disk disk =
         addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
     for (auto _ : state)
-        addressdb::UfCache::write(disk, s.uf, "bench", false, rows);
+        addressdb::UfCache::write(disk, s.uf, "bench", rows);
 }
 
 // The parts of a cached load: reading the UF's file alone (into fresh memory, as after a start),
@@ -224,10 +224,10 @@ void BM_ReadFile(benchmark::State& state)
     const RowStore rows = load(loader, s.uf, state);
     const addressdb::UfCache::Disk disk =
         addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
-    addressdb::UfCache::write(disk, s.uf, "bench", false, rows);
+    addressdb::UfCache::write(disk, s.uf, "bench", rows);
     for (auto _ : state) {
         RowStore spare;
-        if (!addressdb::UfCache::read(disk, s.uf, "bench", false, spare)) state.SkipWithError("no file");
+        if (!addressdb::UfCache::read(disk, s.uf, "bench", spare)) state.SkipWithError("no file");
     }
 }
 void BM_AttachAndCheck(benchmark::State& state)

@@ -199,10 +199,10 @@ Load loadOnce(const addressdb::ConnectionParams& params, const QString& uf, qint
         load.cpuSeconds = serverCpuSeconds(serverPid) - cpuBefore;
         load.rssGrowth = rssPeak - rssBefore;
     }
-    if (failure.isEmpty())
-        load.rows = loader.take(uf);
-    else
+    if (!failure.isEmpty())
         qWarning("%s", qPrintable(failure));
+    else if (std::optional<addressdb::LoadedRows> taken = loader.take(uf))
+        load.rows = std::move(taken->rows);
     return load;
 }
 
@@ -340,7 +340,7 @@ bool loadUf(addressdb::UfLoader& loader, const QString& uf)
     });
     loader.load(uf);
     loop.exec();
-    std::optional<addressdb::RowStore> rows = loader.take(uf);
+    std::optional<addressdb::LoadedRows> rows = loader.take(uf);
     if (rows) loader.recycle(std::move(*rows));
     return !failed && rows;
 }

@@ -9,7 +9,7 @@
 #include "FilteredRows.h"
 #include "RatioReporter.h"
 #include "RowFetch.h"
-#include "StreetWords.h"
+#include "StreetIndex.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -63,7 +63,7 @@ void BM_RowsOpen(benchmark::State& state)
     std::size_t bytes = 0;
     int rows = 0;
     for (auto _ : state) {
-        addressdb::RowStore spare = q.close();
+        addressdb::RowStore spare = std::move(q.close().rows);
         q.setRows(f.fetchUf(std::move(spare)));
         rows = q.recordCount();
         bytes = q.store().memoryBytes();
@@ -90,7 +90,7 @@ void rowsOpenForgiving(benchmark::State& state, bool ready)
         if (!q.isSearchReady()) loop.exec();
     };
     for (auto _ : state) {
-        addressdb::RowStore spare = q.close();
+        addressdb::RowStore spare = std::move(q.close().rows);
         q.setRows(f.fetchUf(std::move(spare)));
         if (!ready) state.PauseTiming();
         waitForForms();
@@ -113,8 +113,9 @@ void BM_StreetIndexBuild(benchmark::State& state)
     addressdb::RowStore rows = fixture().fetchUf();
     const int street = rows.columnIndex("LOGRADOURO");
     for (auto _ : state) {
-        addressdb::addStreetSearchForms(rows, street);
-        benchmark::DoNotOptimize(rows.searchForms().index.get());
+        const auto index = std::make_shared<const addressdb::StreetIndex>(
+            addressdb::StreetIndex::addressColumnsOf(rows, street));
+        benchmark::DoNotOptimize(index.get());
     }
 }
 

@@ -103,7 +103,7 @@ void BM_WholeLoad(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer waited;
         waited.start();
-        addressdb::RowStore spare = query.close();
+        addressdb::RowStore spare = std::move(query.close().rows);
         query.setRows(db.fetchUf(std::move(spare)));
         query.setFilter(QStringLiteral("CEP"), QStringLiteral("%0%"));
         query.setFiltered(true);

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         forgiving.setForgiving(true);
         exact.setRows(addressdb::fetchRows(connection, transaction, sql, {}));
         forgiving.setRows(addressdb::fetchRows(connection, transaction, sql, {}));
-        while (!forgiving.store().searchForms().index)
+        while (!forgiving.isSearchReady())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         for (addressdb::FilteredRows* q : {&exact, &forgiving})
             q->setFiltered(true);

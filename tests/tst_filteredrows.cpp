@@ -303,10 +303,35 @@ private Q_SLOTS:
         QCOMPARE(loaded.size(), 2);
         QCOMPARE(rows.recordCount(), 1);
         QCOMPARE(rows.currentRow(), 0);
-        QCOMPARE(rows.close().rowCount(), 1);
+        QCOMPARE(rows.close().rows.rowCount(), 1);
         QVERIFY(!rows.isOpen());
         QCOMPARE(rows.recordCount(), 0);
         QCOMPARE(rows.currentRow(), -1);
+    }
+
+    void closedRowsKeepTheirStreetIndex()
+    {
+        // The index made for the rows shown goes with them when they close, and rows shown again
+        // with it are searched at once, without making it again.
+        FilteredRows rows;
+        rows.setForgiving(true);
+        showSample(rows);
+        QVERIFY(rows.isSearchReady()); // few rows: made at once
+        addressdb::LoadedRows closed = rows.close();
+        QVERIFY(closed.streetIndex);
+        QCOMPARE(closed.streetColumn, closed.rows.columnIndex("LOGRADOURO"));
+        QVERIFY(!rows.isSearchReady());
+        const void* const index = closed.streetIndex.get();
+
+        FilteredRows again;
+        again.setForgiving(true);
+        again.setFormsOnThreadFrom(0); // one made here would come from the builder's thread, later
+        again.setRows(std::move(closed));
+        QVERIFY(again.isSearchReady());
+        again.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%SE PRACA%"));
+        again.setFiltered(true);
+        QCOMPARE(again.fieldValue(QStringLiteral("LOGRADOURO")), QStringLiteral("PRAÇA DA SÉ - LADO ÍMPAR"));
+        QCOMPARE(static_cast<const void*>(again.close().streetIndex.get()), index);
     }
 };
 

@@ -332,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(ready.wait());
         QCOMPARE(query.recordCount(), 1);
         query.setRows(streetRows(rows));
-        QCOMPARE(query.close().rowCount(), 0);
+        QCOMPARE(query.close().rows.rowCount(), 0);
         QTest::qWait(100);
         QCOMPARE(ready.size(), 1);
         QVERIFY(!query.isOpen());

@@ -40,7 +40,9 @@ std::optional<RowStore> loadAll(UfLoader& loader, const QString& uf, int ms = 60
     while (loaded.isEmpty() && failed.isEmpty() && t.elapsed() < ms)
         QTest::qWait(50);
     if (!failed.isEmpty()) qWarning("%s", qPrintable(failed.at(0).at(1).toString()));
-    return loader.take(uf);
+    std::optional<addressdb::LoadedRows> rows = loader.take(uf);
+    if (!rows) return std::nullopt;
+    return std::move(rows->rows);
 }
 
 // Every CEP of the rows, in order: the rows a load gave, compared whole.
@@ -166,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(60000));
         QCOMPARE(failed.size(), 0);
         QCOMPARE(link.connections(), connections + 1);
-        QCOMPARE(cells(*loader.take(QStringLiteral("SP"))), cells(*m_threeFilesSp));
+        QCOMPARE(cells(loader.take(QStringLiteral("SP"))->rows), cells(*m_threeFilesSp));
     }
 
     // A part that stops getting rows fails the load after the stall time, however busy the others
@@ -276,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(m_server.restart());
         QVERIFY(loaded.wait(60000));
         QCOMPARE(failed.size(), 0);
-        QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
+        QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
     }
 
     // A server restarted behind a forwarder (an SSH tunnel, a published container port, this
@@ -302,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(m_server.restart(std::chrono::milliseconds(downMs)));
         QVERIFY(loaded.wait(60000) || !failed.isEmpty());
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
-        QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
+        QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
         QVERIFY2(link.accepted() >= 3,
                  qPrintable(QString::number(link.accepted()))); // refused, then in
         QVERIFY(std::any_of(progress.begin(), progress.end(), [](const QList<QVariant>& p) {
@@ -335,7 +337,7 @@ private Q_SLOTS:
         }
         QVERIFY(loaded.wait(60000) || !failed.isEmpty());
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
-        QCOMPARE(ceps(*loader.take(QStringLiteral("SP"))), m_spCeps);
+        QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
         QCOMPARE(link.accepted(), 3);
     }
 

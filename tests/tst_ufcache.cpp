@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 using addressdb::ConnectionParams;
+using addressdb::LoadedRows;
 using addressdb::RowStore;
 using addressdb::UfCache;
 using addressdb::UfLoader;
@@ -81,7 +82,9 @@ std::optional<RowStore> loadUf(UfLoader& loader, const QString& uf, Source* from
     if (!failed.isEmpty()) qWarning() << failed.front();
     testsupport::allLoaderThreadsEnded(); // the UF's file is written after the hand-over
     if (from) *from = loader.lastSource();
-    return loader.take(uf);
+    std::optional<LoadedRows> rows = loader.take(uf);
+    if (!rows) return std::nullopt;
+    return std::move(rows->rows);
 }
 
 QStringList cacheFiles(const QString& folder)
@@ -144,25 +147,33 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(rows->text(0, 1)), QStringLiteral("PRAÇA DA SÉ - LADO ÍMPAR"));
     }
 
-    // Rows the window gave back with the forgiving search's forms (which it makes) are kept too,
-    // and come back with them.
-    void rowsWithTheirFormsComeFromMemory()
+    // Rows the window gave back with the forgiving search's index (which it makes) are kept too,
+    // and come back with it.
+    void rowsWithTheirIndexComeFromMemory()
     {
         testsupport::TestDatabase db;
         const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
         ConnectionParams params = testsupport::embeddedParams(file);
         params.cacheFolder = db.path(QStringLiteral("cache"));
         UfLoader loader(params);
-        Source from{};
-        std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"), &from);
+        std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"));
         QVERIFY(rows);
-        addressdb::addStreetSearchForms(*rows, rows->columnIndex("LOGRADOURO"));
+        LoadedRows shown(std::move(*rows));
+        shown.streetColumn = shown.rows.columnIndex("LOGRADOURO");
+        shown.streetIndex = std::make_shared<const addressdb::StreetIndex>(
+            addressdb::StreetIndex::addressColumnsOf(shown.rows, shown.streetColumn));
+        const addressdb::StreetIndex* const index = shown.streetIndex.get();
         QVERIFY(loadUf(loader, QStringLiteral("RJ")));
-        loader.recycle(std::move(*rows));
-        rows = loadUf(loader, QStringLiteral("SP"), &from);
-        QVERIFY(rows);
-        QCOMPARE(from, Source::Memory);
-        QVERIFY(rows->searchForms().index);
+        loader.recycle(std::move(shown));
+        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(loaded.wait(30000));
+        const std::optional<LoadedRows> back = loader.take(QStringLiteral("SP"));
+        QVERIFY(back);
+        QCOMPARE(loader.lastSource(), Source::Memory);
+        QCOMPARE(ceps(back->rows), sampleCeps(testsupport::sampleRows(), QStringLiteral("SP")));
+        QCOMPARE(back->streetColumn, back->rows.columnIndex("LOGRADOURO"));
+        QCOMPARE(back->streetIndex.get(), index);
     }
 
     // A database rebuilt at the same path is another build: its rows, whatever was kept.
@@ -222,25 +233,25 @@ private Q_SLOTS:
         const std::size_t one = rowsOf(QStringLiteral("SP"), 20000, 8).memoryBytes();
         UfCache cache(one * 5 / 2, 0, {});
         QVERIFY(
-            cache.keep(QStringLiteral("SP"), {rowsOf(QStringLiteral("SP"), 20000, 8), "b", false}).empty());
+            cache.keep(QStringLiteral("SP"), {rowsOf(QStringLiteral("SP"), 20000, 8), "b"}).empty());
         QVERIFY(
-            cache.keep(QStringLiteral("RJ"), {rowsOf(QStringLiteral("RJ"), 20000, 8), "b", false}).empty());
+            cache.keep(QStringLiteral("RJ"), {rowsOf(QStringLiteral("RJ"), 20000, 8), "b"}).empty());
         // SP used again: RJ is now the least recently used.
         std::optional<UfCache::Kept> sp = cache.take(QStringLiteral("SP"));
         QVERIFY(sp);
         QVERIFY(cache.keep(QStringLiteral("SP"), std::move(*sp)).empty());
         std::vector<RowStore> dropped =
-            cache.keep(QStringLiteral("MG"), {rowsOf(QStringLiteral("MG"), 20000, 8), "b", false});
+            cache.keep(QStringLiteral("MG"), {rowsOf(QStringLiteral("MG"), 20000, 8), "b"});
         QCOMPARE(dropped.size(), std::size_t(1));
         QCOMPARE(QString::fromUtf8(dropped[0].text(0, 1)), QStringLiteral("RJ"));
         QVERIFY(cache.holds(QStringLiteral("SP")) && cache.holds(QStringLiteral("MG")));
         QVERIFY(cache.memoryUsed() <= cache.memoryBound());
         // Rows larger than the whole bound are not kept at all.
-        dropped = cache.keep(QStringLiteral("BA"), {rowsOf(QStringLiteral("BA"), 60000, 8), "b", false});
+        dropped = cache.keep(QStringLiteral("BA"), {rowsOf(QStringLiteral("BA"), 60000, 8), "b"});
         QCOMPARE(dropped.size(), std::size_t(1));
         QVERIFY(!cache.holds(QStringLiteral("BA")) && cache.holds(QStringLiteral("SP")));
         // Rows twice the size of the others make room by dropping both.
-        dropped = cache.keep(QStringLiteral("RS"), {rowsOf(QStringLiteral("RS"), 40000, 8), "b", false});
+        dropped = cache.keep(QStringLiteral("RS"), {rowsOf(QStringLiteral("RS"), 40000, 8), "b"});
         QCOMPARE(dropped.size(), std::size_t(2));
         QVERIFY(cache.holds(QStringLiteral("RS")) && !cache.holds(QStringLiteral("SP")));
         QVERIFY(cache.memoryUsed() <= cache.memoryBound());
@@ -251,13 +262,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
         UfCache::Disk disk{dir.filePath(QStringLiteral("db1")), std::size_t(1) << 30};
-        UfCache::write(disk, QStringLiteral("SP"), "b", false, rows);
-        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"), false)).size();
+        UfCache::write(disk, QStringLiteral("SP"), "b", rows);
+        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"))).size();
         QVERIFY(size > 0);
         disk.bound = static_cast<std::size_t>(size * 5 / 2);
-        UfCache::write(disk, QStringLiteral("RJ"), "b", false, rows);
+        UfCache::write(disk, QStringLiteral("RJ"), "b", rows);
         auto age = [&](const QString& uf, int seconds) {
-            QFile f(UfCache::fileName(disk, uf, false));
+            QFile f(UfCache::fileName(disk, uf));
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds),
                                   QFileDevice::FileModificationTime));
@@ -265,16 +276,16 @@ private Q_SLOTS:
         age(QStringLiteral("SP"), 20);
         age(QStringLiteral("RJ"), 10);
         RowStore spare;
-        QVERIFY(UfCache::read(disk, QStringLiteral("SP"), "b", false, spare)); // SP used: RJ is the oldest
+        QVERIFY(UfCache::read(disk, QStringLiteral("SP"), "b", spare)); // SP used: RJ is the oldest
         // Another database's files count against the same bound.
         UfCache::Disk other{dir.filePath(QStringLiteral("db2")), disk.bound};
-        UfCache::write(other, QStringLiteral("MG"), "b", false, rows);
-        QCOMPARE(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("RJ"), false)), false);
-        QVERIFY(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"), false)));
-        QVERIFY(QFileInfo::exists(UfCache::fileName(other, QStringLiteral("MG"), false)));
+        UfCache::write(other, QStringLiteral("MG"), "b", rows);
+        QCOMPARE(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("RJ"))), false);
+        QVERIFY(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"))));
+        QVERIFY(QFileInfo::exists(UfCache::fileName(other, QStringLiteral("MG"))));
         // A UF larger than the whole bound is not written.
-        UfCache::write(disk, QStringLiteral("BA"), "b", false, rowsOf(QStringLiteral("BA"), 60000, 8));
-        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("BA"), false)));
+        UfCache::write(disk, QStringLiteral("BA"), "b", rowsOf(QStringLiteral("BA"), 60000, 8));
+        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("BA"))));
     }
 
     // A program killed while it writes a file leaves its part behind: the next program's first load
@@ -315,19 +326,19 @@ private Q_SLOTS:
 
         // What is being written counts toward the bound: past it, the oldest file goes.
         const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
-        UfCache::write(disk, QStringLiteral("SP"), "b", false, rows);
-        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"), false)).size();
+        UfCache::write(disk, QStringLiteral("SP"), "b", rows);
+        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"))).size();
         QVERIFY(size > 0);
         QVERIFY(QFile::resize(held, size));
         {
-            QFile old(UfCache::fileName(disk, QStringLiteral("SP"), false));
+            QFile old(UfCache::fileName(disk, QStringLiteral("SP")));
             QVERIFY(old.open(QIODevice::ReadWrite));
             QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
                                     QFileDevice::FileModificationTime));
         }
         UfCache::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b",
-                       false, rows);
-        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"), false)));
+                       rows);
+        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"))));
         QVERIFY(QFileInfo::exists(held));
         writing.reset();
         UfCache::sweep(disk); // let go of: a part of nobody's now
@@ -342,7 +353,7 @@ private Q_SLOTS:
         const RowStore rows = rowsOf(QStringLiteral("SP"), 3000000, 8);
         const UfCache::Disk disk{folder, std::size_t(1) << 32};
         for (;;)
-            UfCache::write(disk, QStringLiteral("SP"), "b", false, rows);
+            UfCache::write(disk, QStringLiteral("SP"), "b", rows);
     }
 
     // Whatever a file holds, it gives the rows it was written with or nothing.
@@ -369,15 +380,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const UfCache::Disk disk{dir.path(), std::size_t(1) << 30};
         RowStore rows = rowsOf(QStringLiteral("SP"), 1000, 8);
-        UfCache::write(disk, QStringLiteral("SP"), "build-1", false, rows);
-        const QString path = UfCache::fileName(disk, QStringLiteral("SP"), false);
+        UfCache::write(disk, QStringLiteral("SP"), "build-1", rows);
+        const QString path = UfCache::fileName(disk, QStringLiteral("SP"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QByteArray bytes = f.readAll();
         f.close();
-        // Where the parts are: header 16, build 8 + 7, UF 8 + 2, forms, rows, columns 8 each, then
-        // the first column's name (8 + 3) and text length, ..., the texts.
-        const qsizetype firstLength = 16 + 15 + 10 + 24 + 11;
+        // Where the parts are: header 16, build 8 + 7, UF 8 + 2, rows, columns 8 each, then the
+        // first column's name (8 + 3) and text length, ..., the texts.
+        const qsizetype firstLength = 16 + 15 + 10 + 16 + 11;
         const qsizetype firstText = firstLength + 8 + 8 + 2 + 8;
         QByteArray build = "build-1";
         QString uf = QStringLiteral("SP");
@@ -386,38 +397,17 @@ private Q_SLOTS:
         if (damage == "text") bytes[firstText + 10] = 'X';
         if (damage == "end") bytes[firstText + 8000 + 4 * 500] ^= 1;
         if (damage == "length") bytes.replace(firstLength, 8, QByteArray(8, '\x7f'));
-        if (damage == "format") bytes[8] = 2;
+        if (damage == "format") bytes[8] = 1; // the format before, with the street forms' flag
         if (damage == "build") build = "build-2";
         if (damage == "uf") uf = QStringLiteral("RJ");
         if (damage == "foreign") bytes = QByteArray(bytes.size(), 'Z');
         if (damage == "empty") bytes.clear();
         QVERIFY(testsupport::writeFile(path, bytes));
-        if (uf != QStringLiteral("SP")) QVERIFY(QFile::rename(path, UfCache::fileName(disk, uf, false)));
+        if (uf != QStringLiteral("SP")) QVERIFY(QFile::rename(path, UfCache::fileName(disk, uf)));
         RowStore spare;
-        const std::optional<RowStore> back = UfCache::read(disk, uf, build, false, spare);
+        const std::optional<RowStore> back = UfCache::read(disk, uf, build, spare);
         QCOMPARE(back.has_value(), read);
         if (read) QCOMPARE(ceps(*back), ceps(rows));
-    }
-
-    // Rows kept with the forgiving search's forms come back with them: the file keeps which column
-    // they are made from, and reading makes the index again.
-    void theSearchFormsComeBackFromAFile()
-    {
-        QTemporaryDir dir;
-        const UfCache::Disk disk{dir.path(), std::size_t(1) << 30};
-        RowStore rows = rowsOf(QStringLiteral("SP"), 1000, 8);
-        const int street = rows.columnIndex("CEP"); // any column of text will do
-        addressdb::addStreetSearchForms(rows, street);
-        QVERIFY(rows.searchForms().index);
-        UfCache::write(disk, QStringLiteral("SP"), "b", true, rows);
-        RowStore spare;
-        QVERIFY(!UfCache::read(disk, QStringLiteral("SP"), "b", false, spare)); // not the plain rows' file
-        const std::optional<RowStore> back = UfCache::read(disk, QStringLiteral("SP"), "b", true, spare);
-        QVERIFY(back);
-        QCOMPARE(ceps(*back), ceps(rows));
-        QCOMPARE(back->searchForms().source, street);
-        QVERIFY(back->searchForms().index);
-        QCOMPARE(back->searchForms().index->rowCount(), rows.rowCount());
     }
 
     // A desk user outside the engine's group (setpriv to nobody) and a read-only mount (a mount

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 using addressdb::ConnectionParams;
+using addressdb::LoadedRows;
 using addressdb::RowStore;
 using addressdb::UfLoader;
 
@@ -90,15 +91,15 @@ private Q_SLOTS:
         QCOMPARE(failed.size(), 0);
         QVERIFY(!loader.isLoading());
 
-        std::optional<RowStore> rows = loader.take(uf);
+        std::optional<LoadedRows> rows = loader.take(uf);
         QVERIFY(rows);
-        QCOMPARE(column(*rows, "CEP"), sampleCeps(uf));
+        QCOMPARE(column(rows->rows, "CEP"), sampleCeps(uf));
         QVERIFY(!loader.take(uf)); // handed over once
 
         // Nothing was changed or broken: the next load reads the other UF as ever.
         loader.load(QStringLiteral("RJ"));
         QVERIFY(loaded.wait(10000));
-        QCOMPARE(column(*loader.take(QStringLiteral("RJ")), "CEP"), sampleCeps(QStringLiteral("RJ")));
+        QCOMPARE(column(loader.take(QStringLiteral("RJ"))->rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
         QCOMPARE(failed.size(), 0);
     }
 
@@ -136,9 +137,9 @@ private Q_SLOTS:
         loader.load(QStringLiteral("RJ")); // loaded and not taken: nothing to do
         QVERIFY(!loader.isLoading());
         QVERIFY(!loader.take(QStringLiteral("SP")));
-        std::optional<RowStore> rows = loader.take(QStringLiteral("RJ"));
+        std::optional<LoadedRows> rows = loader.take(QStringLiteral("RJ"));
         QVERIFY(rows);
-        QCOMPARE(column(*rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
+        QCOMPARE(column(rows->rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
         QCOMPARE(failed.size(), 0);
     }
 
@@ -158,7 +159,7 @@ private Q_SLOTS:
 
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
-        RowStore first = *loader.take(mg);
+        RowStore first = std::move(loader.take(mg)->rows);
         const int street = first.columnIndex("LOGRADOURO");
         const QStringList streets = column(first, "LOGRADOURO");
         const char* buffer = first.columnBytes(street).data();
@@ -167,7 +168,7 @@ private Q_SLOTS:
         loader.recycle(std::move(first));
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
-        const RowStore second = *loader.take(mg);
+        const RowStore second = std::move(loader.take(mg)->rows);
         QCOMPARE(static_cast<const void*>(second.columnBytes(street).data()),
                  static_cast<const void*>(buffer));
         QCOMPARE(column(second, "LOGRADOURO"), streets);
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(m_server->restart());
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 20000);
         QCOMPARE(failed.isEmpty() ? QString() : failed.at(0).at(1).toString(), QString());
-        QCOMPARE(column(*loader.take(QStringLiteral("SP")), "CEP"), sampleCeps(QStringLiteral("SP")));
+        QCOMPARE(column(loader.take(QStringLiteral("SP"))->rows, "CEP"), sampleCeps(QStringLiteral("SP")));
     }
 
     // A load or the start-up check that the client library refuses: its words come after what was

@@ -33,9 +33,9 @@ private Q_SLOTS:
         QCOMPARE(arrived[0][0].toString(), QStringLiteral("LOGRADOURO"));
         QCOMPARE(ended.size(), 1);
         QVERIFY(!rows.isWaiting());
-        const std::optional<addressdb::RowStore> sp = rows.take(QStringLiteral("SP"));
+        const std::optional<addressdb::LoadedRows> sp = rows.take(QStringLiteral("SP"));
         QVERIFY(sp);
-        QCOMPARE(sp->rowCount(), 9);
+        QCOMPARE(sp->rows.rowCount(), 9);
         QVERIFY(!rows.take(QStringLiteral("SP"))); // handed over once
     }
 
@@ -44,9 +44,9 @@ private Q_SLOTS:
         UfRows rows(testsupport::embeddedParams(m_file));
         QSignalSpy arrived(&rows, &UfRows::arrived);
         rows.ufNamed(QStringLiteral("RJ"), false);
-        std::optional<addressdb::RowStore> rj;
+        std::optional<addressdb::LoadedRows> rj;
         QTRY_VERIFY_WITH_TIMEOUT(rj || (rj = rows.take(QStringLiteral("RJ"))).has_value(), 30000);
-        QCOMPARE(rj->rowCount(), 2);
+        QCOMPARE(rj->rows.rowCount(), 2);
         QCOMPARE(arrived.size(), 0); // no search waited
     }
 

@@ -103,6 +103,10 @@ void TCepTarnFor::bindEvents()
                 if (current.isValid()) QCEP->setCurrentRow(current.row());
             });
     connect(QCEP.get(), &addressdb::FilteredRows::currentRowChanged, this, &TCepTarnFor::showCurrentRow);
+    // The forgiving search's rows joined the exact ones after the keystroke: a search that found
+    // none has a current row now.
+    connect(QCEP.get(), &addressdb::FilteredRows::searchReady, this,
+            [this] { lookup::guarded(this, [this] { showCurrentRow(QCEP->currentRow()); }); });
     // Loading starts as soon as the UF box names a UF; the grid changes only when the user searches.
     // Looked at once the box has settled: its inline completion selects what it proposes after
     // saying the text changed.
@@ -140,18 +144,15 @@ void TCepTarnFor::bindEvents()
         control->installEventFilter(this);
 }
 
-// The grid shows a new current row, or new rows after a filter: the copy boxes follow it. A filter
-// that leaves no rows shows nothing new, and the boxes keep what they had.
+// The grid shows `passingRow` as current and the copy boxes follow it; no row (-1) shows nothing
+// new, and the boxes keep what they had.
 void TCepTarnFor::showCurrentRow(int passingRow)
 {
     if (passingRow < 0) return;
     const QModelIndex current = DBGridCep->currentIndex();
     if (current.row() != passingRow)
         DBGridCep->setCurrentIndex(DSCEP->index(passingRow, current.isValid() ? current.column() : 0));
-    if (m_searching)
-        m_rowShownDuringSearch = true;
-    else
-        AtualizaCopia();
+    AtualizaCopia();
 }
 
 bool TCepTarnFor::eventFilter(QObject* watched, QEvent* event)
@@ -386,8 +387,6 @@ void TCepTarnFor::setHandOffPort(std::unique_ptr<links::HandOffPort> port)
 void TCepTarnFor::EditCepChange()
 {
     Pesquisa(QStringLiteral("CEP"), lookup::cepSearchText(EditCep->maskedText()));
-    // A search that waits for its rows fills the boxes when they are in.
-    if (!isWaitingForRows()) AtualizaCopia();
 }
 
 void TCepTarnFor::EditLogradouroChange()
@@ -397,22 +396,20 @@ void TCepTarnFor::EditLogradouroChange()
 
 void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
 {
-    // Loading and filtering move the current row; the copy boxes follow only the row the search
-    // ends on, as the grid shows only that.
-    m_searching = true;
-    m_rowShownDuringSearch = false;
+    // Loading and filtering change the rows without a word to the window: the grid and the copy
+    // boxes show the row the search ends on, once, at its end.
     bool done = false;
     try {
         done = search(campo, texto);
     } catch (...) {
-        endSearch();
+        showCurrentRow(QCEP->currentRow());
         throw;
     }
-    endSearch();
     if (done)
         ConecCep->endWait();
     else
         waitForRows(campo);
+    showSearchEnd(campo);
 }
 
 bool TCepTarnFor::isWaitingForRows() const
@@ -420,10 +417,15 @@ bool TCepTarnFor::isWaitingForRows() const
     return ConecCep->isWaiting();
 }
 
-void TCepTarnFor::endSearch()
+// The one step a search ends with. A CEP that no row has empties the copy boxes; a street search
+// that leaves nothing keeps them; a search that waits for its rows fills them when they are in.
+void TCepTarnFor::showSearchEnd(const QString& campo)
 {
-    m_searching = false;
-    if (m_rowShownDuringSearch && QCEP->currentRow() >= 0) AtualizaCopia();
+    if (isWaitingForRows()) return;
+    if (QCEP->currentRow() >= 0)
+        showCurrentRow(QCEP->currentRow());
+    else if (campo == QLatin1String("CEP"))
+        AtualizaCopia();
 }
 
 bool TCepTarnFor::search(const QString& campo, const QString& texto)
@@ -439,7 +441,7 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
     }
     if (JaFezCepTarn == 0) {
         ConecCep->recycle(QCEP->close());
-        std::optional<addressdb::RowStore> rows = ConecCep->take(UfFil);
+        std::optional<addressdb::LoadedRows> rows = ConecCep->take(UfFil);
         if (!rows) return false;
         m_foundCount->setUfListed(isListedUf(UfFil));
         QCEP->setRows(std::move(*rows));

@@ -127,7 +127,7 @@ private:
     void buildCopyBoxes();
     void bindEvents();
     bool search(const QString& campo, const QString& texto);
-    void endSearch();
+    void showSearchEnd(const QString& campo);
     void ufBoxSettled();
     bool isListedUf(const QString& uf) const;
     void waitForRows(const QString& campo);
@@ -142,8 +142,6 @@ private:
     std::unique_ptr<links::HandOffPort> m_handOffPort;
     QString m_webAddress;
     bool m_placed = false;
-    bool m_searching = false;
-    bool m_rowShownDuringSearch = false;
 };
 
 // The application's one lookup window while it runs.

@@ -85,14 +85,14 @@ void UfRows::ufNamed(const QString& uf, bool proposed)
     m_loader->load(uf);
 }
 
-std::optional<addressdb::RowStore> UfRows::take(const QString& uf)
+std::optional<addressdb::LoadedRows> UfRows::take(const QString& uf)
 {
-    std::optional<addressdb::RowStore> rows = m_loader->take(uf);
+    std::optional<addressdb::LoadedRows> rows = m_loader->take(uf);
     if (!rows) m_loader->load(uf); // nothing when it is under way already
     return rows;
 }
 
-void UfRows::recycle(addressdb::RowStore rows)
+void UfRows::recycle(addressdb::LoadedRows rows)
 {
     m_loader->recycle(std::move(rows));
 }

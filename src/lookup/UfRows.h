@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowStore.h"
+#include "LoadedRows.h"
 #include "Settings.h"
 
 #include <QObject>
@@ -35,9 +35,9 @@ public:
 
     // The rows of `uf` once they are in, handed over once; until then nullopt, and their load is
     // started if it is not under way.
-    std::optional<addressdb::RowStore> take(const QString& uf);
-    // Rows no longer shown: their buffers are lent to the next load.
-    void recycle(addressdb::RowStore rows);
+    std::optional<addressdb::LoadedRows> take(const QString& uf);
+    // Rows no longer shown: kept for their UF's next time, or their buffers lent to the next load.
+    void recycle(addressdb::LoadedRows rows);
 
     // A search from the box `field` ("CEP" or "LOGRADOURO") waits for the rows it could not take.
     void wait(const QString& field);

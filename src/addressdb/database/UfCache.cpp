@@ -7,7 +7,6 @@
 #include "FbStatus.h"
 #include "RowFetch.h"
 #include "Settings.h"
-#include "StreetWords.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
@@ -152,10 +151,9 @@ private:
     Checksum m_sum;
 };
 
-// The file's parts, in order: the header (magic, format, byte order), the build, the UF, whether the
-// street search forms are in, the row and column counts, each column's name and text length, then
-// each column's text, ends and NULL flags, the street column the forms are made from (their index
-// is made again on reading), and last the checksum of all that came before.
+// The file's parts, in order: the header (magic, format, byte order), the build, the UF, the row
+// and column counts, each column's name and text length, then each column's text, ends and NULL
+// flags, and last the checksum of all that came before.
 std::size_t fileBytes(const RowStore& rows)
 {
     std::size_t n = sizeof kMagic + 8 + kMaxKey + 64;
@@ -283,15 +281,15 @@ bool UfCache::holds(const QString& uf) const
 std::vector<RowStore> UfCache::keep(const QString& uf, Kept kept)
 {
     std::vector<RowStore> dropped;
-    if (std::optional<Kept> old = take(uf)) dropped.push_back(std::move(old->rows));
+    if (std::optional<Kept> old = take(uf)) dropped.push_back(std::move(old->rows.rows));
     const std::size_t bytes = kept.rows.memoryBytes();
     if (bytes > m_memoryBytes) {
-        dropped.push_back(std::move(kept.rows));
+        dropped.push_back(std::move(kept.rows.rows));
         return dropped;
     }
     while (m_used + bytes > m_memoryBytes && !m_entries.empty()) {
         m_used -= m_entries.back().bytes;
-        dropped.push_back(std::move(m_entries.back().kept.rows));
+        dropped.push_back(std::move(m_entries.back().kept.rows.rows));
         m_entries.pop_back();
     }
     m_entries.push_front(Entry{uf, std::move(kept), bytes});
@@ -310,14 +308,13 @@ UfCache::Disk UfCache::disk(const ConnectionParams& params) const
     return {m_folder + QLatin1Char('/') + name, m_diskBytes};
 }
 
-QString UfCache::fileName(const Disk& disk, const QString& uf, bool streetForms)
+QString UfCache::fileName(const Disk& disk, const QString& uf)
 {
-    return disk.folder + QLatin1Char('/') + uf + (streetForms ? QStringLiteral("-forms") : QString()) +
-           kSuffix;
+    return disk.folder + QLatin1Char('/') + uf + kSuffix;
 }
 
 UfCache::FileImage UfCache::image(const Disk& disk, const QString& uf, const QByteArray& build,
-                                  bool streetForms, const RowStore& rows)
+                                  const RowStore& rows)
 {
     FileImage image;
     if (!disk.enabled() || build.size() > qsizetype(kMaxKey) || fileBytes(rows) > disk.bound) return image;
@@ -328,7 +325,6 @@ UfCache::FileImage UfCache::image(const Disk& disk, const QString& uf, const QBy
     w.bytes(head, sizeof head);
     w.text(build);
     w.text(uf.toUtf8());
-    w.number(streetForms ? 1 : 0);
     const auto count = static_cast<std::size_t>(rows.rowCount());
     w.number(count);
     w.number(static_cast<uint64_t>(rows.columnCount()));
@@ -342,21 +338,18 @@ UfCache::FileImage UfCache::image(const Disk& disk, const QString& uf, const QBy
         w.bytes(rows.columnEnds(c).data(), (count + 1) * sizeof(uint32_t));
         w.bytes(rows.columnNulls(c).data(), count);
     }
-    const RowStore::SearchForms& forms = rows.searchForms();
-    w.number(static_cast<uint64_t>(static_cast<int64_t>(forms.index ? forms.source : -1)));
     return image;
 }
 
-void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
-                    const RowStore& rows)
+void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build, const RowStore& rows)
 {
-    write(disk, uf, streetForms, image(disk, uf, build, streetForms, rows));
+    write(disk, uf, image(disk, uf, build, rows));
 }
 
-void UfCache::write(const Disk& disk, const QString& uf, bool streetForms, const FileImage& image)
+void UfCache::write(const Disk& disk, const QString& uf, const FileImage& image)
 {
     if (!disk.enabled()) return;
-    const QString path = fileName(disk, uf, streetForms);
+    const QString path = fileName(disk, uf);
     namespace fs = std::filesystem;
     std::error_code ec;
     if (image.bytes.empty()) {
@@ -432,10 +425,10 @@ void UfCache::sweep(const Disk& disk, const QString& keep)
 }
 
 std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const QByteArray& build,
-                                      bool streetForms, RowStore& spare, QByteArray* saved)
+                                      RowStore& spare, QByteArray* saved)
 {
     if (!disk.enabled()) return std::nullopt;
-    const std::filesystem::path path = pathOf(fileName(disk, uf, streetForms));
+    const std::filesystem::path path = pathOf(fileName(disk, uf));
     std::error_code ec;
     const auto size = static_cast<uint64_t>(std::filesystem::file_size(path, ec));
     if (ec) return std::nullopt;
@@ -448,15 +441,15 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
         !r.bytes(head, sizeof head) || head[0] != kFormat || head[1] != kByteOrder)
         return std::nullopt;
     QByteArray storedBuild, storedUf;
-    uint64_t forms = 0, count = 0, columns = 0;
+    uint64_t count = 0, columns = 0;
     if (!r.text(storedBuild, kMaxKey) || (!build.isEmpty() && storedBuild != build) || !r.text(storedUf, 8) ||
-        storedUf != uf.toUtf8() || !r.number(forms) || forms != (streetForms ? 1u : 0u) || !r.number(count) ||
+        storedUf != uf.toUtf8() || !r.number(count) ||
         count > uint64_t(std::numeric_limits<int>::max()) || !r.number(columns) || columns > kMaxColumns)
         return std::nullopt;
     std::vector<std::string> names;
     std::vector<uint64_t> lengths;
     // What the rest must measure, so that no length read from the file is trusted with memory.
-    uint64_t rest = 8 + 8; // the forms' column and the checksum
+    uint64_t rest = 8; // the checksum
     for (uint64_t c = 0; c < columns; ++c) {
         QByteArray name;
         uint64_t bytes = 0;
@@ -479,14 +472,9 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
             !nullsHold(fill.nulls, count))
             return giveBack();
     }
-    uint64_t stored = 0;
-    if (!r.number(stored) || !r.checksumHolds()) return giveBack();
-    const auto source = static_cast<int>(static_cast<int64_t>(stored));
-    if (source < -1 || source >= static_cast<int>(columns) || (source >= 0) != streetForms) return giveBack();
+    if (!r.checksumHolds()) return giveBack();
     if (saved) *saved = storedBuild;
     store.setRowCount(static_cast<int>(count));
-    // The forms' index is made from the rows, as a load makes it.
-    if (source >= 0) addStreetSearchForms(store, source);
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec); // its last use
     return store;
 }

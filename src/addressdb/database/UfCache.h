@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoadedRows.h"
 #include "PodBuffer.h"
 #include "RowStore.h"
 
@@ -53,12 +54,11 @@ public:
     std::size_t memoryBound() const { return m_memoryBytes; }
     std::size_t memoryUsed() const { return m_used; }
 
-    // The rows of `uf` kept in memory with their build and whether they hold the street search
-    // forms, handed over (they leave the cache); nullopt when none are kept.
+    // The rows of `uf` kept in memory (with their street index if it was made) and their build,
+    // handed over (they leave the cache); nullopt when none are kept.
     struct Kept {
-        RowStore rows;
+        LoadedRows rows;
         QByteArray build;
-        bool streetForms = false;
     };
     std::optional<Kept> take(const QString& uf);
     // Keeps rows no longer shown; returns what did not fit (the rows themselves when larger than
@@ -75,15 +75,14 @@ public:
     };
     Disk disk(const ConnectionParams& params) const;
 
-    // The rows of `uf` saved for `build` (with or without the street search forms), read into
+    // The rows of `uf` saved for `build`, read into
     // `spare`'s buffers; nullopt when there is no such file or it does not hold up. An empty `build`
     // takes the file's whatever it is, and tells it through `saved` for the caller to compare.
     static std::optional<RowStore> read(const Disk& disk, const QString& uf, const QByteArray& build,
-                                        bool streetForms, RowStore& spare, QByteArray* saved = nullptr);
+                                        RowStore& spare, QByteArray* saved = nullptr);
     // Saves them (replacing the file whole), then sweeps. Failures are silent: the cache is only
     // ever a shortcut.
-    static void write(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
-                      const RowStore& rows);
+    static void write(const Disk& disk, const QString& uf, const QByteArray& build, const RowStore& rows);
     // The same in two steps: the file's bytes taken from the rows (a copy, which is all the rows
     // are needed for), then the file written from them, once the rows have gone where they are
     // wanted. An image with no bytes (rows past the bound) removes the UF's file.
@@ -91,17 +90,17 @@ public:
         PodBuffer<char> bytes;           // all but the checksum (its pages come in large ones)
         std::vector<std::size_t> pieces; // the lengths the checksum is taken over, in order
     };
-    static FileImage image(const Disk& disk, const QString& uf, const QByteArray& build, bool streetForms,
-                           const RowStore& rows);
-    static void write(const Disk& disk, const QString& uf, bool streetForms, const FileImage& image);
+    static FileImage image(const Disk& disk, const QString& uf, const QByteArray& build, const RowStore& rows);
+    static void write(const Disk& disk, const QString& uf, const FileImage& image);
     // Removes the parts no running program writes (left by one that ended mid-write), then the least
     // recently used files (`keep` aside) while every file of the cache folder, those being written
     // included, takes more than the bound.
     static void sweep(const Disk& disk, const QString& keep = {});
     // The file `read` and `write` use.
-    static QString fileName(const Disk& disk, const QString& uf, bool streetForms);
+    static QString fileName(const Disk& disk, const QString& uf);
 
-    static constexpr uint32_t kFormat = 1;
+    // 2: no street search forms' flag nor column (their index is made where the rows are shown).
+    static constexpr uint32_t kFormat = 2;
 
 private:
     struct Entry {

@@ -6,7 +6,6 @@
 #include "FbStatus.h"
 #include "LikeFilter.h"
 #include "RowFetch.h"
-#include "StreetWords.h"
 #include "UfCache.h"
 #include "UfParts.h"
 
@@ -133,7 +132,6 @@ public:
     struct Work {
         QByteArray statement; // none: attach and detach only
         RowStore spare;       // buffers for the rows
-        bool streetForms = false;
         // The rows kept of this UF: checked against the database's build before anything is fetched.
         struct Cached {
             bool check = false;
@@ -144,7 +142,7 @@ public:
         } cached;
     };
     struct Outcome {
-        std::optional<RowStore> rows;
+        std::optional<LoadedRows> rows;
         std::optional<DatabaseError> error;
         QByteArray build; // the read-only build they came from; empty: not to be kept
         UfLoader::Source from = UfLoader::Source::Database;
@@ -258,17 +256,12 @@ private:
         for (;;) {
             m_attachedNow = false;
             try {
-                std::optional<RowStore> rows = fetchAttached();
+                std::optional<LoadedRows> rows = fetchAttached();
                 if (m_from == UfLoader::Source::Database) {
                     if (rows) fetchedAll();
-                    // Made once the database is let go of: nothing is held open while they are written.
-                    if (const int street = rows ? rows->columnIndex("LOGRADOURO") : -1;
-                        m_work.streetForms && street >= 0)
-                        addStreetSearchForms(*rows, street);
                     // The file is written once the rows are handed over, from a copy of their bytes.
                     if (rows && !m_build.isEmpty() && m_work.cached.disk.enabled())
-                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build,
-                                               m_work.streetForms, *rows);
+                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build, rows->rows);
                 }
                 outcome.rows = std::move(rows);
                 outcome.build = m_build;
@@ -288,7 +281,7 @@ private:
         }
         const bool handed = !outcome.error;
         end(std::move(outcome));
-        if (handed && image) UfCache::write(m_work.cached.disk, m_work.cached.uf, m_work.streetForms, *image);
+        if (handed && image) UfCache::write(m_work.cached.disk, m_work.cached.uf, *image);
         if (m_work.cached.sweep) UfCache::sweep(m_work.cached.disk);
     }
 
@@ -299,7 +292,7 @@ private:
         return !m_wake.wait_for(lock, kRetryPause, [this] { return m_stopped.load(); });
     }
 
-    std::optional<RowStore> fetchAttached()
+    std::optional<LoadedRows> fetchAttached()
     {
         m_rows.store(0, std::memory_order_relaxed);
         readKeptFileEarly();
@@ -311,7 +304,7 @@ private:
         if (m_cancelled) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
         // The build is checked in the load's own transaction.
         Transaction transaction(connection);
-        if (std::optional<RowStore> rows = cachedRows(connection, transaction)) return rows;
+        if (std::optional<LoadedRows> rows = cachedRows(connection, transaction)) return rows;
         if (isServerPath(m_params.database)) {
             const UfParts parts = ufParts(connection, m_work.cached.uf, kLoadParts);
             if (parts.statements.size() > 1) {
@@ -518,10 +511,10 @@ private:
         if (!cached.check || cached.kept || !cached.disk.enabled() || m_fileRead.valid()) return;
         try {
             m_fileRead = std::async(std::launch::async,
-                                    [disk = cached.disk, uf = cached.uf, forms = m_work.streetForms,
+                                    [disk = cached.disk, uf = cached.uf,
                                      spare = std::move(m_work.spare)]() mutable {
                                         FileRead read;
-                                        read.rows = UfCache::read(disk, uf, {}, forms, spare, &read.build);
+                                        read.rows = UfCache::read(disk, uf, {}, spare, &read.build);
                                         read.spare = std::move(spare);
                                         return read;
                                     });
@@ -532,7 +525,7 @@ private:
 
     // The rows kept of the UF when the database is the read-only build they came from: one small
     // query instead of the load. Kept rows of another build lend their buffers to the load.
-    std::optional<RowStore> cachedRows(Connection& connection, Transaction& transaction)
+    std::optional<LoadedRows> cachedRows(Connection& connection, Transaction& transaction)
     {
         Work::Cached& cached = m_work.cached;
         m_build.clear();
@@ -557,7 +550,7 @@ private:
             }
             if (!read) {
                 if (std::optional<RowStore> rows =
-                        UfCache::read(cached.disk, cached.uf, build.key, m_work.streetForms, m_work.spare)) {
+                        UfCache::read(cached.disk, cached.uf, build.key, m_work.spare)) {
                     m_from = UfLoader::Source::Disk;
                     return rows;
                 }
@@ -565,8 +558,8 @@ private:
         }
         if (read && read->rows && read->rows->memoryBytes() > m_work.spare.memoryBytes())
             m_work.spare = std::move(*read->rows);
-        if (cached.kept && cached.kept->rows.memoryBytes() > m_work.spare.memoryBytes())
-            m_work.spare = std::move(cached.kept->rows);
+        if (cached.kept && cached.kept->rows.rows.memoryBytes() > m_work.spare.memoryBytes())
+            m_work.spare = std::move(cached.kept->rows.rows);
         cached.kept.reset();
         return std::nullopt;
     }
@@ -724,20 +717,13 @@ void UfLoader::load(const QString& uf)
         m_ready.reset();
     }
 
-    AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), m_streetForms, {}};
+    AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), {}};
     const UfCache::Disk disk = m_cache->disk(m_params);
     work.cached.check = m_cache->memoryBound() > 0 || disk.enabled();
     work.cached.uf = uf;
     work.cached.disk = disk;
     work.cached.sweep = disk.enabled() && !std::exchange(m_swept, true);
-    if (std::optional<UfCache::Kept> kept = m_cache->take(uf)) {
-        // Rows kept with the forgiving search's forms (the window's rows make them) serve a load
-        // that makes none as well.
-        if (kept->streetForms || !m_streetForms)
-            work.cached.kept = std::move(kept);
-        else
-            recycle(std::move(kept->rows));
-    }
+    work.cached.kept = m_cache->take(uf);
     // Posted to this thread while the loader still knows the run (see dropRun). The call carries
     // nothing: what the run hands over is read under its lock.
     m_run = AttachedRun::start(m_params, std::move(work),
@@ -754,32 +740,32 @@ bool UfLoader::isLoading(const QString& uf) const
     return m_run && m_loadingUf == uf;
 }
 
-std::optional<RowStore> UfLoader::take(const QString& uf)
+std::optional<LoadedRows> UfLoader::take(const QString& uf)
 {
     if (!m_ready || m_ready->first != uf) return std::nullopt;
-    std::optional<RowStore> rows(std::move(m_ready->second));
+    std::optional<LoadedRows> rows(std::move(m_ready->second));
     m_ready.reset();
     m_shownBuild[uf] = m_readyBuild;
     return rows;
 }
 
-void UfLoader::recycle(RowStore done)
+void UfLoader::recycle(LoadedRows done)
 {
     // Rows of a read-only build are kept for the next time their UF is chosen; they tell their UF.
-    const int ufColumn = done.columnIndex("UF");
-    if (done.rowCount() > 0 && ufColumn >= 0 && !done.isNull(0, ufColumn)) {
-        const QString uf = QString::fromUtf8(done.text(0, ufColumn));
+    const RowStore& rows = done.rows;
+    const int ufColumn = rows.columnIndex("UF");
+    if (rows.rowCount() > 0 && ufColumn >= 0 && !rows.isNull(0, ufColumn)) {
+        const QString uf = QString::fromUtf8(rows.text(0, ufColumn));
         const auto shown = m_shownBuild.find(uf);
         if (shown != m_shownBuild.end() && !shown->second.isEmpty()) {
-            const bool forms = done.searchForms().index != nullptr;
-            UfCache::Kept kept{std::move(done), shown->second, forms};
+            UfCache::Kept kept{std::move(done), shown->second};
             m_shownBuild.erase(shown);
             for (RowStore& dropped : m_cache->keep(uf, std::move(kept)))
                 spare(std::move(dropped));
             return;
         }
     }
-    spare(std::move(done));
+    spare(std::move(done.rows));
 }
 
 void UfLoader::spare(RowStore done)
@@ -824,8 +810,8 @@ void UfLoader::runEnded()
             Q_EMIT failed(uf, failureMessage(m_params, watch.attached, uf, *outcome.error));
         return;
     }
-    m_ready.emplace(uf, std::move(outcome.rows).value_or(RowStore()));
-    m_rowCounts.insert(uf, m_ready->second.rowCount());
+    m_ready.emplace(uf, std::move(outcome.rows).value_or(LoadedRows()));
+    m_rowCounts.insert(uf, m_ready->second.rows.rowCount());
     m_readyBuild = outcome.build;
     m_lastSource = outcome.from;
     Q_EMIT loaded(uf);

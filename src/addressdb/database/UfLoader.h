@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoadedRows.h"
 #include "RowStore.h"
 #include "Settings.h"
 
@@ -53,19 +54,17 @@ public:
     void load(const QString& uf);
     bool isLoading(const QString& uf) const;
     bool isLoading() const { return m_run != nullptr; }
-    // The rows of `uf` once they are in, handed over (once).
-    std::optional<RowStore> take(const QString& uf);
+    // The rows of `uf` once they are in, handed over (once); rows kept from before come with the
+    // street index made for them.
+    std::optional<LoadedRows> take(const QString& uf);
     // Rows no longer shown: kept for the next time their UF is chosen (a read-only database's), or
     // their buffers filled by the next load instead of fresh memory.
-    void recycle(RowStore done);
+    void recycle(LoadedRows done);
     // Where the rows of the last load came from.
     enum class Source { Database, Memory, Disk };
     Source lastSource() const { return m_lastSource; }
     // Stops the load that runs; it ends without a signal.
     void cancel();
-    // Loads to come also make the rows' street search forms (for the forgiving search), on the
-    // load's thread.
-    void setStreetForms(bool on) { m_streetForms = on; }
 
     // Attaches and detaches once, waiting at most the attach time. Throws DatabaseError.
     static void probe(const ConnectionParams& params);
@@ -92,7 +91,7 @@ Q_SIGNALS:
     // `lostAtRows` is how many were in when the link was last lost, at `lostAt` (-1 and null: never).
     void progress(const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt);
     // Every row of `uf` is in from the database, and the database let go of; the rows are still
-    // being made ready (their street search forms, their file in the cache) before `loaded`.
+    // being made ready (their file in the cache) before `loaded`.
     void fetched(const QString& uf, int rows);
 
 private:
@@ -104,13 +103,12 @@ private:
     ConnectionParams m_params;
     std::shared_ptr<AttachedRun> m_run;
     QString m_loadingUf;
-    std::optional<std::pair<QString, RowStore>> m_ready;
+    std::optional<std::pair<QString, LoadedRows>> m_ready;
     RowStore m_spare;   // the buffers the next load fills
     QTimer m_silence;   // ticks while a load runs, see checkSilence
     int m_rowsSeen = 0; // the running load's rows at the tick they last changed
     QTime m_lostSeen;   // the running load's last lost link told
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
-    bool m_streetForms = false;
     bool m_fetchedTold = false; // `fetched` sent for the running load
     // The rows kept of UFs loaded before, and the build of the rows handed over (empty: not kept).
     std::unique_ptr<UfCache> m_cache;

@@ -1,6 +1,7 @@
 #include "FilteredRows.h"
 
 #include "DatabaseError.h"
+#include "StreetIndex.h"
 #include "StreetWords.h"
 
 #include <QCoreApplication>
@@ -28,10 +29,12 @@ int FilteredRows::recordCount() const
     return m_allPass ? m_store.rowCount() : static_cast<int>(m_passing.size() + m_unranked);
 }
 
-RowStore FilteredRows::setRows(RowStore rows)
+RowStore FilteredRows::setRows(LoadedRows rows)
 {
-    RowStore previous = close();
-    m_store = std::move(rows);
+    RowStore previous = std::move(close().rows);
+    m_store = std::move(rows.rows);
+    m_streetColumn = rows.streetColumn;
+    m_streetIndex = std::move(rows.streetIndex);
     if (m_forgiving) addFormsIfMissing(); // normally made already, off this thread
     m_open = true;
     m_lastPattern.reset();
@@ -40,18 +43,21 @@ RowStore FilteredRows::setRows(RowStore rows)
     return previous;
 }
 
-RowStore FilteredRows::close()
+LoadedRows FilteredRows::close()
 {
     if (!m_open) return {};
     Q_EMIT rowsAboutToChange();
     m_open = false;
-    RowStore previous = std::move(m_store);
+    LoadedRows previous(std::move(m_store));
+    previous.streetColumn = std::exchange(m_streetColumn, -1);
+    previous.streetIndex = std::move(m_streetIndex);
     m_store = RowStore();
+    m_streetIndex.reset();
     if (m_formsPending) {
         // Its forms are still being made from its buffers: freed once they are, not refilled.
         m_formsPending = false;
-        m_builder->release(std::move(previous));
-        previous = RowStore();
+        m_builder->release(std::move(previous.rows));
+        previous = LoadedRows();
     }
     m_search.clear();
     showAllRows();
@@ -110,9 +116,8 @@ void FilteredRows::applyFilter(const Filter& filter)
     const int column = m_store.columnIndex(filter.column);
     if (column < 0) throw fieldNotFound(filter.column);
     LikePattern pattern(filter.pattern);
-    const RowStore::SearchForms& forms = m_store.searchForms();
-    const bool forgiving = m_forgiving && column == forms.source && forms.index && pattern.isSubstring() &&
-                           !pattern.literal().empty();
+    const bool forgiving = m_forgiving && column == m_streetColumn && m_streetIndex &&
+                           pattern.isSubstring() && !pattern.literal().empty();
 
     // A pattern that only narrows the last one need test only the rows that passed it (in the
     // forgiving search, those the exact search passed).
@@ -158,7 +163,7 @@ void FilteredRows::applyFilter(const Filter& filter)
         }
         m_lastSplit = split;
         m_exactCount = m_passing.size();
-        const std::size_t more = m_search.run(forms.index, literal, m_passing);
+        const std::size_t more = m_search.run(m_streetIndex, literal, m_passing);
         std::size_t last = 0;
         for (const uint32_t row : m_pieces)
             if (!m_search.found(row)) m_pieces[last++] = row;
@@ -186,16 +191,17 @@ void FilteredRows::setForgiving(bool on)
 void FilteredRows::addFormsIfMissing()
 {
     const int street = m_store.columnIndex("LOGRADOURO");
-    if (street < 0 || m_store.searchForms().index || m_formsPending) return;
+    if (street < 0 || m_streetIndex || m_formsPending) return;
     if (m_store.rowCount() < m_formsOnThreadFrom) {
-        addStreetSearchForms(m_store, street); // a few milliseconds
+        // A few milliseconds.
+        m_streetIndex = std::make_shared<const StreetIndex>(StreetIndex::addressColumnsOf(m_store, street));
+        m_streetColumn = street;
         return;
     }
     startBuilder();
     m_formsPending = true;
     m_formsSource = street;
-    m_builder->build(++m_formsTicket, StreetIndex::columnsOf(m_store, street, m_store.columnIndex("BAIRRO"),
-                                                             m_store.columnIndex("CIDADE")));
+    m_builder->build(++m_formsTicket, StreetIndex::addressColumnsOf(m_store, street));
 }
 
 void FilteredRows::startBuilder()
@@ -210,7 +216,8 @@ void FilteredRows::formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex>
     if (!m_formsPending || ticket != m_formsTicket) return; // of rows no longer shown
     m_formsPending = false;
     if (!index) return; // no memory for them: the exact search goes on alone
-    m_store.setSearchForms({m_formsSource, std::move(index)});
+    m_streetColumn = m_formsSource;
+    m_streetIndex = std::move(index);
     if (m_forgiving && m_filtered && m_filter) {
         // The exact rows stay first, in their places: the current row stays where it is.
         Q_EMIT rowsAboutToChange();
@@ -219,7 +226,7 @@ void FilteredRows::formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex>
             applyFilter(*m_filter);
         } catch (...) {
             // No memory to search with them: the exact search goes on alone.
-            m_store.setSearchForms({});
+            m_streetIndex.reset();
             m_lastPattern.reset();
             try {
                 applyFilter(*m_filter);
@@ -273,8 +280,7 @@ bool FilteredRows::startsAWord(std::string_view text, std::string_view literal)
 
 void FilteredRows::resetCurrentRow()
 {
-    m_current = recordCount() > 0 ? 0 : -1;
-    Q_EMIT currentRowChanged(m_current);
+    m_current = recordCount() > 0 ? 0 : -1; // told by rowsChanged, emitted before
 }
 
 void FilteredRows::setCurrentRow(int passingRow)

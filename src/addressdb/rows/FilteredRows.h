@@ -2,6 +2,7 @@
 
 #include "ForgivingSearch.h"
 #include "LikeFilter.h"
+#include "LoadedRows.h"
 #include "RowStore.h"
 #include "StreetIndexBuilder.h"
 
@@ -25,9 +26,9 @@ public:
 
     // Shows `rows` (the first passing row becomes current) and gives back the rows shown before,
     // whose buffers may serve another fetch.
-    RowStore setRows(RowStore rows);
-    // No rows; gives back the rows shown before.
-    RowStore close();
+    RowStore setRows(LoadedRows rows);
+    // No rows; gives back the rows shown before, with their street index if it was made.
+    LoadedRows close();
     bool isOpen() const { return m_open; }
 
     // Keeps the rows whose `column` matches `pattern` by the LIKE rules (LikePattern), applied at
@@ -47,7 +48,7 @@ public:
     // search working meanwhile (searchReady() tells when they are in).
     void setForgiving(bool on);
     bool isForgiving() const { return m_forgiving; }
-    bool isSearchReady() const { return m_store.searchForms().index != nullptr; }
+    bool isSearchReady() const { return m_streetIndex != nullptr; }
     // For tests: the fewest rows whose forms are made on a thread.
     void setFormsOnThreadFrom(int rows) { m_formsOnThreadFrom = rows; }
     // For tests and measurements: on how many threads the forgiving search ranks
@@ -64,7 +65,10 @@ public:
     }
     const RowStore& store() const { return m_store; }
 
-    int currentRow() const { return m_current; } // -1 when no row passes
+    // -1 when no row passes. New rows, or rows that change with the filter, make the first passing
+    // row current; whoever changed them reads it after (rowsChanged tells the others).
+    int currentRow() const { return m_current; }
+    // Moves within the rows that pass; currentRowChanged says so.
     void setCurrentRow(int passingRow);
 
     // The named column of the current row; nullopt for NULL or when no row passes. Throws
@@ -74,7 +78,7 @@ public:
 Q_SIGNALS:
     void rowsAboutToChange();
     void rowsChanged();
-    void currentRowChanged(int passingRow);
+    void currentRowChanged(int passingRow); // by setCurrentRow only
     void loaded(); // after every setRows
     // The forgiving search's forms of the rows shown are in, and its rows joined the filter's.
     void searchReady();
@@ -101,6 +105,9 @@ private:
     bool m_open = false;
 
     RowStore m_store;
+    // The forgiving search's index of m_store's column m_streetColumn, once made.
+    int m_streetColumn = -1;
+    std::shared_ptr<const StreetIndex> m_streetIndex;
     bool m_allPass = true;
     // The rows that pass, but for the last m_unranked, which the forgiving search has found and
     // ranks when first asked for (with room for them made).

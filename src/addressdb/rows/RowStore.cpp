@@ -1,7 +1,6 @@
 #include "RowStore.h"
 
 #include "DatabaseError.h"
-#include "StreetIndex.h"
 
 #include <QCoreApplication>
 
@@ -120,7 +119,7 @@ std::size_t RowStore::memoryBytes() const
     for (const Column& c : m_columns)
         n += sizeof(Column) + c.name.capacity() + c.bytes.heldBytes() + c.ends.heldBytes() +
              c.nulls.heldBytes();
-    return n + (m_searchForms.index ? m_searchForms.index->memoryBytes() : 0);
+    return n;
 }
 
 } // namespace addressdb

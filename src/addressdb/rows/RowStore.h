@@ -3,15 +3,12 @@
 #include "PodBuffer.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace addressdb {
-
-class StreetIndex;
 
 // The fetched rows of a query, column by column: one contiguous UTF-8 buffer per column with the
 // end offset of every cell and a NULL flag. Nothing is allocated per cell.
@@ -94,16 +91,6 @@ public:
 
     std::size_t memoryBytes() const;
 
-    // The forgiving street search's words of one column (see StreetIndex.h): `source` is the
-    // column, `index` its words and those of each row's district and city. Absent (no index)
-    // unless they were made.
-    struct SearchForms {
-        int source = -1;
-        std::shared_ptr<const StreetIndex> index;
-    };
-    const SearchForms& searchForms() const { return m_searchForms; }
-    void setSearchForms(SearchForms forms) { m_searchForms = std::move(forms); }
-
 private:
     static constexpr std::size_t kMaxColumnBytes = UINT32_MAX;
     [[noreturn]] static void tooLarge();
@@ -116,7 +103,6 @@ private:
     };
     std::vector<Column> m_columns;
     int m_rows = 0;
-    SearchForms m_searchForms;
 };
 
 } // namespace addressdb

@@ -18,6 +18,11 @@ auto StreetIndex::columnsOf(const RowStore& store, int street, int district, int
     return {column(street), column(district), column(city), store.rowCount()};
 }
 
+auto StreetIndex::addressColumnsOf(const RowStore& store, int street) -> Columns
+{
+    return columnsOf(store, street, store.columnIndex("BAIRRO"), store.columnIndex("CIDADE"));
+}
+
 StreetIndex::StreetIndex(const Columns& columns)
 {
     std::unordered_map<std::string, uint32_t> wordIds;

@@ -41,6 +41,9 @@ public:
     };
     // `street` is the column searched; `district` and `city` may be -1.
     static Columns columnsOf(const RowStore& store, int street, int district, int city);
+    // The same for a UF's rows as they are loaded: `street` with each row's BAIRRO and CIDADE,
+    // where the rows have them.
+    static Columns addressColumnsOf(const RowStore& store, int street);
     StreetIndex(const RowStore& store, int street, int district, int city)
         : StreetIndex(columnsOf(store, street, district, city))
     {

@@ -1,7 +1,5 @@
 #include "StreetWords.h"
 
-#include "RowStore.h"
-#include "StreetIndex.h"
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -534,15 +532,6 @@ std::vector<TypedWord> typedWords(std::string_view typed)
         }
     }
     return out;
-}
-
-void addStreetSearchForms(RowStore& store, int source)
-{
-    RowStore::SearchForms forms;
-    forms.source = source;
-    forms.index = std::make_shared<const StreetIndex>(store, source, store.columnIndex("BAIRRO"),
-                                                      store.columnIndex("CIDADE"));
-    store.setSearchForms(std::move(forms));
 }
 
 } // namespace addressdb

@@ -6,8 +6,6 @@
 
 namespace addressdb {
 
-class RowStore;
-
 // The forgiving street search compares words: a street passes when each typed word, in any order,
 // is one of its words, starts one or is found inside one, or else names the row's district or
 // city; the words compared once written alike: accents and cedillas removed, upper case, "."
@@ -46,9 +44,5 @@ struct TypedWord {
 // The words of the text typed in the street box, with abbreviations and numbers read as in
 // storedWords (and a few more abbreviations, which a street may also hold as words of their own).
 std::vector<TypedWord> typedWords(std::string_view typed);
-
-// Adds to `store` what the forgiving search of the column `source` (its streets) needs: the words
-// of each street and of each row's district and city (BAIRRO, CIDADE, where the store has them).
-void addStreetSearchForms(RowStore& store, int source);
 
 } // namespace addressdb

@@ -1,0 +1,12 @@
+#include "LoadedRows.h"
+
+#include "StreetIndex.h"
+
+namespace addressdb {
+
+std::size_t LoadedRows::memoryBytes() const
+{
+    return rows.memoryBytes() + (streetIndex ? streetIndex->memoryBytes() : 0);
+}
+
+} // namespace addressdb

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RowStore.h"
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+namespace addressdb {
+
+class StreetIndex;
+
+// The rows of one load and, once it is made, the forgiving search's index of their streets: they
+// travel together, from the loader to the rows shown and back to the loader's cache, so that rows
+// shown again come with the index made for them.
+struct LoadedRows {
+    LoadedRows() = default;
+    // Rows without an index (yet).
+    LoadedRows(RowStore loaded) : rows(std::move(loaded)) {} // NOLINT(google-explicit-constructor)
+
+    RowStore rows;
+    int streetColumn = -1;                          // the column the index is of
+    std::shared_ptr<const StreetIndex> streetIndex; // none until made
+
+    std::size_t memoryBytes() const;
+};
+
+} // namespace addressdb
