@@ -168,7 +168,7 @@ private Q_SLOTS:
     {
         TCepTarnFor w(m_remote);
         w.show();
-        m_server.pause();
+        QVERIFY(m_server.pause());
         int ticks = 0;
         QTimer tick;
         connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(m_errors.errors.size(), 1u);
 
         // At start, a silent server gives the start-up error within the same time.
-        m_server.pause();
+        QVERIFY(m_server.pause());
         const QString ini =
             m_db.writeIni(m_server.remotePath(m_file),
                           QStringLiteral("Password=%1\nAttachTimeout=2\n").arg(m_server.password));

@@ -197,11 +197,11 @@ private Q_SLOTS:
         QSignalSpy failed(&loader, &UfLoader::failed);
         QElapsedTimer waited;
         waited.start();
-        if (!attached) m_server->pause();
+        if (!attached) QVERIFY(m_server->pause());
         loader.load(QStringLiteral("SP"));
         if (attached) {
             QTest::qWait(1000);
-            m_server->pause();
+            QVERIFY(m_server->pause());
         }
         QVERIFY(failed.wait(15000));
         m_server->resume();
@@ -289,7 +289,7 @@ private Q_SLOTS:
     void theStartUpCheckOnASilentServer()
     {
         startServer();
-        m_server->pause();
+        QVERIFY(m_server->pause());
         QElapsedTimer waited;
         waited.start();
         QString message;
@@ -409,6 +409,8 @@ private Q_SLOTS:
 private:
     void startServer()
     {
+        // A test that failed while its server was down leaves it so: the next one starts it again.
+        if (m_server && !m_server->isRunning()) QVERIFY(m_server->restart());
         if (m_server) return;
         m_server = std::make_unique<testsupport::OfficeServer>();
         const QString problem = m_server->start();

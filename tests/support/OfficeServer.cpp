@@ -71,14 +71,22 @@ bool OfficeServer::restart(std::chrono::milliseconds down)
     return run();
 }
 
-void OfficeServer::pause()
+bool OfficeServer::pause()
 {
-    ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP);
+    // A server that does not run has no process: kill() of pid 0 would stop the whole process
+    // group, the test runner with it.
+    const auto pid = static_cast<pid_t>(m_server.processId());
+    if (m_server.state() == QProcess::NotRunning || pid <= 0) {
+        qWarning("the office server to pause does not run");
+        return false;
+    }
+    return ::kill(pid, SIGSTOP) == 0;
 }
 
 void OfficeServer::resume()
 {
-    if (m_server.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
+    const auto pid = static_cast<pid_t>(m_server.processId());
+    if (m_server.state() != QProcess::NotRunning && pid > 0) ::kill(pid, SIGCONT);
 }
 
 bool OfficeServer::execute(const QString& file, const QByteArray& script)

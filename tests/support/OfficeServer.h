@@ -33,8 +33,10 @@ public:
     // without one.
     bool restart(std::chrono::milliseconds down = {});
     // A server that has stopped answering (but whose port still takes connections).
-    void pause();
+    // False, with a warning, when the server does not run.
+    bool pause();
     void resume();
+    bool isRunning() const { return m_server.state() != QProcess::NotRunning; }
 
     // Runs SQL on a database through the server, as SYSDBA.
     bool execute(const QString& file, const QByteArray& script);
