@@ -3,10 +3,10 @@
 // The database the benchmarks read: CEPTARN_BENCH_DB when set, otherwise the demo data set built
 // in a temporary folder at start. The UF is CEPTARN_BENCH_UF (default SP).
 
-#include "Connection.h"
-#include "DatabaseWriter.h"
-#include "DemoData.h"
-#include "RowFetch.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/RowFetch.h"
+#include "dbbuild/DatabaseWriter.h"
+#include "dbbuild/DemoData.h"
 
 #include <QTemporaryDir>
 

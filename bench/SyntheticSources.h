@@ -5,8 +5,8 @@
 // fields, mixed case), the open dump's CSV files and our TSV. Built from the demo data set scaled
 // up; the directory's rows flatten back to the demo rows that have a CEP.
 
-#include "DemoData.h"
-#include "TextCodec.h"
+#include "addressdb/rows/TextCodec.h"
+#include "dbbuild/DemoData.h"
 
 #include <QDir>
 #include <QString>

@@ -6,13 +6,13 @@
 // read-only), otherwise the demo set is built read-only in a temporary folder. The UF is
 // CEPTARN_BENCH_UF (default SP); the other UF of "there and back" is RJ.
 
-#include "Connection.h"
-#include "DatabaseWriter.h"
-#include "DemoData.h"
-#include "FilteredRows.h"
 #include "RatioReporter.h"
-#include "UfCache.h"
-#include "UfLoader.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/UfCache.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "dbbuild/DatabaseWriter.h"
+#include "dbbuild/DemoData.h"
 
 #include <QCoreApplication>
 #include <QDir>

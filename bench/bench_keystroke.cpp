@@ -9,13 +9,13 @@
 // of the same rows, refreshed with invalidate() (BM_Proxy*), with and without its view painting.
 // Arguments: word index, then typed length. The grid runs on Qt's offscreen platform.
 
-#include "AddressGrid.h"
-#include "AddressGridModel.h"
 #include "BenchDatabase.h"
-#include "FilteredRows.h"
-#include "LikeFilter.h"
 #include "RatioReporter.h"
-#include "StreetWords.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "addressdb/rows/LikeFilter.h"
+#include "addressdb/rows/StreetWords.h"
+#include "lookup/AddressGrid.h"
+#include "lookup/AddressGridModel.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -19,12 +19,12 @@
 // desk (old_desk_MB, new_desk_MB: the rows and what it took to fetch them). BM_EmbeddedLoad: the
 // same two databases opened by the program's own engine.
 
-#include "DatabaseWriter.h"
-#include "DemoData.h"
-#include "LinkProxy.h"
-#include "LoaderThreads.h"
-#include "OfficeServer.h"
-#include "UfLoader.h"
+#include "addressdb/database/UfLoader.h"
+#include "dbbuild/DatabaseWriter.h"
+#include "dbbuild/DemoData.h"
+#include "support/LinkProxy.h"
+#include "support/LoaderThreads.h"
+#include "support/OfficeServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,13 +3,13 @@
 //
 
 #include "BenchDatabase.h"
-#include "ClientLibrary.h"
-#include "Connection.h"
-#include "FbStatus.h"
-#include "FilteredRows.h"
 #include "RatioReporter.h"
-#include "RowFetch.h"
-#include "StreetIndex.h"
+#include "addressdb/database/ClientLibrary.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/FbStatus.h"
+#include "addressdb/database/RowFetch.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "addressdb/rows/StreetIndex.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -5,14 +5,14 @@
 // then the filter, the grid's reset and its painting. On the demo database's SP by default
 // (CEPTARN_BENCH_DB, CEPTARN_BENCH_UF); the window runs on Qt's offscreen platform.
 
-#include "AddressGrid.h"
-#include "AddressGridModel.h"
 #include "BenchDatabase.h"
-#include "CepTarnUni.h"
-#include "FilteredRows.h"
-#include "MaskEdit.h"
 #include "RatioReporter.h"
-#include "UfLoader.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "lookup/AddressGrid.h"
+#include "lookup/AddressGridModel.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/MaskEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,10 +5,10 @@
 //
 //   CEPTARN_BENCH_DB=/path/CEPTARN.FDB build/bin/forgiving_table bench/forgiving_texts.txt
 
-#include "Connection.h"
-#include "FilteredRows.h"
-#include "RowFetch.h"
-#include "StreetWords.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/RowFetch.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "addressdb/rows/StreetWords.h"
 
 #include <QCoreApplication>
 

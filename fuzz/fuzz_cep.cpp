@@ -2,7 +2,7 @@
 // text, no crash; the search text is the box text without its first ".", its first "-" and its
 // first eight blanks, and the CEP form is five characters, "-", at most three more.
 
-#include "CepText.h"
+#include "lookup/CepText.h"
 
 #include <cstdint>
 #include <cstdlib>

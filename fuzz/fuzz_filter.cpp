@@ -7,10 +7,10 @@
 // from the rows of a wider pattern whenever the pattern only narrows it, and the search cut into
 // ranges on threads of their own.
 
-#include "LikeFilter.h"
-#include "LikeOracle.h"
-#include "RowStore.h"
-#include "TextCodec.h"
+#include "addressdb/rows/LikeFilter.h"
+#include "addressdb/rows/RowStore.h"
+#include "addressdb/rows/TextCodec.h"
+#include "support/LikeOracle.h"
 
 #include <cstdint>
 #include <cstdlib>

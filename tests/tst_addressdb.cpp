@@ -1,12 +1,12 @@
 // The data layer against real databases: what a fetch reads (other column types, character sets,
 // bytes of no declared set), its failures, and the settings.
 
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "OpenQuery.h"
-#include "RowFetch.h"
-#include "Settings.h"
-#include "TestDatabase.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/RowFetch.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "support/OpenQuery.h"
+#include "support/TestDatabase.h"
 
 #include <QtTest>
 

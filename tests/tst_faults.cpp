@@ -1,15 +1,15 @@
 // Faults while the window runs and bad input at every entry: each gives a clear error box or goes
 // on from what is already open, the window stays usable, and the data is never changed.
 
-#include "CepTarnUni.h"
-#include "FilteredRows.h"
-#include "LoaderThreads.h"
-#include "MaskEdit.h"
-#include "OpenQuery.h"
-#include "Program.h"
-#include "TestDatabase.h"
-#include "UfLoader.h"
-#include "WindowDriver.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/MaskEdit.h"
+#include "lookup/Program.h"
+#include "support/LoaderThreads.h"
+#include "support/OpenQuery.h"
+#include "support/TestDatabase.h"
+#include "support/WindowDriver.h"
 
 #include <QApplication>
 #include <QClipboard>

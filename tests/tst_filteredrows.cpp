@@ -1,15 +1,15 @@
 // The rows of a UF narrowed in memory: the LIKE rules, narrowing while typing, the current row and
 // NULLs. No database: the rows are made here as a fetch would store them.
 
-#include "DatabaseError.h"
-#include "DemoData.h"
-#include "FilteredRows.h"
-#include "LikeFilter.h"
-#include "LikeOracle.h"
-#include "MemoryRows.h"
-#include "OpenQuery.h"
-#include "ParallelScan.h"
-#include "TestDatabase.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "addressdb/rows/LikeFilter.h"
+#include "addressdb/rows/ParallelScan.h"
+#include "dbbuild/DemoData.h"
+#include "support/LikeOracle.h"
+#include "support/MemoryRows.h"
+#include "support/OpenQuery.h"
+#include "support/TestDatabase.h"
 
 #include <QSignalSpy>
 #include <QtTest>

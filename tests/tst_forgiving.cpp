@@ -3,10 +3,10 @@
 // take, the order of what passes (the exact search's rows first, as they are), and that typing a
 // text step by step gives what the text gives afresh.
 
-#include "AddressRows.h"
-#include "DemoData.h"
-#include "FilteredRows.h"
-#include "StreetWords.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "addressdb/rows/StreetWords.h"
+#include "dbbuild/AddressRows.h"
+#include "dbbuild/DemoData.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -2,11 +2,11 @@
 // paint, every row is reached by the keys and the scroll bar, the thumb never jumps back, and the
 // number of rows found is counted. No database: the rows are made in memory.
 
-#include "AddressGrid.h"
-#include "AddressGridModel.h"
-#include "FilteredRows.h"
-#include "FoundCount.h"
-#include "MemoryRows.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "lookup/AddressGrid.h"
+#include "lookup/AddressGridModel.h"
+#include "lookup/FoundCount.h"
+#include "support/MemoryRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The hand-off: its steps against a recording port, and the X11 port against windows on a private
 // Xvfb server, read back by a receiver connection as the receiving application would.
 
-#include "HandOff.h"
-#include "HandOffX11.h"
-#include "RecordingPort.h"
+#include "links/HandOff.h"
+#include "links/HandOffX11.h"
+#include "support/RecordingPort.h"
 
 #include <QProcess>
 #include <QtTest>

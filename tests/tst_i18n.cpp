@@ -1,15 +1,15 @@
 // The program in its users' language: which translation a locale gets, a catalogue that covers
 // every text the sources pass to Qt's translation, and the window's errors in Portuguese.
 
-#include "CepTarnUni.h"
-#include "ErrorBox.h"
-#include "FoundCount.h"
-#include "MaskEdit.h"
-#include "Program.h"
-#include "TestDatabase.h"
-#include "Translations.h"
-#include "UfRows.h"
-#include "WindowDriver.h"
+#include "i18n/Translations.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/ErrorBox.h"
+#include "lookup/FoundCount.h"
+#include "lookup/MaskEdit.h"
+#include "lookup/Program.h"
+#include "lookup/UfRows.h"
+#include "support/TestDatabase.h"
+#include "support/WindowDriver.h"
 
 #include <QDir>
 #include <QFile>

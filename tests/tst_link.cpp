@@ -3,14 +3,14 @@
 // attachment holds the old file. The link is a proxy on loopback (LinkProxy) in front of a
 // private server (OfficeServer).
 
-#include "Connection.h"
-#include "DatabaseWriter.h"
-#include "DemoData.h"
-#include "LinkProxy.h"
-#include "LoaderThreads.h"
-#include "OfficeServer.h"
-#include "TestDatabase.h"
-#include "UfLoader.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/UfLoader.h"
+#include "dbbuild/DatabaseWriter.h"
+#include "dbbuild/DemoData.h"
+#include "support/LinkProxy.h"
+#include "support/LoaderThreads.h"
+#include "support/OfficeServer.h"
+#include "support/TestDatabase.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -2,18 +2,18 @@
 // answering while the rows come, keys typed meanwhile are searched when they are in, and leaving
 // during a load cancels it at once.
 
-#include "AddressGrid.h"
-#include "AddressGridModel.h"
-#include "CepTarnUni.h"
-#include "DatabaseWriter.h"
-#include "DemoData.h"
-#include "FilteredRows.h"
-#include "MaskEdit.h"
-#include "Program.h"
-#include "TestDatabase.h"
-#include "UfLoader.h"
-#include "UfRows.h"
-#include "WindowDriver.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "dbbuild/DatabaseWriter.h"
+#include "dbbuild/DemoData.h"
+#include "lookup/AddressGrid.h"
+#include "lookup/AddressGridModel.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/MaskEdit.h"
+#include "lookup/Program.h"
+#include "lookup/UfRows.h"
+#include "support/TestDatabase.h"
+#include "support/WindowDriver.h"
 
 #include <QApplication>
 #include <QComboBox>

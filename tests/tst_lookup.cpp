@@ -1,18 +1,18 @@
 // The lookup window driven as a user drives it: UF, digits and street text typed into the boxes.
 
-#include "AddressGrid.h"
-#include "AddressGridModel.h"
-#include "CepTarnUni.h"
-#include "CepText.h"
-#include "ErrorBox.h"
-#include "FilteredRows.h"
-#include "LinkLabel.h"
-#include "MaskEdit.h"
-#include "Program.h"
-#include "RecordingPort.h"
-#include "TestDatabase.h"
-#include "UfLoader.h"
-#include "WindowDriver.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "lookup/AddressGrid.h"
+#include "lookup/AddressGridModel.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/CepText.h"
+#include "lookup/ErrorBox.h"
+#include "lookup/LinkLabel.h"
+#include "lookup/MaskEdit.h"
+#include "lookup/Program.h"
+#include "support/RecordingPort.h"
+#include "support/TestDatabase.h"
+#include "support/WindowDriver.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

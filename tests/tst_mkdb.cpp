@@ -2,15 +2,15 @@
 // into the rows the lookup searches; bad input refused with the place and the fault, leaving no
 // database behind; rows that cannot be taken counted in the summary.
 
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "DatabaseWriter.h"
-#include "EngineSettings.h"
-#include "OpenQuery.h"
-#include "Progress.h"
-#include "RowFetch.h"
-#include "TestDatabase.h"
-#include "TextRules.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/EngineSettings.h"
+#include "addressdb/database/RowFetch.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "dbbuild/DatabaseWriter.h"
+#include "dbbuild/Progress.h"
+#include "dbbuild/TextRules.h"
+#include "support/OpenQuery.h"
+#include "support/TestDatabase.h"
 
 #include <QtTest>
 

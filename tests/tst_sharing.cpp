@@ -1,12 +1,12 @@
 // One database for several programs: two copies of the program on one file at once (the engine's
 // SuperClassic mode, set by a firebird.conf beside the data), and a Firebird server on loopback.
 
-#include "CepTarnUni.h"
-#include "OfficeServer.h"
-#include "Program.h"
-#include "Settings.h"
-#include "TestDatabase.h"
-#include "WindowDriver.h"
+#include "addressdb/database/Settings.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/Program.h"
+#include "support/OfficeServer.h"
+#include "support/TestDatabase.h"
+#include "support/WindowDriver.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,15 +2,15 @@
 // folder only for the same read-only build, within their bounds, never from a damaged file; and a
 // read-only database read by a desk user outside the engine's group and from a read-only mount.
 
-#include "CachePart.h"
-#include "DatabaseWriter.h"
-#include "EngineSettings.h"
-#include "LoaderThreads.h"
-#include "StreetIndex.h"
-#include "StreetWords.h"
-#include "TestDatabase.h"
-#include "UfCache.h"
-#include "UfLoader.h"
+#include "addressdb/database/CachePart.h"
+#include "addressdb/database/EngineSettings.h"
+#include "addressdb/database/UfCache.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/StreetIndex.h"
+#include "addressdb/rows/StreetWords.h"
+#include "dbbuild/DatabaseWriter.h"
+#include "support/LoaderThreads.h"
+#include "support/TestDatabase.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 // a cancel, a UF changed mid-load, the waits on a server that stops answering (a private server on
 // loopback, paused with SIGSTOP), and the buffers of rows no longer shown filled again.
 
-#include "DatabaseError.h"
-#include "LoaderThreads.h"
-#include "OfficeServer.h"
-#include "TestDatabase.h"
-#include "UfLoader.h"
-#include "UfParts.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/database/UfParts.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "support/LoaderThreads.h"
+#include "support/OfficeServer.h"
+#include "support/TestDatabase.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

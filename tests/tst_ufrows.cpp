@@ -1,8 +1,8 @@
 // The rows of the UFs the window searches, on their way: loaded ahead, waited for, failures shown
 // only to a search that waits. No window: the object the window drives, on its own.
 
-#include "TestDatabase.h"
-#include "UfRows.h"
+#include "lookup/UfRows.h"
+#include "support/TestDatabase.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,15 +1,15 @@
 // ceptarn-mkdb: creates the address database from the postal directory, the open CEP dump,
 // tab-separated text, or the demo data set.
 
-#include "AddressSource.h"
-#include "DatabaseWriter.h"
-#include "ImportReport.h"
-#include "Progress.h"
-#include "RowNormalizer.h"
-#include "RowSpool.h"
-#include "Translated.h"
-#include "Translations.h"
 #include "Utf8Console.h"
+#include "dbbuild/AddressSource.h"
+#include "dbbuild/DatabaseWriter.h"
+#include "dbbuild/ImportReport.h"
+#include "dbbuild/Progress.h"
+#include "dbbuild/RowNormalizer.h"
+#include "dbbuild/RowSpool.h"
+#include "dbbuild/Translated.h"
+#include "i18n/Translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

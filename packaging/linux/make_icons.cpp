@@ -1,7 +1,7 @@
 // Writes the program's icon as PNG at the sizes desktops ask for:
 //   make_icons FOLDER SIZE...   (FOLDER/SIZE.png for each)
 
-#include "AppIcon.h"
+#include "lookup/AppIcon.h"
 
 #include <QString>
 

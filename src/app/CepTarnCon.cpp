@@ -1,8 +1,8 @@
 // CepTarnCon: looks up Brazilian postal codes (CEP) in the address database.
 
-#include "Program.h"
-#include "Translations.h"
-#include "UfLoader.h"
+#include "addressdb/database/UfLoader.h"
+#include "i18n/Translations.h"
+#include "lookup/Program.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "HandOff.h"
+#include "links/HandOff.h"
 
 namespace links {
 

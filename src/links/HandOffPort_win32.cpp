@@ -1,6 +1,6 @@
 // The hand-off port on Windows: the system's global atom table and window messages.
 
-#include "HandOff.h"
+#include "links/HandOff.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 //     two atoms, flushed and made to round-trip before the next step, so the server has delivered
 //     it. X cannot wait for the receiver to handle it: the server only queues it for that client.
 
-#include "HandOffX11.h"
+#include "links/HandOffX11.h"
 
 #include <xcb/xcb.h>
 

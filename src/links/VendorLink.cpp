@@ -1,4 +1,4 @@
-#include "VendorLink.h"
+#include "links/VendorLink.h"
 
 namespace links {
 

@@ -1,6 +1,6 @@
-#include "AddressGrid.h"
+#include "lookup/AddressGrid.h"
 
-#include "AddressGridModel.h"
+#include "lookup/AddressGridModel.h"
 
 #include <QEvent>
 #include <QHeaderView>

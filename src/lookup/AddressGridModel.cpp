@@ -1,6 +1,6 @@
-#include "AddressGridModel.h"
+#include "lookup/AddressGridModel.h"
 
-#include "FilteredRows.h"
+#include "addressdb/rows/FilteredRows.h"
 
 #include <algorithm>
 

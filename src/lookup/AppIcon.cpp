@@ -1,4 +1,4 @@
-#include "AppIcon.h"
+#include "lookup/AppIcon.h"
 
 #include <QPainter>
 

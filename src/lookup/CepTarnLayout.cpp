@@ -1,16 +1,16 @@
 // The lookup window's controls: their places, sizes, captions, colours, fonts and tab order.
 
-#include "CepTarnUni.h"
+#include "lookup/CepTarnUni.h"
 
-#include "AddressGrid.h"
-#include "AddressGridModel.h"
-#include "AppIcon.h"
-#include "CopyBox.h"
-#include "FoundCount.h"
-#include "LinkLabel.h"
-#include "MaskEdit.h"
-#include "UpperCaseValidator.h"
-#include "WindowLook.h"
+#include "lookup/AddressGrid.h"
+#include "lookup/AddressGridModel.h"
+#include "lookup/AppIcon.h"
+#include "lookup/CopyBox.h"
+#include "lookup/FoundCount.h"
+#include "lookup/LinkLabel.h"
+#include "lookup/MaskEdit.h"
+#include "lookup/UpperCaseValidator.h"
+#include "lookup/WindowLook.h"
 
 #include <QComboBox>
 #include <QFrame>

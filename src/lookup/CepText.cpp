@@ -1,4 +1,4 @@
-#include "CepText.h"
+#include "lookup/CepText.h"
 
 #include <QStringList>
 

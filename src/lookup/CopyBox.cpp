@@ -1,4 +1,4 @@
-#include "CopyBox.h"
+#include "lookup/CopyBox.h"
 
 #include <QFocusEvent>
 

@@ -1,4 +1,4 @@
-#include "ErrorBox.h"
+#include "lookup/ErrorBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>

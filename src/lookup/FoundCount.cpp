@@ -1,6 +1,6 @@
-#include "FoundCount.h"
+#include "lookup/FoundCount.h"
 
-#include "AddressGridModel.h"
+#include "lookup/AddressGridModel.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "LinkLabel.h"
+#include "lookup/LinkLabel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

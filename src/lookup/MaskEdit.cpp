@@ -1,4 +1,4 @@
-#include "MaskEdit.h"
+#include "lookup/MaskEdit.h"
 
 #include <QFocusEvent>
 

@@ -1,12 +1,12 @@
-#include "Program.h"
+#include "lookup/Program.h"
 
-#include "CepTarnUni.h"
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "EngineSettings.h"
-#include "ErrorBox.h"
-#include "TerminationSignals.h"
-#include "UfLoader.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/EngineSettings.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/ErrorBox.h"
+#include "lookup/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDir>

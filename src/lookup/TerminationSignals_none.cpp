@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "lookup/TerminationSignals.h"
 
 namespace lookup {
 

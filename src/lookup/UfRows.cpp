@@ -1,6 +1,6 @@
-#include "UfRows.h"
+#include "lookup/UfRows.h"
 
-#include "UfLoader.h"
+#include "addressdb/database/UfLoader.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LoadedRows.h"
-#include "Settings.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/rows/LoadedRows.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextCodec.h"
+#include "addressdb/rows/TextCodec.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "LinkProxy.h"
+#include "support/LinkProxy.h"
 
 #include <QString>
 

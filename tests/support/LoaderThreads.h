@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UfLoader.h"
+#include "addressdb/database/UfLoader.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AddressRows.h"
-#include "RowStore.h"
+#include "addressdb/rows/RowStore.h"
+#include "dbbuild/AddressRows.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "OfficeServer.h"
+#include "support/OfficeServer.h"
 
-#include "DatabaseError.h"
-#include "TestDatabase.h"
-#include "UfLoader.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>

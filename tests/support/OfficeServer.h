@@ -2,7 +2,7 @@
 
 // A Firebird server of a test's own on loopback, for the tests of a shared office database.
 
-#include "Settings.h"
+#include "addressdb/database/Settings.h"
 
 #include <QElapsedTimer>
 #include <QMap>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Connection.h"
-#include "FilteredRows.h"
-#include "RowFetch.h"
-#include "TestDatabase.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/RowFetch.h"
+#include "addressdb/rows/FilteredRows.h"
+#include "support/TestDatabase.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HandOff.h"
+#include "links/HandOff.h"
 
 #include <map>
 #include <set>

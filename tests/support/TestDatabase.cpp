@@ -1,6 +1,6 @@
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 
-#include "DatabaseWriter.h"
+#include "dbbuild/DatabaseWriter.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AddressRows.h"
-#include "DatabaseWriter.h"
-#include "Settings.h"
+#include "addressdb/database/Settings.h"
+#include "dbbuild/AddressRows.h"
+#include "dbbuild/DatabaseWriter.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -2,10 +2,10 @@
 
 // Driving the lookup window in tests as a user does, and recording its error boxes.
 
-#include "AddressGridModel.h"
-#include "CepTarnUni.h"
-#include "ErrorBox.h"
-#include "TestDatabase.h"
+#include "lookup/AddressGridModel.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/ErrorBox.h"
+#include "support/TestDatabase.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,13 +4,13 @@
 // standard input (or its end), so that copies can hold the database together.
 //   lookup_copy SETTINGS.ini UF CEP-DIGITS
 
-#include "AddressGridModel.h"
-#include "CepTarnUni.h"
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "ErrorBox.h"
-#include "MaskEdit.h"
-#include "Settings.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "lookup/AddressGridModel.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/ErrorBox.h"
+#include "lookup/MaskEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

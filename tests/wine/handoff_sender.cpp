@@ -1,7 +1,7 @@
 // Windows test program: hands the UTF-8 text in the file named by its argument to the receiving
 // windows with the real Win32 port, then reports how many of the atoms it added are still there.
 
-#include "HandOff.h"
+#include "links/HandOff.h"
 
 #include <windows.h>
 

@@ -18,17 +18,17 @@
 //   window_check REPORT --settings      reports the settings and ends
 //   window_check REPORT --wire          attaches once and reports "wire", then ends
 
-#include "AddressGridModel.h"
-#include "CepTarnUni.h"
-#include "ClientLibrary.h"
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "ErrorBox.h"
-#include "FbStatus.h"
-#include "Program.h"
-#include "Settings.h"
-#include "Translations.h"
-#include "UfLoader.h"
+#include "addressdb/database/ClientLibrary.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/FbStatus.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "i18n/Translations.h"
+#include "lookup/AddressGridModel.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/ErrorBox.h"
+#include "lookup/Program.h"
 
 #include <QApplication>
 #include <QComboBox>

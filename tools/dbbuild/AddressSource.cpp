@@ -1,9 +1,9 @@
-#include "AddressSource.h"
+#include "dbbuild/AddressSource.h"
 
-#include "DemoData.h"
-#include "DirectoryReader.h"
-#include "DumpReader.h"
-#include "TsvReader.h"
+#include "dbbuild/DemoData.h"
+#include "dbbuild/DirectoryReader.h"
+#include "dbbuild/DumpReader.h"
+#include "dbbuild/TsvReader.h"
 
 #include <QCoreApplication>
 

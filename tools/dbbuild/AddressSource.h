@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AddressRows.h"
-#include "ImportReport.h"
-#include "Progress.h"
-#include "RecordReader.h"
+#include "dbbuild/AddressRows.h"
+#include "dbbuild/ImportReport.h"
+#include "dbbuild/Progress.h"
+#include "dbbuild/RecordReader.h"
 
 #include <QtGlobal>
 

@@ -1,13 +1,13 @@
-#include "DatabaseWriter.h"
+#include "dbbuild/DatabaseWriter.h"
 
-#include "ClientLibrary.h"
-#include "DatabaseError.h"
-#include "EngineSettings.h"
-#include "FbStatus.h"
-#include "LikeFilter.h"
-#include "Settings.h"
-#include "TextCodec.h"
-#include "Translated.h"
+#include "addressdb/database/ClientLibrary.h"
+#include "addressdb/database/EngineSettings.h"
+#include "addressdb/database/FbStatus.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/LikeFilter.h"
+#include "addressdb/rows/TextCodec.h"
+#include "dbbuild/Translated.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AddressRows.h"
-#include "Progress.h"
-#include "RowSpool.h"
+#include "dbbuild/AddressRows.h"
+#include "dbbuild/Progress.h"
+#include "dbbuild/RowSpool.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DemoData.h"
+#include "dbbuild/DemoData.h"
 
 #include <array>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AddressSource.h"
-#include "SourceFiles.h"
+#include "dbbuild/AddressSource.h"
+#include "dbbuild/SourceFiles.h"
 
 #include <filesystem>
 #include <memory>

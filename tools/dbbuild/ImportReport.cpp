@@ -1,7 +1,7 @@
-#include "ImportReport.h"
+#include "dbbuild/ImportReport.h"
 
-#include "TextCodec.h"
-#include "Translated.h"
+#include "addressdb/rows/TextCodec.h"
+#include "dbbuild/Translated.h"
 
 #include <algorithm>
 #include <iomanip>

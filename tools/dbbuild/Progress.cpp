@@ -1,7 +1,7 @@
-#include "Progress.h"
+#include "dbbuild/Progress.h"
 
-#include "ImportReport.h"
-#include "Translated.h"
+#include "dbbuild/ImportReport.h"
+#include "dbbuild/Translated.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ImportReport.h"
-#include "Progress.h"
-#include "SourceFiles.h"
+#include "dbbuild/ImportReport.h"
+#include "dbbuild/Progress.h"
+#include "dbbuild/SourceFiles.h"
 
 #include <QtGlobal>
 

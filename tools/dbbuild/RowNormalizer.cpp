@@ -1,7 +1,7 @@
-#include "RowNormalizer.h"
+#include "dbbuild/RowNormalizer.h"
 
-#include "TextCodec.h"
-#include "TextRules.h"
+#include "addressdb/rows/TextCodec.h"
+#include "dbbuild/TextRules.h"
 
 #include <QCoreApplication>
 

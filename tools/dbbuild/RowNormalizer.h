@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AddressRows.h"
-#include "ImportReport.h"
+#include "dbbuild/AddressRows.h"
+#include "dbbuild/ImportReport.h"
 
 namespace dbbuild {
 

@@ -1,7 +1,7 @@
-#include "RowSpool.h"
+#include "dbbuild/RowSpool.h"
 
-#include "TextCodec.h"
-#include "Translated.h"
+#include "addressdb/rows/TextCodec.h"
+#include "dbbuild/Translated.h"
 
 #include <algorithm>
 #include <cerrno>

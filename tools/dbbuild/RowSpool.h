@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AddressRows.h"
+#include "dbbuild/AddressRows.h"
 
 #include <array>
 #include <cstdio>

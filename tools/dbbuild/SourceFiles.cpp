@@ -1,7 +1,7 @@
-#include "SourceFiles.h"
+#include "dbbuild/SourceFiles.h"
 
-#include "AddressRows.h"
-#include "Translated.h"
+#include "dbbuild/AddressRows.h"
+#include "dbbuild/Translated.h"
 
 #include <zip.h>
 

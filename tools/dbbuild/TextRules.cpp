@@ -1,6 +1,6 @@
-#include "TextRules.h"
+#include "dbbuild/TextRules.h"
 
-#include "TextCodec.h"
+#include "addressdb/rows/TextCodec.h"
 
 #include <QChar>
 

@@ -1,6 +1,6 @@
-#include "TsvReader.h"
+#include "dbbuild/TsvReader.h"
 
-#include "TextCodec.h"
+#include "addressdb/rows/TextCodec.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseError.h"
-#include "Settings.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/rows/DatabaseError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "AttachAdvice.h"
+#include "addressdb/database/AttachAdvice.h"
 
-#include "EngineSettings.h"
+#include "addressdb/database/EngineSettings.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "CachePart.h"
+#include "addressdb/database/CachePart.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

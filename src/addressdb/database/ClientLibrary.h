@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseError.h"
+#include "addressdb/rows/DatabaseError.h"
 
 #include <QString>
 

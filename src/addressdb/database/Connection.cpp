@@ -1,12 +1,12 @@
-#include "Connection.h"
+#include "addressdb/database/Connection.h"
 
-#include "AttachAdvice.h"
-#include "ClientLibrary.h"
-#include "DatabaseError.h"
-#include "EngineSettings.h"
-#include "FbRef.h"
-#include "FbStatus.h"
-#include "Settings.h"
+#include "addressdb/database/AttachAdvice.h"
+#include "addressdb/database/ClientLibrary.h"
+#include "addressdb/database/EngineSettings.h"
+#include "addressdb/database/FbRef.h"
+#include "addressdb/database/FbStatus.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/rows/DatabaseError.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings.h"
+#include "addressdb/database/Settings.h"
 
 namespace Firebird {
 class IAttachment;

@@ -1,6 +1,6 @@
-#include "EngineSettings.h"
+#include "addressdb/database/EngineSettings.h"
 
-#include "EngineFiles.h"
+#include "addressdb/database/EngineFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClientLibrary.h"
+#include "addressdb/database/ClientLibrary.h"
 
 #include <firebird/Interface.h>
 

@@ -1,7 +1,7 @@
-#include "IniFile.h"
+#include "addressdb/database/IniFile.h"
 
-#include "DatabaseError.h"
-#include "TextCodec.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

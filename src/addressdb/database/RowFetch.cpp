@@ -1,10 +1,10 @@
-#include "RowFetch.h"
+#include "addressdb/database/RowFetch.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "FbRef.h"
-#include "FbStatus.h"
-#include "TextCodec.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/FbRef.h"
+#include "addressdb/database/FbStatus.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/TextCodec.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "Settings.h"
+#include "addressdb/database/Settings.h"
 
-#include "DatabaseError.h"
-#include "IniFile.h"
-#include "SettingsPlaces.h"
+#include "addressdb/database/IniFile.h"
+#include "addressdb/database/SettingsPlaces.h"
+#include "addressdb/rows/DatabaseError.h"
 
 #include <QCoreApplication>
 #include <QDir>

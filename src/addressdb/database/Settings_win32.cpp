@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "addressdb/database/Settings.h"
 
-#include "SettingsPlaces.h"
+#include "addressdb/database/SettingsPlaces.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,12 +1,12 @@
-#include "UfCache.h"
+#include "addressdb/database/UfCache.h"
 
-#include "CachePart.h"
-#include "ClientLibrary.h"
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "FbStatus.h"
-#include "RowFetch.h"
-#include "Settings.h"
+#include "addressdb/database/CachePart.h"
+#include "addressdb/database/ClientLibrary.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/FbStatus.h"
+#include "addressdb/database/RowFetch.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/rows/DatabaseError.h"
 
 #include <QCryptographicHash>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LoadedRows.h"
-#include "PodBuffer.h"
-#include "RowStore.h"
+#include "addressdb/rows/LoadedRows.h"
+#include "addressdb/rows/PodBuffer.h"
+#include "addressdb/rows/RowStore.h"
 
 #include <QByteArray>
 #include <QString>

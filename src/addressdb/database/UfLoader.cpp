@@ -1,13 +1,13 @@
-#include "UfLoader.h"
+#include "addressdb/database/UfLoader.h"
 
-#include "ClientLibrary.h"
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "FbStatus.h"
-#include "LikeFilter.h"
-#include "RowFetch.h"
-#include "UfCache.h"
-#include "UfParts.h"
+#include "addressdb/database/ClientLibrary.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/FbStatus.h"
+#include "addressdb/database/RowFetch.h"
+#include "addressdb/database/UfCache.h"
+#include "addressdb/database/UfParts.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/LikeFilter.h"
 
 #include <QCoreApplication>
 #include <QTime>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LoadedRows.h"
-#include "RowStore.h"
-#include "Settings.h"
+#include "addressdb/database/Settings.h"
+#include "addressdb/rows/LoadedRows.h"
+#include "addressdb/rows/RowStore.h"
 
 #include <QHash>
 #include <QObject>

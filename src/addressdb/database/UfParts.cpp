@@ -1,10 +1,10 @@
-#include "UfParts.h"
+#include "addressdb/database/UfParts.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "LikeFilter.h"
-#include "RowFetch.h"
-#include "UfLoader.h"
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/RowFetch.h"
+#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/LikeFilter.h"
 
 #include <cstring>
 

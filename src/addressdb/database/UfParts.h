@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowStore.h"
+#include "addressdb/rows/RowStore.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "FilteredRows.h"
+#include "addressdb/rows/FilteredRows.h"
 
-#include "DatabaseError.h"
-#include "StreetIndex.h"
-#include "StreetWords.h"
+#include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/StreetIndex.h"
+#include "addressdb/rows/StreetWords.h"
 
 #include <QCoreApplication>
 

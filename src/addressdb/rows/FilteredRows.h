@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ForgivingSearch.h"
-#include "LikeFilter.h"
-#include "LoadedRows.h"
-#include "RowStore.h"
-#include "StreetIndexBuilder.h"
+#include "addressdb/rows/ForgivingSearch.h"
+#include "addressdb/rows/LikeFilter.h"
+#include "addressdb/rows/LoadedRows.h"
+#include "addressdb/rows/RowStore.h"
+#include "addressdb/rows/StreetIndexBuilder.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "ForgivingSearch.h"
+#include "addressdb/rows/ForgivingSearch.h"
 
-#include "LikeFilter.h"
-#include "ParallelScan.h"
-#include "StreetIndex.h"
+#include "addressdb/rows/LikeFilter.h"
+#include "addressdb/rows/ParallelScan.h"
+#include "addressdb/rows/StreetIndex.h"
 
 #include <algorithm>
 #include <array>

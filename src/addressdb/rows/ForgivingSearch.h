@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PodBuffer.h"
-#include "StreetWords.h"
+#include "addressdb/rows/PodBuffer.h"
+#include "addressdb/rows/StreetWords.h"
 
 #include <array>
 #include <cstdint>

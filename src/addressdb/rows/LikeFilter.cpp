@@ -1,7 +1,7 @@
-#include "LikeFilter.h"
+#include "addressdb/rows/LikeFilter.h"
 
-#include "ParallelScan.h"
-#include "RowStore.h"
+#include "addressdb/rows/ParallelScan.h"
+#include "addressdb/rows/RowStore.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "LoadedRows.h"
+#include "addressdb/rows/LoadedRows.h"
 
-#include "StreetIndex.h"
+#include "addressdb/rows/StreetIndex.h"
 
 namespace addressdb {
 

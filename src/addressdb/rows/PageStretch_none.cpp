@@ -1,4 +1,4 @@
-#include "PageStretch.h"
+#include "addressdb/rows/PageStretch.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "ParallelScan.h"
+#include "addressdb/rows/ParallelScan.h"
 
 #include <algorithm>
 #include <exception>

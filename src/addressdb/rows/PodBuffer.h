@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageStretch.h"
+#include "addressdb/rows/PageStretch.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "RowStore.h"
+#include "addressdb/rows/RowStore.h"
 
-#include "DatabaseError.h"
+#include "addressdb/rows/DatabaseError.h"
 
 #include <QCoreApplication>
 

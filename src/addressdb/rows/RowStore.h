@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PodBuffer.h"
+#include "addressdb/rows/PodBuffer.h"
 
 #include <cstdint>
 #include <span>

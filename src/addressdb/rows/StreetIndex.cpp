@@ -1,7 +1,7 @@
-#include "StreetIndex.h"
+#include "addressdb/rows/StreetIndex.h"
 
-#include "RowStore.h"
-#include "StreetWords.h"
+#include "addressdb/rows/RowStore.h"
+#include "addressdb/rows/StreetWords.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "StreetIndexBuilder.h"
+#include "addressdb/rows/StreetIndexBuilder.h"
 
 namespace addressdb {
 

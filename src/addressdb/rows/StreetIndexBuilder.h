@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RowStore.h"
-#include "StreetIndex.h"
+#include "addressdb/rows/RowStore.h"
+#include "addressdb/rows/StreetIndex.h"
 
 #include <QObject>
 #include <QThread>

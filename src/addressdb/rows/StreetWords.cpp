@@ -1,6 +1,6 @@
-#include "StreetWords.h"
+#include "addressdb/rows/StreetWords.h"
 
-#include "TextCodec.h"
+#include "addressdb/rows/TextCodec.h"
 
 #include <algorithm>
 #include <cstring>

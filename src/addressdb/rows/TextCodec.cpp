@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "addressdb/rows/TextCodec.h"
 
 #include <array>
 #include <cstdint>
