@@ -65,9 +65,11 @@ StreetIndex::StreetIndex(const Columns& columns)
                 it->second.end = static_cast<uint32_t>(words.size());
                 nameKey.assign(reinterpret_cast<const char*>(words.data() + it->second.first),
                                (it->second.end - it->second.first) * sizeof(uint32_t));
-                it->second.name = nameIds.emplace(nameKey, static_cast<uint32_t>(nameIds.size())).first->second;
+                it->second.name =
+                    nameIds.emplace(nameKey, static_cast<uint32_t>(nameIds.size())).first->second;
             }
-            streetWords.insert(streetWords.end(), words.begin() + it->second.first, words.begin() + it->second.end);
+            streetWords.insert(streetWords.end(), words.begin() + it->second.first,
+                               words.begin() + it->second.end);
             name = it->second.name;
         }
         rowNames.push_back(name);
@@ -82,7 +84,8 @@ StreetIndex::StreetIndex(const Columns& columns)
                 for (const std::string& w : storedWords(part))
                     placeWords.push_back(wordId(w));
             placeEnds.push_back(static_cast<uint32_t>(placeWords.size()));
-            placeCities.push_back(cityIds.emplace(std::string(c), static_cast<uint32_t>(cityIds.size())).first->second);
+            placeCities.push_back(
+                cityIds.emplace(std::string(c), static_cast<uint32_t>(cityIds.size())).first->second);
         }
         rowPlaces.push_back(it->second);
         if (m_runPlaces.empty() || m_runPlaces.back() != it->second) {
@@ -165,16 +168,10 @@ void keepListsOfWords(const std::vector<uint32_t>& ids, const std::vector<uint32
 void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends)
 {
     const std::size_t rows = ends.size() - 1;
-    m_streetEnds.assign(1, 0);
-    m_streetEnds.reserve(rows + 1);
     m_streetWordCounts.reserve(rows);
-    for (std::size_t row = 0; row < rows; ++row) {
-        for (uint32_t i = ends[row]; i < ends[row + 1]; ++i)
-            appendNumber(m_streetWords, streetWords[i]);
-        m_streetEnds.push_back(static_cast<uint32_t>(m_streetWords.size()));
-        m_streetWordCounts.push_back(static_cast<uint8_t>(std::min<uint32_t>(ends[row + 1] - ends[row], 255)));
-    }
-    m_streetWords.shrink_to_fit();
+    for (std::size_t row = 0; row < rows; ++row)
+        m_streetWordCounts.push_back(
+            static_cast<uint8_t>(std::min<uint32_t>(ends[row + 1] - ends[row], 255)));
     // Each word's rows (a street that holds a word twice has its row there twice).
     keepListsOfWords(streetWords, ends, m_wordEnds.size() - 1, false, m_postings, m_postingEnds);
     // The rows of a word on about one row in eight or more ("RUA", "DE"), as a bit each too (no
@@ -243,7 +240,8 @@ const uint64_t* StreetIndex::rowBitsOf(uint32_t word) const
 {
     const auto at = std::lower_bound(m_bitsWords.begin(), m_bitsWords.end(), word);
     if (at == m_bitsWords.end() || *at != word) return nullptr;
-    return m_rowBits.data() + static_cast<std::size_t>(at - m_bitsWords.begin()) * ((static_cast<std::size_t>(m_rowCount) + 63) / 64);
+    return m_rowBits.data() + static_cast<std::size_t>(at - m_bitsWords.begin()) *
+                                  ((static_cast<std::size_t>(m_rowCount) + 63) / 64);
 }
 
 void StreetIndex::keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends)
@@ -287,10 +285,13 @@ void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords, std::vector<ui
         w = newId[w];
 }
 
-std::pair<const uint32_t*, const uint32_t*> StreetIndex::startingWith(std::string_view prefix, bool keys) const
+std::pair<const uint32_t*, const uint32_t*> StreetIndex::startingWith(std::string_view prefix,
+                                                                      bool keys) const
 {
     const std::vector<uint32_t>& order = keys ? m_keysInOrder : m_wordsInOrder;
-    const auto text = [&](uint32_t id) { return keys ? key(static_cast<int>(id)) : word(static_cast<int>(id)); };
+    const auto text = [&](uint32_t id) {
+        return keys ? key(static_cast<int>(id)) : word(static_cast<int>(id));
+    };
     const auto first = std::lower_bound(order.begin(), order.end(), prefix,
                                         [&](uint32_t id, std::string_view p) { return text(id) < p; });
     const auto end = std::upper_bound(first, order.end(), prefix, [&](std::string_view p, uint32_t id) {
@@ -303,9 +304,10 @@ std::size_t StreetIndex::memoryBytes() const
 {
     const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
     return sizeof(*this) + m_words.capacity() + m_keys.capacity() + bytes(m_wordEnds) + bytes(m_keyEnds) +
-           bytes(m_streetWords) + bytes(m_streetEnds) + bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) +
-           bytes(m_wordPlaces) + bytes(m_wordPlaceEnds) +
-           bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) + bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) + bytes(m_keysInOrder);
+           bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) + bytes(m_wordPlaces) +
+           bytes(m_wordPlaceEnds) + bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) +
+           bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) +
+           bytes(m_keysInOrder);
 }
 
 } // namespace addressdb

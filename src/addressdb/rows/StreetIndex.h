@@ -68,12 +68,6 @@ public:
     // rows of one place starts, ascending, then the row count; and each run's place.
     const std::vector<uint32_t>& placeRunStarts() const { return m_placeRunStarts; }
     const std::vector<uint32_t>& runPlaces() const { return m_runPlaces; }
-    // The run that holds `row`.
-    std::size_t runOf(uint32_t row) const
-    {
-        return static_cast<std::size_t>(std::upper_bound(m_placeRunStarts.begin(), m_placeRunStarts.end(), row) -
-                                        m_placeRunStarts.begin()) - 1;
-    }
     // Reads a list of numbers kept 7 bits a byte, low bits first, the top bit set on all bytes
     // but a number's last.
     class NumberReader {
@@ -115,17 +109,8 @@ public:
         const uint8_t* m_end;
     };
 
-    // The word numbers of a row's street, in its order (none for a NULL street).
-    NumberReader streetWords(uint32_t row) const
-    {
-        return {m_streetWords.data() + m_streetEnds[row], m_streetWords.data() + m_streetEnds[row + 1]};
-    }
     // Per row, how many words its street has (at most 255).
     const uint8_t* streetWordCounts() const { return m_streetWordCounts.data(); }
-    // Asks the processor for where a row's street words are, or for the words themselves (once
-    // where they are has come), ahead of reading them.
-    void prefetchStreetEnds(uint32_t row) const { __builtin_prefetch(m_streetEnds.data() + row); }
-    void prefetchStreetWords(uint32_t row) const { __builtin_prefetch(m_streetWords.data() + m_streetEnds[row]); }
     // The rows whose street holds a word, ascending, as steps from the one before (from 0; a street
     // that holds the word twice has its row there twice, a step of 0).
     NumberReader rowsOf(uint32_t word) const
@@ -169,8 +154,8 @@ private:
     std::string m_words, m_keys; // back to back
     std::vector<uint32_t> m_wordEnds{0}, m_keyEnds{0};
     std::vector<uint32_t> m_wordsInOrder, m_keysInOrder; // the word numbers by text, by key
-    std::vector<uint8_t> m_streetWords, m_postings;
-    std::vector<uint32_t> m_streetEnds{0}, m_postingEnds{0}; // in bytes
+    std::vector<uint8_t> m_postings;
+    std::vector<uint32_t> m_postingEnds{0}; // in bytes
     std::vector<uint8_t> m_streetWordCounts;
     std::vector<uint8_t> m_wordPlaces;
     std::vector<uint32_t> m_wordPlaceEnds{0}; // in bytes
