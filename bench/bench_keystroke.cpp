@@ -303,8 +303,8 @@ void BM_PeakMemory(benchmark::State& state)
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) state.counters["VmHWM_MB"] = std::stod(line.substr(6)) / 1024.0;
     state.counters["store_MB"] = static_cast<double>(k.shown.store().memoryBytes()) / 1e6;
-    // With the forgiving search's street forms.
-    state.counters["forgiving_store_MB"] = static_cast<double>(k.forgiving.store().memoryBytes()) / 1e6;
+    // With the forgiving search's street index.
+    state.counters["forgiving_store_MB"] = static_cast<double>(k.forgiving.memoryBytes()) / 1e6;
     std::size_t text = 0;
     const addressdb::RowStore& store = k.shown.store();
     for (int c = 0; c < store.columnCount(); ++c)

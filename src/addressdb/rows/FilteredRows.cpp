@@ -302,4 +302,9 @@ std::optional<QString> FilteredRows::fieldValue(const QString& column) const
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+std::size_t FilteredRows::memoryBytes() const
+{
+    return m_store.memoryBytes() + (m_streetIndex ? m_streetIndex->memoryBytes() : 0);
+}
+
 } // namespace addressdb

@@ -49,6 +49,8 @@ public:
     void setForgiving(bool on);
     bool isForgiving() const { return m_forgiving; }
     bool isSearchReady() const { return m_streetIndex != nullptr; }
+    // The rows' memory and their street index's, once made.
+    std::size_t memoryBytes() const;
     // For tests: the fewest rows whose forms are made on a thread.
     void setFormsOnThreadFrom(int rows) { m_formsOnThreadFrom = rows; }
     // For tests and measurements: on how many threads the forgiving search ranks
