@@ -230,7 +230,8 @@ private Q_SLOTS:
         QSignalSpy failed(&loader, &UfLoader::failed);
         loader.load(QStringLiteral("SP"));
         QTest::qWait(500);
-        m_server->stop();
+        // Ended at once: a server asked to stop may first send the rows it is making.
+        m_server->crash();
         QTest::qWait(2500);
         QVERIFY(loaded.isEmpty()); // the server went down before the rows came
         QVERIFY(m_server->restart());
@@ -410,7 +411,10 @@ private:
     void startServer()
     {
         // A test that failed while its server was down leaves it so: the next one starts it again.
-        if (m_server && !m_server->isRunning()) QVERIFY(m_server->restart());
+        if (m_server && !m_server->isRunning()) {
+            QVERIFY(m_server->restart());
+            QVERIFY(testsupport::waitUntilReady(serverParams(m_file)));
+        }
         if (m_server) return;
         m_server = std::make_unique<testsupport::OfficeServer>();
         const QString problem = m_server->start();

@@ -64,6 +64,13 @@ void OfficeServer::stop()
     m_server.waitForFinished(5000);
 }
 
+void OfficeServer::crash()
+{
+    if (m_server.state() == QProcess::NotRunning) return;
+    m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
 bool OfficeServer::restart(std::chrono::milliseconds down)
 {
     stop();

@@ -29,6 +29,8 @@ public:
     // Returns an empty string when it runs, else what went wrong.
     QString start();
     void stop();
+    // Ends the server at once, as a machine that loses its power: nothing it was sending goes out.
+    void crash();
     // The same server started again, as after a restart of the office's machine, after `down`
     // without one.
     bool restart(std::chrono::milliseconds down = {});
