@@ -18,7 +18,12 @@ StreetIndexBuilder::~StreetIndexBuilder()
 {
     m_thread.quit();
     m_thread.wait();
-    delete m_worker; // with the jobs never run, freed here with m_jobs
+    // Under the lock the thread last handed over with, so that what it made is seen as its own
+    // before it is freed here (the wait's order is Qt's, out of ThreadSanitizer's sight).
+    std::lock_guard lock(m_mutex);
+    m_jobs.clear(); // never run
+    m_results.clear();
+    delete m_worker;
 }
 
 void StreetIndexBuilder::build(quint64 ticket, const StreetIndex::Columns& columns)
