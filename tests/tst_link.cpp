@@ -276,9 +276,10 @@ private Q_SLOTS:
         loader.load(QStringLiteral("SP"));
         QVERIFY(progress.wait(10000)); // rows are on their way
         QVERIFY(m_server.restart());
-        QVERIFY(loaded.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
         QCOMPARE(failed.size(), 0);
         QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
+        QVERIFY2(link.accepted() >= 2, qPrintable(QString::number(link.accepted()))); // lost, then in again
     }
 
     // A server restarted behind a forwarder (an SSH tunnel, a published container port, this
@@ -302,7 +303,7 @@ private Q_SLOTS:
         loader.load(QStringLiteral("SP"));
         QVERIFY(progress.wait(10000));
         QVERIFY(m_server.restart(std::chrono::milliseconds(downMs)));
-        QVERIFY(loaded.wait(60000) || !failed.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
         QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
         QVERIFY2(link.accepted() >= 3,
@@ -335,7 +336,7 @@ private Q_SLOTS:
             QVERIFY(progress.last().at(3).toInt() > 2000);
             lastLoss = progress.last().at(4).toTime();
         }
-        QVERIFY(loaded.wait(60000) || !failed.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
         QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
         QCOMPARE(link.accepted(), 3);

@@ -73,7 +73,9 @@ void OfficeServer::crash()
 
 bool OfficeServer::restart(std::chrono::milliseconds down)
 {
-    stop();
+    // Ended at once: asked to stop, the server lets its attachments finish first (up to the 10 s
+    // stop() waits), so that a load under way would end before the server goes.
+    crash();
     if (down.count() > 0) QTest::qWait(static_cast<int>(down.count()));
     return run();
 }

@@ -31,8 +31,8 @@ public:
     void stop();
     // Ends the server at once, as a machine that loses its power: nothing it was sending goes out.
     void crash();
-    // The same server started again, as after a restart of the office's machine, after `down`
-    // without one.
+    // The same server ended at once and started again, as after a restart of the office's
+    // machine, after `down` without one.
     bool restart(std::chrono::milliseconds down = {});
     // A server that has stopped answering (but whose port still takes connections).
     // False, with a warning, when the server does not run.
