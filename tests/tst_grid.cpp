@@ -242,6 +242,36 @@ private Q_SLOTS:
         QVERIFY(!grid.count.isHidden());
     }
 
+    // The rows current in the grid follow the user's moves, not the moves the view makes itself
+    // when a search takes away the row it was on or gives new rows.
+    void onlyTheUsersMovesArePicked()
+    {
+        FilteredRows rows;
+        rows.setRows(generatedUf(3000));
+        rows.setFiltered(true);
+        Grid grid(rows);
+        QSignalSpy picked(&grid.view, &AddressGrid::rowPicked);
+        grid.view.setFocus();
+        grid.view.setCurrentIndex(grid.model.index(0, 0));
+        QTest::keyClick(&grid.view, Qt::Key_End);
+        QTest::keyClick(&grid.view, Qt::Key_Up);
+        QCOMPARE(grid.view.currentIndex().row(), 2998);
+        QCOMPARE(picked.size(), 2);
+        QCOMPARE(picked.last().at(0).toInt(), 2998);
+        picked.clear();
+        street(rows, QStringLiteral("TRAVESSA")); // one row in three is left: the grid's row goes
+        street(rows, {});
+        QTest::keyClick(&grid.view, Qt::Key_End);
+        street(rows, QStringLiteral("TRAVESSA XYZ")); // none left
+        rows.setRows(generatedUf(10));                // rows of another UF
+        street(rows, {});
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked.last().at(0).toInt(), 2999);
+        grid.view.setCurrentIndex(grid.model.index(9, 1)); // as the window shows a search's row
+        QCOMPARE(picked.size(), 2);
+        QCOMPARE(picked.last().at(0).toInt(), 9);
+    }
+
 private:
     static constexpr int kUfRows = 300000; // SP has about 300,000
     FilteredRows m_rows;

@@ -793,8 +793,15 @@ private Q_SLOTS:
         QCOMPARE(copyBoxes(w), (QStringList{"01311-000", "RUA D'AVILA", "BELA VISTA", "SÃO PAULO", "SP"}));
         QVERIFY(w.DBGridCep->selectionModel()->isRowSelected(3, {}));
 
-        // A new filter shows its first row.
+        // A new filter shows its first row, and only that: not first the row the grid lands on
+        // when the row it was on is filtered out (T, then TRAV).
+        QSignalSpy streetShown(w.LougCop, &QLineEdit::textChanged);
         typeIn(w, w.EditLogradouro, QStringLiteral("TRAV"));
+        QStringList shown;
+        for (const QList<QVariant>& text : streetShown)
+            shown << text.at(0).toString();
+        QCOMPARE(shown,
+                 (QStringList{"AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR", "TRAVESSA 100% SANT'ANA"}));
         QCOMPARE(copyBoxes(w),
                  (QStringList{"13010-200", "TRAVESSA 100% SANT'ANA", "CAMBUÍ", "CAMPINAS", "SP"}));
         QCOMPARE(w.DBGridCep->currentIndex().row(), 0);

@@ -93,6 +93,22 @@ AddressGrid::AddressGrid(QWidget* parent) : QTableView(parent), m_cellFont(font(
 void AddressGrid::setModel(QAbstractItemModel* model)
 {
     disconnect(m_foundConnection);
+    for (const QMetaObject::Connection& c : m_changeConnections)
+        disconnect(c);
+    m_changeConnections.clear();
+    m_modelChanging = false;
+    // Connected before the view's and its selection's own handlers, which move the current row
+    // off rows that go.
+    if (model) {
+        const auto starts = [this] { m_modelChanging = true; };
+        const auto ends = [this] { m_modelChanging = false; };
+        m_changeConnections = {
+            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, starts),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, ends),
+            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, starts),
+            connect(model, &QAbstractItemModel::modelReset, this, ends),
+        };
+    }
     QTableView::setModel(model);
     // New search results show from their first row, wherever the last ones were scrolled to.
     if (auto* rows = qobject_cast<AddressGridModel*>(model))
@@ -110,6 +126,13 @@ void AddressGrid::updateRowHeight()
     const int height = std::max(QFontMetrics(font()).height(), QFontMetrics(m_cellFont).height()) + 3;
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(height);
+}
+
+void AddressGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!m_modelChanging && current.isValid() && current.row() != previous.row())
+        Q_EMIT rowPicked(current.row());
 }
 
 QModelIndex AddressGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+#include <vector>
+
 namespace lookup {
 
 // The result grid: read-only, one whole row current and selected, vertical lines between the
@@ -9,6 +11,8 @@ namespace lookup {
 // shown when another control has the focus. Drawn in the classic style whatever the desktop's.
 // Up/Down, Page Up/Down, Home/End and the mouse move the current row; Tab leaves the grid.
 // New search results show from their first row (the number found is FoundCount's to show).
+// `rowPicked` tells the moves of the current row that someone made (keys, mouse, a caller), not
+// the ones the view makes by itself while the model removes or resets rows under it.
 class AddressGrid : public QTableView {
     Q_OBJECT
 public:
@@ -27,13 +31,19 @@ public:
     // Typing in the grid does not jump to a matching row: the search boxes are for that.
     void keyboardSearch(const QString&) override {}
 
+Q_SIGNALS:
+    void rowPicked(int row);
+
 protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void changeEvent(QEvent* event) override;
 
 private:
     QFont m_cellFont;
     QMetaObject::Connection m_foundConnection;
+    std::vector<QMetaObject::Connection> m_changeConnections;
+    bool m_modelChanging = false; // the model removes or resets rows
 };
 
 } // namespace lookup

@@ -97,11 +97,9 @@ void TCepTarnFor::bindEvents()
     connect(EditLogradouro, &QLineEdit::textChanged, this,
             [this] { lookup::guarded(this, [this] { EditLogradouroChange(); }); });
 
-    // The grid's current row is the rows' current row, whichever of them moves.
-    connect(DBGridCep->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid()) QCEP->setCurrentRow(current.row());
-            });
+    // The grid's current row is the rows' current row, whichever of them moves; the grid's own
+    // moves while a search changes its rows are not the user's.
+    connect(DBGridCep, &lookup::AddressGrid::rowPicked, this, [this](int row) { QCEP->setCurrentRow(row); });
     connect(QCEP.get(), &addressdb::FilteredRows::currentRowChanged, this, &TCepTarnFor::showCurrentRow);
     // The forgiving search's rows joined the exact ones after the keystroke: a search that found
     // none has a current row now.
