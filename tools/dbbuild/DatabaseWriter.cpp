@@ -135,29 +135,17 @@ void executeDdl(FbStatus& st, IAttachment* att, const std::string& sql)
     tra.forget();
 }
 
-// What a build that failed leaves of its own: its transaction rolled back and its database dropped
-// where the engine still can; either way let go of.
-void rollbackQuietly(ClientLibrary& lib, FbRef<ITransaction>& tra)
+// What a failed build holds, ended where the engine still can (`end`: a rollback, a drop) and let
+// go of either way.
+template <typename T, typename End> void endQuietly(ClientLibrary& lib, FbRef<T>& held, End end)
 {
-    if (!tra) return;
+    if (!held) return;
     FbStatus quiet(lib);
     try {
-        tra->rollback(&quiet);
-        tra.forget();
+        end(*held.get(), quiet);
+        held.forget();
     } catch (const FbException&) {
-        tra.reset();
-    }
-}
-
-void dropQuietly(ClientLibrary& lib, FbRef<IAttachment>& att)
-{
-    if (!att) return;
-    FbStatus quiet(lib);
-    try {
-        att->dropDatabase(&quiet);
-        att.forget();
-    } catch (const FbException&) {
-        att.reset();
+        held.reset();
     }
 }
 
@@ -384,8 +372,8 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     FbRef<ITransaction> tra;
     std::size_t rows = 0;
     auto abandon = [&] {
-        rollbackQuietly(lib, tra);
-        dropQuietly(lib, att);
+        endQuietly(lib, tra, [](ITransaction& t, FbStatus& quiet) { t.rollback(&quiet); });
+        endQuietly(lib, att, [](IAttachment& a, FbStatus& quiet) { a.dropDatabase(&quiet); });
         std::error_code ignored;
         if (!onServer) fs::remove(temp, ignored);
     };
