@@ -11,8 +11,8 @@ class ClientLibrary;
 
 namespace dbbuild {
 
-// What the database writer needs from the platform it runs on (the definition of
-// defaultClientLibrary is there too).
+// What the database writer needs from the platform it runs on, in a file per platform that the
+// build chooses; that file also defines defaultClientLibrary (DatabaseWriter.h).
 
 // This process's id, which keeps one build's temporary file apart from another's beside it.
 int processId();
