@@ -16,6 +16,7 @@
 #include "addressdb/rows/StreetWords.h"
 #include "lookup/AddressGrid.h"
 #include "lookup/AddressGridModel.h"
+#include "lookup/WindowLook.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -94,16 +96,15 @@ void styleGrid(QTableView& view)
     view.verticalHeader()->hide();
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.verticalHeader()->setDefaultSectionSize(21);
-    const int widths[] = {70, 231, 175, 253, 30};
-    for (int c = 0; c < 5; ++c)
-        view.setColumnWidth(c, widths[c]);
-    view.resize(785, 188);
+    for (int c = 0; c < static_cast<int>(std::size(lookup::kGridColumnWidths)); ++c)
+        view.setColumnWidth(c, lookup::kGridColumnWidths[c]);
+    view.resize(lookup::kGridSize); // the window's grid, above its count strip
 }
 
 struct Keystrokes {
     Keystrokes()
         : app(argc, argv), model(shown), forgivingModel(forgiving),
-          canvas(785, 188, QImage::Format_ARGB32_Premultiplied)
+          canvas(lookup::kGridSize, QImage::Format_ARGB32_Premultiplied)
     {
         forgiving.setForgiving(true);
         for (addressdb::FilteredRows* q : {&filterOnly, &shown, &forgiving}) {
@@ -237,12 +238,14 @@ void BM_ForgivingRanked(benchmark::State& state)
     Keystrokes& k = fixture();
     const int length = static_cast<int>(state.range(1));
     const auto apply = ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid);
-    timeChange(state, typed(state, length - 1), typed(state, length),
-               [&](const QString& text) {
-                   apply(text);
-                   if (k.forgiving.recordCount() > 0) benchmark::DoNotOptimize(k.forgiving.storeRow(k.forgiving.recordCount() - 1));
-               },
-               [&] { return k.forgiving.recordCount(); });
+    timeChange(
+        state, typed(state, length - 1), typed(state, length),
+        [&](const QString& text) {
+            apply(text);
+            if (k.forgiving.recordCount() > 0)
+                benchmark::DoNotOptimize(k.forgiving.storeRow(k.forgiving.recordCount() - 1));
+        },
+        [&] { return k.forgiving.recordCount(); });
 }
 
 void BM_ProxyFilter(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "RatioReporter.h"
 #include "addressdb/database/ClientLibrary.h"
 #include "addressdb/database/Connection.h"
+#include "addressdb/database/FbRef.h"
 #include "addressdb/database/FbStatus.h"
 #include "addressdb/database/RowFetch.h"
 #include "addressdb/rows/FilteredRows.h"
@@ -38,17 +39,18 @@ void BM_BareFetchLoop(benchmark::State& state)
     for (auto _ : state) {
         addressdb::FbStatus st(lib);
         auto* tra = f.transaction->start();
-        auto* cursor = f.connection->attachment()->openCursor(&st, tra, static_cast<unsigned>(sql.size()),
-                                                              sql.constData(), SQL_DIALECT_V6, nullptr,
-                                                              nullptr, nullptr, nullptr, 0);
-        auto* meta = cursor->getMetadata(&st);
+        addressdb::FbRef<Firebird::IResultSet> cursor(f.connection->attachment()->openCursor(
+            &st, tra, static_cast<unsigned>(sql.size()), sql.constData(), SQL_DIALECT_V6, nullptr, nullptr,
+            nullptr, nullptr, 0));
+        addressdb::FbRef<Firebird::IMessageMetadata> meta(cursor->getMetadata(&st));
         std::vector<unsigned char> buffer(meta->getMessageLength(&st));
         rows = 0;
         while (cursor->fetchNext(&st, buffer.data()) == Firebird::IStatus::RESULT_OK)
             ++rows;
         benchmark::DoNotOptimize(buffer.data());
         cursor->close(&st);
-        meta->release();
+        cursor.forget();
+        meta.reset();
         f.transaction->commit();
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -252,6 +254,7 @@ BENCHMARK(BM_RowsOpenFirst)
     ->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_RowsOpen/", "BM_BareFetchLoop/"}, {"BM_RowsOpenForgivingShown/", "BM_RowsOpen/"},
-                     {"BM_RowsOpenForgivingReady/", "BM_RowsOpen/"}, {"BM_RowsOpenFirst/", "BM_BareFetchLoop/"},
+                     {"BM_RowsOpenForgivingReady/", "BM_RowsOpen/"},
+                     {"BM_RowsOpenFirst/", "BM_BareFetchLoop/"},
                      {"BM_AttachLoadDetach/", "BM_RowsOpenFirst/"},
                      {"BM_AttachLoadDetachCounted/", "BM_AttachLoadDetach/"})

@@ -13,6 +13,7 @@
 #include "lookup/AddressGridModel.h"
 #include "lookup/CepTarnUni.h"
 #include "lookup/MaskEdit.h"
+#include "lookup/WindowLook.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,7 +33,7 @@ struct App {
     static inline char arg0[] = "bench_wait";
     static inline char* argv[] = {arg0, nullptr};
     QApplication app{argc, argv};
-    QImage canvas{785, 188, QImage::Format_ARGB32};
+    QImage canvas{lookup::kGridSize, QImage::Format_ARGB32};
 };
 
 App& app()
@@ -97,7 +98,7 @@ void BM_WholeLoad(benchmark::State& state)
     addressdb::FilteredRows query;
     lookup::AddressGridModel model(query);
     lookup::AddressGrid grid;
-    grid.resize(785, 188);
+    grid.resize(lookup::kGridSize); // the window's grid, above its count strip
     grid.setModel(&model);
     int rows = 0;
     for (auto _ : state) {

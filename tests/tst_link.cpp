@@ -420,25 +420,7 @@ private Q_SLOTS:
         ConnectionParams reader = params(m_server.remotePath(QStringLiteral("ceptarn-ro")));
         reader.userName = QStringLiteral("CEPLEITOR");
         reader.password = QStringLiteral("leitura");
-        UfLoader desk(reader);
-        const int before = loadAll(desk, QStringLiteral("SP")).value_or(RowStore()).rowCount();
-        QVERIFY(before > 0);
-        // Desks mid-load hold the old file.
-        addressdb::Connection held(reader);
-        held.open();
-        addressdb::Transaction open(held);
-        open.start();
-
-        QTest::qWait(1100); // the server tells a changed databases.conf by its time, in whole seconds
-        QVERIFY(m_server.setAlias(QStringLiteral("ceptarn-ro"), second));
-        UfLoader otherDesk(reader);
-        for (UfLoader* loader : {&desk, &otherDesk}) {
-            const std::optional<RowStore> after = loadAll(*loader, QStringLiteral("SP"));
-            QVERIFY(after);
-            QCOMPARE(after->rowCount(), before + 1);
-            QVERIFY(ceps(*after).contains(QStringLiteral("01999000")));
-        }
-        QVERIFY(held.isConnected());
+        swapUnderDesks(QStringLiteral("ceptarn-ro"), first, second, reader);
     }
 
     // The procedure for replacing the database on a server with desks attached: an alias in the
@@ -453,31 +435,42 @@ private Q_SLOTS:
         const QString second = m_db.build(rows, dbbuild::Charset::Win1252, QStringLiteral("CEPTARN-2.FDB"));
 
         QVERIFY(m_server.setAlias(QStringLiteral("ceptarn"), first));
-        const ConnectionParams p = params(m_server.remotePath(QStringLiteral("ceptarn")));
-        UfLoader loader(p);
+        swapUnderDesks(QStringLiteral("ceptarn"), first, second,
+                       params(m_server.remotePath(QStringLiteral("ceptarn"))));
+    }
+
+private:
+    // Desks on `alias`, which names `first`: one loads SP, and an attachment holds the file as a
+    // desk mid-load does while the alias is pointed at `second` (`first`'s rows and 01999000). The
+    // desk and one started now load the new rows, the held attachment staying; once it lets go of
+    // `first`, the file can be removed.
+    void swapUnderDesks(const QString& alias, const QString& first, const QString& second,
+                        const ConnectionParams& desk)
+    {
+        UfLoader loader(desk);
         const int before = loadAll(loader, QStringLiteral("SP")).value_or(RowStore()).rowCount();
         QVERIFY(before > 0);
-        addressdb::Connection held(p);
+        addressdb::Connection held(desk);
         held.open();
         addressdb::Transaction open(held);
         open.start();
 
-        // The server tells a changed databases.conf by its time, in whole seconds.
-        QTest::qWait(1100);
-        QVERIFY(m_server.setAlias(QStringLiteral("ceptarn"), second));
-        const std::optional<RowStore> after = loadAll(loader, QStringLiteral("SP"));
-        QVERIFY(after);
-        QCOMPARE(after->rowCount(), before + 1);
-        QVERIFY(ceps(*after).contains(QStringLiteral("01999000")));
+        QTest::qWait(1100); // the server tells a changed databases.conf by its time, in whole seconds
+        QVERIFY(m_server.setAlias(alias, second));
+        UfLoader newDesk(desk);
+        for (UfLoader* l : {&loader, &newDesk}) {
+            const std::optional<RowStore> after = loadAll(*l, QStringLiteral("SP"));
+            QVERIFY(after);
+            QCOMPARE(after->rowCount(), before + 1);
+            QVERIFY(ceps(*after).contains(QStringLiteral("01999000")));
+        }
         QVERIFY(held.isConnected());
-        // The old file is let go of by the last attachment that held it, and can be removed.
         open.commit();
         held.close();
         QVERIFY(QFile::remove(first));
         QCOMPARE(loadAll(loader, QStringLiteral("SP")).value_or(RowStore()).rowCount(), before + 1);
     }
 
-private:
     // The rows of threeFiles(), built once for each kind; empty when it cannot be made.
     enum class Build { Writable, ReadOnly, ReadOnlyWithoutPlan };
     QString threeFilesDatabase(Build build)

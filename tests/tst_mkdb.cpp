@@ -377,6 +377,40 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("in.tsv")});
     }
 
+    // A row the writer refuses after a block of rows went in: the transaction is rolled back, the
+    // half-built database dropped and its temporary file removed, on the first build and on a
+    // rebuild over a database that stays as it was.
+    void aWriteThatFailsMidwayLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("new") << false;
+        QTest::newRow("over an existing one") << true;
+    }
+    void aWriteThatFailsMidwayLeavesNothingBehind()
+    {
+        QFETCH(bool, replacing);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        dbbuild::BuildOptions options;
+        options.replaceExisting = true;
+        if (replacing) testsupport::buildDatabaseAt(out, testsupport::sampleRows(), options);
+        const QStringList before = replacing ? tableRows(out) : QStringList{};
+        std::vector<testsupport::Row> rows;
+        for (int i = 0; i < 40; ++i)
+            rows.push_back({"0" + std::to_string(1310100 + i), "RUA " + std::to_string(i), "BELA VISTA",
+                            "SAO PAULO", "SP"});
+        rows[34][dbbuild::kStreet] = "RUA ŁÓDŹ"; // written by hand: Windows-1252 has no Ł
+        try {
+            testsupport::buildDatabaseAt(out, rows, options);
+            QFAIL("the build went through");
+        } catch (const dbbuild::InputError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("row 35: LOGRADOURO")), e.what());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 replacing ? QStringList{QStringLiteral("CEPTARN.FDB")} : QStringList{});
+        if (replacing) QCOMPARE(tableRows(out), before);
+    }
+
     // A TSV row that cannot be taken whole is counted, as in the other sources, and the rest are built;
     // a line of blanks and tabs is no row at all.
     void tsvRowsThatCannotBeTakenWholeAreCounted_data()

@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include <iterator>
+
 using namespace lookup;
 
 namespace {
@@ -193,13 +195,10 @@ void TCepTarnFor::buildSearchBoxes()
 // for its rows.
 void TCepTarnFor::buildGrid()
 {
-    // The grid's place is shared with a strip of its own for the count, so that the count never
-    // covers a row.
-    const QRect place(9, 85, 785, 188);
-    constexpr int kCountStrip = 18;
+    const QRect place = kGridPlace;
     DBGridCep = new lookup::AddressGrid(TelaCep);
     DBGridCep->setObjectName(QStringLiteral("DBGridCep"));
-    DBGridCep->setGeometry(place.adjusted(0, 0, 0, -kCountStrip));
+    DBGridCep->setGeometry(QRect(place.topLeft(), kGridSize));
     DBGridCep->setFont(pixelFont(QStringLiteral("Segoe UI Light"), 16));
     DBGridCep->setCellFont(pixelFont(QStringLiteral("Segoe UI Light"), 13));
     DBGridCep->setModel(DSCEP);
@@ -211,10 +210,9 @@ void TCepTarnFor::buildGrid()
     titles->setFont(titleFont);
     setColors(titles, kNavy, Qt::white, QPalette::Button);
     setColors(titles, kNavy, Qt::white, QPalette::Window);
-    // CEP and UF are as wide as their eight and two characters and their titles need.
-    const int widths[] = {70, 231, 175, 253, 30};
+    static_assert(std::size(kGridColumnWidths) == lookup::AddressGridModel::kColumnCount);
     for (int c = 0; c < lookup::AddressGridModel::kColumnCount; ++c)
-        DBGridCep->setColumnWidth(c, widths[c]);
+        DBGridCep->setColumnWidth(c, kGridColumnWidths[c]);
 
     m_foundCount = new lookup::FoundCount(TelaCep);
     m_foundCount->setGeometry(place.left(), place.bottom() + 1 - kCountStrip, place.width(), kCountStrip);

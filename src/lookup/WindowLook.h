@@ -1,11 +1,14 @@
 #pragma once
 
-// The lookup window's colours and fonts, shared by its layout and its focus handlers.
+// The lookup window's colours, fonts and grid, shared by its layout, its focus handlers and the
+// benchmarks that paint its grid.
 
 #include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 namespace lookup {
@@ -15,6 +18,14 @@ inline const QColor kFieldGrey(243, 243, 243);
 inline const QColor kFocusYellow(255, 255, 140);
 inline const QColor kPanelGrey(209, 209, 209);
 inline constexpr int kTypedMax = 80;
+
+// The grid's place on the panel, shared with a strip at its foot for the count of rows found, so
+// that the count never covers a row.
+inline constexpr QRect kGridPlace(9, 85, 785, 188);
+inline constexpr int kCountStrip = 18;
+inline constexpr QSize kGridSize(kGridPlace.width(), kGridPlace.height() - kCountStrip);
+// CEP and UF as wide as their eight and two characters and their titles need.
+inline constexpr int kGridColumnWidths[] = {70, 231, 175, 253, 30};
 
 inline QFont pixelFont(const QString& family, int pixels, bool bold = false)
 {

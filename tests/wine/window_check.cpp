@@ -20,6 +20,7 @@
 
 #include "addressdb/database/ClientLibrary.h"
 #include "addressdb/database/Connection.h"
+#include "addressdb/database/FbRef.h"
 #include "addressdb/database/FbStatus.h"
 #include "addressdb/database/Settings.h"
 #include "addressdb/database/UfLoader.h"
@@ -84,15 +85,12 @@ QString wireOf(addressdb::Connection& connection)
     addressdb::FbStatus st(lib);
     const char* sql = "select iif(rdb$get_context('SYSTEM', 'WIRE_COMPRESSED') = 'TRUE', 1, 0), "
                       "iif(rdb$get_context('SYSTEM', 'WIRE_ENCRYPTED') = 'TRUE', 1, 0) from rdb$database";
-    ITransaction* tra = nullptr;
-    IResultSet* rows = nullptr;
-    IMessageMetadata* meta = nullptr;
     QString wire = QStringLiteral("unknown");
     try {
-        tra = connection.attachment()->startTransaction(&st, 0, nullptr);
-        rows = connection.attachment()->openCursor(&st, tra, 0, sql, SQL_DIALECT_V6, nullptr, nullptr,
-                                                   nullptr, nullptr, 0);
-        meta = rows->getMetadata(&st);
+        addressdb::FbRef<ITransaction> tra(connection.attachment()->startTransaction(&st, 0, nullptr));
+        addressdb::FbRef<IResultSet> rows(connection.attachment()->openCursor(
+            &st, tra.get(), 0, sql, SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr, 0));
+        addressdb::FbRef<IMessageMetadata> meta(rows->getMetadata(&st));
         std::vector<unsigned char> buffer(meta->getMessageLength(&st));
         if (rows->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
             ISC_LONG compressed = 0, encrypted = 0;
@@ -100,9 +98,11 @@ QString wireOf(addressdb::Connection& connection)
             std::memcpy(&encrypted, buffer.data() + meta->getOffset(&st, 1), sizeof encrypted);
             wire = QStringLiteral("%1 %2").arg(compressed).arg(encrypted);
         }
-        meta->release();
+        meta.reset();
         rows->close(&st);
+        rows.forget();
         tra->commit(&st);
+        tra.forget();
     } catch (const FbException& e) {
         wire = QStringLiteral("unknown: ") + QString::fromStdString(lib.errorText(e.getStatus()));
     }

@@ -1,40 +1,30 @@
 #include "dbbuild/DatabaseWriter.h"
 
 #include "addressdb/database/ClientLibrary.h"
-#include "addressdb/database/EngineSettings.h"
+#include "addressdb/database/FbRef.h"
 #include "addressdb/database/FbStatus.h"
 #include "addressdb/database/Settings.h"
 #include "addressdb/rows/DatabaseError.h"
 #include "addressdb/rows/LikeFilter.h"
 #include "addressdb/rows/TextCodec.h"
 #include "dbbuild/Translated.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "dbbuild/WriterPlatform.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <system_error>
 
-#ifdef _WIN32
-#include <process.h>
-#include <stdlib.h>
-#define CEPTARN_GETPID _getpid
-#else
-#include <unistd.h>
-#define CEPTARN_GETPID getpid
-#endif
-
 namespace dbbuild {
 
 using addressdb::ClientLibrary;
+using addressdb::FbRef;
 using addressdb::FbStatus;
 using Firebird::FbException;
 using Firebird::IAttachment;
+using Firebird::ITransaction;
 using Firebird::IXpbBuilder;
 
 namespace {
@@ -94,93 +84,68 @@ bool isServerPath(const std::filesystem::path& path)
         QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), static_cast<qsizetype>(u8.size())));
 }
 
-// A variable of the environment as the attachment takes its strings, UTF-8: Windows keeps the
-// environment in UTF-16, and its ANSI copy loses what the code page lacks.
-std::string environment(const char* name)
-{
-#ifdef _WIN32
-    return qEnvironmentVariable(name).toStdString();
-#else
-    const char* value = std::getenv(name);
-    return value ? value : "";
-#endif
-}
-
-// The client library; on Windows with the engine set up as the program sets it up (see
-// engineSettingsFolder), so that the builder and copies of the program open a file alike.
-ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database)
-{
-#ifdef _WIN32
-    return ClientLibrary::load(clientLibrary, [&] {
-        addressdb::ConnectionParams params;
-        params.database = QString::fromStdWString(database.wstring());
-        params.vendorLib = clientLibrary;
-        return addressdb::engineSettingsFolder(params);
-    });
-#else
-    Q_UNUSED(database);
-    return ClientLibrary::load(clientLibrary);
-#endif
-}
-
 // Attachment with the DPB both the builder and the fixtures use: file name in UTF-8, the user
 // ISC_USER (default SYSDBA) and, for a server, the password ISC_PASSWORD, taken from the
 // environment as Firebird's own tools take them rather than from the command line, where other
 // users of the machine could read it.
-IAttachment* attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::path& path, bool create,
-                    bool markReadOnly = false)
+FbRef<IAttachment> attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::path& path, bool create,
+                          bool markReadOnly = false)
 {
-    IXpbBuilder* dpb = lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-    try {
-        dpb->insertTag(&st, isc_dpb_utf8_filename);
-        const std::string user = environment("ISC_USER");
-        dpb->insertString(&st, isc_dpb_user_name, user.empty() ? "SYSDBA" : user.c_str());
-        const std::string password = environment("ISC_PASSWORD");
-        if (!password.empty()) dpb->insertString(&st, isc_dpb_password, password.c_str());
-        if (create) {
-            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-            dpb->insertInt(&st, isc_dpb_page_size, 8192);
-            dpb->insertInt(&st, isc_dpb_force_write, 0);
-        }
-        if (markReadOnly) dpb->insertInt(&st, isc_dpb_set_db_readonly, 1);
-        const std::u8string u8 = path.u8string();
-        const std::string file(u8.begin(), u8.end());
-        IAttachment* att = create
-                               ? lib.provider()->createDatabase(&st, file.c_str(), dpb->getBufferLength(&st),
-                                                                dpb->getBuffer(&st))
-                               : lib.provider()->attachDatabase(&st, file.c_str(), dpb->getBufferLength(&st),
-                                                                dpb->getBuffer(&st));
-        dpb->dispose();
-        return att;
-    } catch (...) {
-        dpb->dispose();
-        throw;
+    FbRef<IXpbBuilder> dpb(lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
+    dpb->insertTag(&st, isc_dpb_utf8_filename);
+    const std::string user = environmentUtf8("ISC_USER");
+    dpb->insertString(&st, isc_dpb_user_name, user.empty() ? "SYSDBA" : user.c_str());
+    const std::string password = environmentUtf8("ISC_PASSWORD");
+    if (!password.empty()) dpb->insertString(&st, isc_dpb_password, password.c_str());
+    if (create) {
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+        dpb->insertInt(&st, isc_dpb_page_size, 8192);
+        dpb->insertInt(&st, isc_dpb_force_write, 0);
     }
+    if (markReadOnly) dpb->insertInt(&st, isc_dpb_set_db_readonly, 1);
+    const std::u8string u8 = path.u8string();
+    const std::string file(u8.begin(), u8.end());
+    return FbRef<IAttachment>(
+        create ? lib.provider()->createDatabase(&st, file.c_str(), dpb->getBufferLength(&st),
+                                                dpb->getBuffer(&st))
+               : lib.provider()->attachDatabase(&st, file.c_str(), dpb->getBufferLength(&st),
+                                                dpb->getBuffer(&st)));
 }
 
 // The database a server holds at `path`, dropped; none there is no error.
 void dropExisting(ClientLibrary& lib, const std::filesystem::path& path)
 {
     FbStatus st(lib);
-    IAttachment* att = nullptr;
+    FbRef<IAttachment> att;
     try {
         att = attach(lib, st, path, false);
     } catch (const FbException&) {
         return; // nothing to replace (or a server that refuses: the create says why)
     }
     att->dropDatabase(&st);
+    att.forget();
 }
 
 void executeDdl(FbStatus& st, IAttachment* att, const std::string& sql)
 {
-    Firebird::ITransaction* tra = att->startTransaction(&st, 0, nullptr);
+    FbRef<ITransaction> tra(att->startTransaction(&st, 0, nullptr));
+    att->execute(&st, tra.get(), static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, nullptr,
+                 nullptr, nullptr, nullptr);
+    tra->commit(&st);
+    tra.forget();
+}
+
+// What a failed build holds, ended where the engine still can (`end`: a rollback, a drop) and let
+// go of either way.
+template <typename T, typename End> void endQuietly(ClientLibrary& lib, FbRef<T>& held, End end)
+{
+    if (!held) return;
+    FbStatus quiet(lib);
     try {
-        att->execute(&st, tra, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, nullptr,
-                     nullptr, nullptr, nullptr);
-        tra->commit(&st);
-    } catch (...) {
-        tra->release();
-        throw;
+        end(*held.get(), quiet);
+        held.forget();
+    } catch (const FbException&) {
+        held.reset();
     }
 }
 
@@ -189,8 +154,8 @@ void executeDdl(FbStatus& st, IAttachment* att, const std::string& sql)
 // work for all but one of them.
 class PreparedInsert {
 public:
-    PreparedInsert(FbStatus& st, IAttachment* att, Firebird::ITransaction* tra, Charset charset,
-                   const Widths& widths, std::size_t rows)
+    PreparedInsert(FbStatus& st, IAttachment* att, ITransaction* tra, Charset charset, const Widths& widths,
+                   std::size_t rows)
         : m_charset(charset)
     {
         const std::string insert = "insert into CEPTARN (CEP, LOGRADOURO, BAIRRO, CIDADE, UF) values ";
@@ -211,9 +176,9 @@ public:
             }
             sql = "execute block (" + parameters + ") as begin " + body + "end";
         }
-        m_statement = att->prepare(&st, tra, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
-                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        m_meta = m_statement->getInputMetadata(&st);
+        m_statement.reset(att->prepare(&st, tra, static_cast<unsigned>(sql.size()), sql.c_str(),
+                                       SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        m_meta.reset(m_statement->getInputMetadata(&st));
         m_buffer.resize(m_meta->getMessageLength(&st));
         for (unsigned i = 0; i < kColumnCount * rows; ++i) {
             m_offsets.push_back(m_meta->getOffset(&st, i));
@@ -221,14 +186,6 @@ public:
             m_capacity.push_back(m_meta->getLength(&st, i));
         }
     }
-    ~PreparedInsert()
-    {
-        m_meta->release();
-        m_statement->release();
-    }
-    PreparedInsert(const PreparedInsert&) = delete;
-    PreparedInsert& operator=(const PreparedInsert&) = delete;
-
     // Puts `row` into the message as its `slot`-th row.
     void set(std::size_t slot, const AddressRow& row)
     {
@@ -257,15 +214,16 @@ public:
         }
     }
 
-    void execute(FbStatus& st, Firebird::ITransaction* tra)
+    void execute(FbStatus& st, ITransaction* tra)
     {
-        m_statement->execute(&st, tra, m_meta, m_buffer.data(), nullptr, nullptr);
+        m_statement->execute(&st, tra, m_meta.get(), m_buffer.data(), nullptr, nullptr);
     }
 
 private:
     Charset m_charset;
-    Firebird::IStatement* m_statement = nullptr;
-    Firebird::IMessageMetadata* m_meta = nullptr;
+    // The metadata is let go of before its statement.
+    FbRef<Firebird::IStatement> m_statement;
+    FbRef<Firebird::IMessageMetadata> m_meta;
     std::vector<unsigned char> m_buffer;
     std::string m_scratch;
     std::vector<unsigned> m_offsets;
@@ -365,19 +323,6 @@ LoadPlan loadPlan(const std::vector<std::string>& ceps)
     return plan;
 }
 
-QString defaultClientLibrary()
-{
-#ifdef _WIN32
-    const char* program = _pgmptr; // the program's full path, which the C runtime keeps
-    if (program && *program)
-        return QDir::toNativeSeparators(QFileInfo(QString::fromLocal8Bit(program)).absolutePath() +
-                                        QStringLiteral("/Dados/fbclient.dll"));
-    return QStringLiteral("fbclient.dll");
-#else
-    return QStringLiteral("libfbclient.so.2");
-#endif
-}
-
 void checkOutput(const std::filesystem::path& output, const BuildOptions& options)
 {
     if (isServerPath(output)) return;
@@ -412,7 +357,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         target = fs::absolute(output);
         if (target.has_parent_path()) fs::create_directories(target.parent_path());
         temp = target.parent_path() /
-               ("." + target.filename().string() + ".building-" + std::to_string(CEPTARN_GETPID()));
+               ("." + target.filename().string() + ".building-" + std::to_string(processId()));
         fs::remove(temp, ec);
     }
 
@@ -422,28 +367,13 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
 
     ClientLibrary& lib = clientFor(options.clientLibrary, output);
     FbStatus st(lib);
-    IAttachment* att = nullptr;
-    Firebird::ITransaction* tra = nullptr;
-    std::unique_ptr<PreparedInsert> blockInsert, singleInsert;
+    // Held outside the try block, so that a failed build rolls back and drops what they hold.
+    FbRef<IAttachment> att;
+    FbRef<ITransaction> tra;
     std::size_t rows = 0;
     auto abandon = [&] {
-        FbStatus quiet(lib);
-        blockInsert.reset();
-        singleInsert.reset();
-        if (tra) {
-            try {
-                tra->rollback(&quiet);
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
-        if (att) {
-            try {
-                att->dropDatabase(&quiet);
-            } catch (const FbException&) {
-                att->release();
-            }
-        }
+        endQuietly(lib, tra, [](ITransaction& t, FbStatus& quiet) { t.rollback(&quiet); });
+        endQuietly(lib, att, [](IAttachment& a, FbStatus& quiet) { a.dropDatabase(&quiet); });
         std::error_code ignored;
         if (!onServer) fs::remove(temp, ignored);
     };
@@ -451,14 +381,17 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     try {
         if (onServer && options.replaceExisting) dropExisting(lib, target);
         att = attach(lib, st, temp, true);
-        executeDdl(st, att, createTableSql(options.charset, widths));
+        executeDdl(st, att.get(), createTableSql(options.charset, widths));
 
-        tra = att->startTransaction(&st, 0, nullptr);
+        tra.reset(att->startTransaction(&st, 0, nullptr));
         // Blocks of rows while their message stays well inside the engine's 64 KB.
         const std::size_t perBlock =
             std::clamp<std::size_t>(32000 / rowBytes(options.charset, widths), 1, kRowsPerBlock);
-        blockInsert = std::make_unique<PreparedInsert>(st, att, tra, options.charset, widths, perBlock);
-        singleInsert = std::make_unique<PreparedInsert>(st, att, tra, options.charset, widths, 1);
+        // Let go of before the transaction ends, by a failure's unwinding as well.
+        auto blockInsert =
+            std::make_unique<PreparedInsert>(st, att.get(), tra.get(), options.charset, widths, perBlock);
+        auto singleInsert =
+            std::make_unique<PreparedInsert>(st, att.get(), tra.get(), options.charset, widths, 1);
         std::vector<AddressRow> block(perBlock);
         std::size_t pending = 0;
         LoadParts parts;
@@ -472,7 +405,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
                                       {std::to_string(rows + pending + 1), e.what()}));
             }
             if (++pending == perBlock) {
-                blockInsert->execute(st, tra);
+                blockInsert->execute(st, tra.get());
                 rows += pending;
                 pending = 0;
                 if (options.progress)
@@ -483,44 +416,44 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         // The rows short of a whole block, one at a time.
         for (std::size_t i = 0; i < pending; ++i) {
             singleInsert->set(0, block[i]);
-            singleInsert->execute(st, tra);
+            singleInsert->execute(st, tra.get());
             ++rows;
         }
         blockInsert.reset();
         singleInsert.reset();
         tra->commit(&st);
-        tra = nullptr;
-        executeDdl(st, att, "create index CEPTARN_UF on CEPTARN (UF)");
+        tra.forget();
+        executeDdl(st, att.get(), "create index CEPTARN_UF on CEPTARN (UF)");
         if (options.readOnly) {
             // A read-only build never changes, so where its UFs may be cut holds for good; a desk
             // reads each part through the index on UF and CEP.
-            executeDdl(st, att,
+            executeDdl(st, att.get(),
                        "create table CEPTARN_PARTS (UF " + columnType(options.charset, widths[kUf]) +
                            ", SEQ integer, PART smallint, CEP_FROM " +
                            columnType(options.charset, widths[kCep]) + ", ROWS_IN integer)");
-            tra = att->startTransaction(&st, 0, nullptr);
+            tra.reset(att->startTransaction(&st, 0, nullptr));
             for (const std::string& sql : parts.inserts())
-                att->execute(&st, tra, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
+                att->execute(&st, tra.get(), static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
                              nullptr, nullptr, nullptr, nullptr);
             tra->commit(&st);
-            tra = nullptr;
-            executeDdl(st, att, "create index CEPTARN_UF_CEP on CEPTARN (UF, CEP)");
+            tra.forget();
+            executeDdl(st, att.get(), "create index CEPTARN_UF_CEP on CEPTARN (UF, CEP)");
         }
         // Granted now: a database marked read-only takes no grant. The load plan is read with the
         // rows: a reader without it would quietly load in one piece.
         for (const std::string& reader : options.readers) {
             const std::string grantee = checkUserName(reader);
             const std::string to = grantee == "PUBLIC" ? grantee : "user " + grantee;
-            executeDdl(st, att, "grant select on CEPTARN to " + to);
-            if (options.readOnly) executeDdl(st, att, "grant select on CEPTARN_PARTS to " + to);
+            executeDdl(st, att.get(), "grant select on CEPTARN to " + to);
+            if (options.readOnly) executeDdl(st, att.get(), "grant select on CEPTARN_PARTS to " + to);
         }
         att->detach(&st);
-        att = nullptr;
+        att.forget();
         if (options.readOnly) {
             // The mode changes on an attachment of its own, the only one to the finished file.
             att = attach(lib, st, temp, false, true);
             att->detach(&st);
-            att = nullptr;
+            att.forget();
         }
     } catch (const FbException& e) {
         const std::string message = lib.errorText(e.getStatus());
@@ -555,16 +488,14 @@ void executeStatements(const std::filesystem::path& database, const std::vector<
 {
     ClientLibrary& lib = clientFor(clientLibrary, database);
     FbStatus st(lib);
-    IAttachment* att = nullptr;
     try {
-        att = attach(lib, st, database, false);
+        FbRef<IAttachment> att = attach(lib, st, database, false);
         for (const std::string& sql : statements)
-            executeDdl(st, att, sql);
+            executeDdl(st, att.get(), sql);
         att->detach(&st);
+        att.forget();
     } catch (const FbException& e) {
-        const std::string message = lib.errorText(e.getStatus());
-        if (att) att->release();
-        throw std::runtime_error(message);
+        throw std::runtime_error(lib.errorText(e.getStatus()));
     }
 }
 

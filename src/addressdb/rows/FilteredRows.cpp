@@ -46,7 +46,6 @@ RowStore FilteredRows::setRows(LoadedRows rows)
 LoadedRows FilteredRows::close()
 {
     if (!m_open) return {};
-    Q_EMIT rowsAboutToChange();
     m_open = false;
     LoadedRows previous(std::move(m_store));
     previous.streetColumn = std::exchange(m_streetColumn, -1);
@@ -95,7 +94,6 @@ void FilteredRows::setFiltered(bool on)
 
 void FilteredRows::refilter()
 {
-    Q_EMIT rowsAboutToChange();
     try {
         if (m_filtered && m_filter)
             applyFilter(*m_filter);
@@ -220,7 +218,6 @@ void FilteredRows::formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex>
     m_streetIndex = std::move(index);
     if (m_forgiving && m_filtered && m_filter) {
         // The exact rows stay first, in their places: the current row stays where it is.
-        Q_EMIT rowsAboutToChange();
         try {
             m_lastPattern.reset();
             applyFilter(*m_filter);

@@ -38,7 +38,6 @@ public:
     // The filter as SQL writes it, "(CEP like '%0131%')"; empty without one.
     QString filter() const;
     void setFiltered(bool on);
-    bool isFiltered() const { return m_filtered; }
 
     // The forgiving street search: a filter on LOGRADOURO of the form "%text%" (no other wildcard)
     // passes the exact search's rows first, in database order, then the rows whose street words
@@ -47,7 +46,6 @@ public:
     // search forms, made here when missing: for many rows on a thread of their own, the exact
     // search working meanwhile (searchReady() tells when they are in).
     void setForgiving(bool on);
-    bool isForgiving() const { return m_forgiving; }
     bool isSearchReady() const { return m_streetIndex != nullptr; }
     // The rows' memory and their street index's, once made.
     std::size_t memoryBytes() const;
@@ -78,7 +76,6 @@ public:
     std::optional<QString> fieldValue(const QString& column) const;
 
 Q_SIGNALS:
-    void rowsAboutToChange();
     void rowsChanged();
     void currentRowChanged(int passingRow); // by setCurrentRow only
     void loaded(); // after every setRows

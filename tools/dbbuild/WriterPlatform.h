@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <string>
+
+namespace addressdb {
+class ClientLibrary;
+}
+
+namespace dbbuild {
+
+// What the database writer needs from the platform it runs on, in a file per platform that the
+// build chooses; that file also defines defaultClientLibrary (DatabaseWriter.h).
+
+// This process's id, which keeps one build's temporary file apart from another's beside it.
+int processId();
+
+// A variable of the environment as the attachment takes its strings, UTF-8; empty when unset.
+std::string environmentUtf8(const char* name);
+
+// The client library; on Windows with the engine set up as the program sets it up (see
+// engineSettingsFolder), so that the builder and copies of the program open a file alike.
+addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database);
+
+} // namespace dbbuild

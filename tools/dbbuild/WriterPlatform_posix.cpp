@@ -1,0 +1,32 @@
+#include "dbbuild/WriterPlatform.h"
+
+#include "addressdb/database/ClientLibrary.h"
+#include "dbbuild/DatabaseWriter.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace dbbuild {
+
+QString defaultClientLibrary()
+{
+    return QStringLiteral("libfbclient.so.2");
+}
+
+int processId()
+{
+    return static_cast<int>(::getpid());
+}
+
+std::string environmentUtf8(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path&)
+{
+    return addressdb::ClientLibrary::load(clientLibrary);
+}
+
+} // namespace dbbuild
