@@ -82,31 +82,31 @@ private Q_SLOTS:
     {
         QFETCH(QString, uf);
         UfLoader loader(testsupport::embeddedParams(m_file));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         loader.load(uf);
         QVERIFY(loader.isLoading(uf));
         QVERIFY(loaded.wait(10000));
-        QCOMPARE(loaded.at(0).at(0).toString(), uf);
+        QCOMPARE(loaded.ufs().at(0), uf);
         QCOMPARE(failed.size(), 0);
         QVERIFY(!loader.isLoading());
 
-        std::optional<LoadedRows> rows = loader.take(uf);
+        std::optional<LoadedRows> rows = loaded.take(uf);
         QVERIFY(rows);
         QCOMPARE(column(rows->rows, "CEP"), sampleCeps(uf));
-        QVERIFY(!loader.take(uf)); // handed over once
+        QVERIFY(!loaded.take(uf)); // handed over once
 
         // Nothing was changed or broken: the next load reads the other UF as ever.
         loader.load(QStringLiteral("RJ"));
         QVERIFY(loaded.wait(10000));
-        QCOMPARE(column(loader.take(QStringLiteral("RJ"))->rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
+        QCOMPARE(column(loaded.take(QStringLiteral("RJ"))->rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
         QCOMPARE(failed.size(), 0);
     }
 
     void aCancelledLoadSaysNothing()
     {
         UfLoader loader(testsupport::embeddedParams(m_file));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         loader.load(QStringLiteral("SP"));
         loader.cancel();
@@ -115,14 +115,14 @@ private Q_SLOTS:
         QTest::qWait(100); // anything posted from the load's thread has arrived by now
         QCOMPARE(loaded.size(), 0);
         QCOMPARE(failed.size(), 0);
-        QVERIFY(!loader.take(QStringLiteral("SP")));
+        QVERIFY(!loaded.take(QStringLiteral("SP")));
     }
 
-    // Only the UF asked for last is loaded; asking again for it starts nothing new.
+    // Only the UF asked for last is loaded; asking again for it while it loads starts nothing new.
     void aUfChangedMidLoad()
     {
         UfLoader loader(testsupport::embeddedParams(m_file));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         loader.load(QStringLiteral("SP"));
         loader.load(QStringLiteral("RJ"));
@@ -132,12 +132,10 @@ private Q_SLOTS:
         QVERIFY(testsupport::allLoaderThreadsEnded());
         QTest::qWait(100);
         QCOMPARE(loaded.size(), 1);
-        QCOMPARE(loaded.at(0).at(0).toString(), QStringLiteral("RJ"));
+        QCOMPARE(loaded.ufs().at(0), QStringLiteral("RJ"));
 
-        loader.load(QStringLiteral("RJ")); // loaded and not taken: nothing to do
-        QVERIFY(!loader.isLoading());
-        QVERIFY(!loader.take(QStringLiteral("SP")));
-        std::optional<LoadedRows> rows = loader.take(QStringLiteral("RJ"));
+        QVERIFY(!loaded.take(QStringLiteral("SP")));
+        std::optional<LoadedRows> rows = loaded.take(QStringLiteral("RJ"));
         QVERIFY(rows);
         QCOMPARE(column(rows->rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
         QCOMPARE(failed.size(), 0);
@@ -154,21 +152,21 @@ private Q_SLOTS:
                  "CENTRO", "BELO HORIZONTE", "MG"});
         const QString file = m_db.build(many, dbbuild::Charset::Win1252, QStringLiteral("many.FDB"));
         UfLoader loader(testsupport::embeddedParams(file));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         const QString mg = QStringLiteral("MG");
 
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
-        RowStore first = std::move(loader.take(mg)->rows);
+        RowStore first = std::move(loaded.take(mg)->rows);
         const int street = first.columnIndex("LOGRADOURO");
         const QStringList streets = column(first, "LOGRADOURO");
         const char* buffer = first.columnBytes(street).data();
         QCOMPARE(streets.size(), 30000);
 
-        loader.recycle(std::move(first));
+        loader.recycle(mg, std::move(first));
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
-        const RowStore second = std::move(loader.take(mg)->rows);
+        const RowStore second = std::move(loaded.take(mg)->rows);
         QCOMPARE(static_cast<const void*>(second.columnBytes(street).data()),
                  static_cast<const void*>(buffer));
         QCOMPARE(column(second, "LOGRADOURO"), streets);
@@ -193,7 +191,7 @@ private Q_SLOTS:
         // Its first row comes after 20 s: time enough to pause the server once attached.
         ConnectionParams params = serverParams(attached ? slowFile() : m_file);
         UfLoader loader(params);
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         QElapsedTimer waited;
         waited.start();
@@ -226,7 +224,7 @@ private Q_SLOTS:
         ConnectionParams params = serverParams(trickleFile());
         params.attachTimeout = std::chrono::seconds(10);
         UfLoader loader(params);
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         loader.load(QStringLiteral("SP"));
         QTest::qWait(500);
@@ -237,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(m_server->restart());
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 20000);
         QCOMPARE(failed.isEmpty() ? QString() : failed.at(0).at(1).toString(), QString());
-        QCOMPARE(column(loader.take(QStringLiteral("SP"))->rows, "CEP"), sampleCeps(QStringLiteral("SP")));
+        QCOMPARE(column(loaded.take(QStringLiteral("SP"))->rows, "CEP"), sampleCeps(QStringLiteral("SP")));
     }
 
     // A load or the start-up check that the client library refuses: its words come after what was
