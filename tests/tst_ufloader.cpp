@@ -174,8 +174,9 @@ private Q_SLOTS:
     }
 
     // A server that stops answering, while attaching or once the rows are on their way: the load
-    // fails when the wait is over, naming the server and what did not answer; its thread, told to
-    // cancel, ends once the server answers again, and nothing more is said.
+    // fails when the wait is over (by the loader's clock, which the test moves past it), naming the
+    // server and what did not answer; its thread, told to cancel, ends once the server answers
+    // again, and nothing more is said.
     void aSilentServer_data()
     {
         QTest::addColumn<bool>("attached");
@@ -190,20 +191,21 @@ private Q_SLOTS:
         startServer();
         // Its first row comes after 20 s: time enough to pause the server once attached.
         ConnectionParams params = serverParams(attached ? slowFile() : m_file);
-        UfLoader loader(params);
+        auto clock = std::make_shared<addressdb::LoadClock>();
+        UfLoader loader(params, nullptr, clock);
         testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
-        QElapsedTimer waited;
-        waited.start();
         if (!attached) QVERIFY(m_server->pause());
         loader.load(QStringLiteral("SP"));
         if (attached) {
             QTest::qWait(1000);
             QVERIFY(m_server->pause());
         }
-        QVERIFY(failed.wait(15000));
+        QTest::qWait(300);
+        QCOMPARE(failed.size(), 0);          // silent, but not for the whole wait yet
+        clock->advance(params.stallTimeout); // as long as the attach wait
+        QVERIFY(failed.wait(1000));          // at the next look, a few times a second
         m_server->resume();
-        QVERIFY2(waited.elapsed() >= 2000, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("SP"));
         QCOMPARE(failed.at(0).at(1).toString(),
                  QStringLiteral("The database server \"127.0.0.1/%1\" did not answer within 2 s (%2).")
@@ -218,19 +220,27 @@ private Q_SLOTS:
 
     // A server down for longer than the stall wait while a load runs (attached, before its first
     // row): the attach is tried again until the attach wait is over, and the load ends in its rows.
+    // The outage lasts 5 s by the loader's clock, which the test moves once the loss is seen.
     void aServerDownMidLoadIsWaitedForTheAttachWait()
     {
         startServer();
         ConnectionParams params = serverParams(trickleFile());
         params.attachTimeout = std::chrono::seconds(10);
-        UfLoader loader(params);
+        auto clock = std::make_shared<addressdb::LoadClock>();
+        UfLoader loader(params, nullptr, clock);
         testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
         QTest::qWait(500);
         // Ended at once: a server asked to stop may first send the rows it is making.
         m_server->crash();
-        QTest::qWait(2500);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(progress.begin(), progress.end(),
+                        [](const QList<QVariant>& p) { return p.at(4).toTime().isValid(); }),
+            5000);
+        clock->advance(std::chrono::seconds(5));
+        QTest::qWait(700);         // an attach tried again since
         QVERIFY(loaded.isEmpty()); // the server went down before the rows came
         QVERIFY(m_server->restart());
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 20000);

@@ -28,7 +28,7 @@ namespace addressdb {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = LoadClock;
 
 // Between a lost link and attaching again, and between attaches that fail while it is retried.
 constexpr std::chrono::milliseconds kRetryPause{500};
@@ -41,17 +41,17 @@ constexpr int kMaxLosses = 5;
 class LostLinks {
 public:
     enum class Step { GiveUp, Retry, RetryNewLoss };
-    // A link lost; `attached`: since the last loss the attach had succeeded.
-    Step lost(bool attached, std::chrono::milliseconds window)
+    // A link lost at `now`; `attached`: since the last loss the attach had succeeded.
+    Step lost(bool attached, std::chrono::milliseconds window, Clock::time_point now)
     {
         bool newLoss = false;
         if (m_losses == 0 || attached) {
             if (m_losses >= kMaxLosses) return Step::GiveUp;
             ++m_losses;
-            m_until = Clock::now() + window;
+            m_until = now + window;
             newLoss = true;
         }
-        if (Clock::now() + kRetryPause >= m_until) return Step::GiveUp;
+        if (now + kRetryPause >= m_until) return Step::GiveUp;
         return newLoss ? Step::RetryNewLoss : Step::Retry;
     }
 
@@ -152,15 +152,17 @@ public:
     };
     using Notify = std::function<void()>;
 
-    AttachedRun(ConnectionParams params, Work work, Notify notify)
-        : m_params(std::move(params)), m_work(std::move(work)), m_notify(std::move(notify)),
-          m_silentAfter(Clock::now() + m_params.attachTimeout)
+    AttachedRun(ConnectionParams params, Work work, Notify notify, std::shared_ptr<const Clock> clock)
+        : m_params(std::move(params)), m_clock(std::move(clock)), m_work(std::move(work)),
+          m_notify(std::move(notify)), m_silentAfter(now() + m_params.attachTimeout)
     {
     }
 
-    static std::shared_ptr<AttachedRun> start(ConnectionParams params, Work work, Notify notify = {})
+    static std::shared_ptr<AttachedRun> start(ConnectionParams params, Work work, Notify notify = {},
+                                              std::shared_ptr<const Clock> clock = std::make_shared<Clock>())
     {
-        auto run = std::make_shared<AttachedRun>(std::move(params), std::move(work), std::move(notify));
+        auto run = std::make_shared<AttachedRun>(std::move(params), std::move(work), std::move(notify),
+                                                 std::move(clock));
         ++s_running;
         try {
             std::thread([run]() mutable {
@@ -188,8 +190,8 @@ public:
         std::lock_guard lock(m_mutex);
         m_notify = nullptr;
     }
-    // True when it has ended by `until`.
-    bool waitEnd(Clock::time_point until)
+    // True when it has ended by `until` (real time).
+    bool waitEnd(std::chrono::steady_clock::time_point until)
     {
         std::unique_lock lock(m_mutex);
         return m_ended.wait_until(lock, until, [this] { return m_outcome.has_value(); });
@@ -199,7 +201,7 @@ public:
     Watch watch()
     {
         std::lock_guard lock(m_mutex);
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = this->now();
         Watch watch{m_outcome.has_value(), m_attached, m_fetched, m_silentAfter, 0, m_lostAtRows, m_lostAt};
         if (m_partCount == 0) {
             watch.rows = m_rows.load(std::memory_order_relaxed);
@@ -260,7 +262,7 @@ private:
             } catch (const DatabaseError& e) {
                 // A part that lost its link has had its own retries.
                 if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled && !m_partFailed) {
-                    const LostLinks::Step step = losses.lost(m_attachedNow, m_params.attachTimeout);
+                    const LostLinks::Step step = losses.lost(m_attachedNow, m_params.attachTimeout, now());
                     if (step == LostLinks::Step::RetryNewLoss) lost();
                     if (step != LostLinks::Step::GiveUp && pause()) continue;
                 }
@@ -340,7 +342,7 @@ private:
         std::vector<PartResult> results(static_cast<std::size_t>(count));
         {
             std::lock_guard lock(m_mutex);
-            const Clock::time_point now = Clock::now();
+            const Clock::time_point now = this->now();
             for (int i = 0; i < count; ++i) {
                 m_partRows[i].store(0, std::memory_order_relaxed);
                 m_partWatch[i] = {false, false, 0, now};
@@ -424,7 +426,7 @@ private:
                 return;
             } catch (const DatabaseError& e) {
                 if (e.kind() == DatabaseError::Kind::LostLink && !m_stopped) {
-                    const LostLinks::Step step = losses.lost(attached, m_params.attachTimeout);
+                    const LostLinks::Step step = losses.lost(attached, m_params.attachTimeout, now());
                     if (step == LostLinks::Step::RetryNewLoss) partLost(part);
                     partHeard(part, false);
                     if (step != LostLinks::Step::GiveUp && pause()) continue;
@@ -455,7 +457,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         m_partWatch[part].attached = attached;
-        m_partWatch[part].heardAt = Clock::now();
+        m_partWatch[part].heardAt = now();
     }
 
     // A part that failed stops the others: the load fails with it.
@@ -467,7 +469,7 @@ private:
             if (failed && m_firstFailure < 0 && !m_stopped) m_firstFailure = part;
             // A sign of life of the run too: once no part runs, its own wait is the one watched.
             m_attached = true;
-            m_silentAfter = Clock::now() + m_params.stallTimeout;
+            m_silentAfter = now() + m_params.stallTimeout;
         }
         if (failed) stop();
     }
@@ -500,7 +502,7 @@ private:
         const int rows = m_rows.exchange(0, std::memory_order_relaxed); // counted again from the start
         std::lock_guard lock(m_mutex);
         m_attached = false;
-        m_silentAfter = Clock::now() + m_params.attachTimeout;
+        m_silentAfter = now() + m_params.attachTimeout;
         m_lostAtRows = rows;
         m_lostAt = QTime::currentTime();
     }
@@ -510,7 +512,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         m_attached = attached;
-        m_silentAfter = Clock::now() + (attached ? m_params.stallTimeout : m_params.attachTimeout);
+        m_silentAfter = now() + (attached ? m_params.stallTimeout : m_params.attachTimeout);
     }
 
     // Told at once, so that whoever waits can say what is still being done.
@@ -554,7 +556,7 @@ private:
         {
             std::lock_guard lock(run.m_mutex);
             run.m_partWatch[part].attached = true;
-            run.m_partWatch[part].heardAt = Clock::now();
+            run.m_partWatch[part].heardAt = run.now();
             run.m_client = &c.client();
             run.m_attachments[static_cast<std::size_t>(part) + 1] = c.attachment();
         }
@@ -571,7 +573,10 @@ private:
         Clock::time_point heardAt;
     };
 
+    Clock::time_point now() const { return m_clock->now(); }
+
     const ConnectionParams m_params;
+    const std::shared_ptr<const Clock> m_clock;
     Work m_work;                          // the run's thread's own, as are the two below
     bool m_attachedNow = false;           // the attempt that runs has attached
     bool m_fetchNeedless = false;         // the attempt's rows came from its steps, not from the statement
@@ -600,8 +605,9 @@ private:
     std::optional<Outcome> m_outcome;
 };
 
-UfLoader::UfLoader(ConnectionParams params, QObject* parent)
+UfLoader::UfLoader(ConnectionParams params, QObject* parent, std::shared_ptr<const LoadClock> clock)
     : QObject(parent), m_params(std::move(params)),
+      m_clock(clock ? std::move(clock) : std::make_shared<const LoadClock>()),
       m_cache(
           std::make_unique<UfCache>(m_params.cacheMemoryBytes, m_params.cacheDiskBytes, m_params.cacheFolder))
 {
@@ -615,7 +621,7 @@ UfLoader::~UfLoader()
     const std::shared_ptr<AttachedRun> run = m_run;
     cancel();
     // A load that answers its cancel ends at once; one stuck on a silent server is left behind.
-    run->waitEnd(Clock::now() + std::chrono::seconds(2));
+    run->waitEnd(std::chrono::steady_clock::now() + std::chrono::seconds(2));
 }
 
 QString UfLoader::ufStatement(const QString& uf)
@@ -642,8 +648,9 @@ void UfLoader::load(const QString& uf)
                            m_cache->loadSteps(uf, m_params)};
     // Posted to this thread while the loader still knows the run (see dropRun). The call carries
     // nothing: what the run hands over is read under its lock.
-    m_run = AttachedRun::start(m_params, std::move(work),
-                               [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); });
+    m_run = AttachedRun::start(
+        m_params, std::move(work),
+        [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); }, m_clock);
     m_loadingUf = uf;
     m_fetchedTold = false;
     m_rowsSeen = 0;
@@ -730,7 +737,7 @@ void UfLoader::checkSilence()
     }
     // The database has given every row: the rest is this process's work, not a database's silence.
     if (watch.fetched) return;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = m_clock->now();
     if (watch.rows != m_rowsSeen || watch.lostAt != m_lostSeen) {
         m_rowsSeen = watch.rows;
         m_lostSeen = watch.lostAt;
@@ -752,7 +759,7 @@ void UfLoader::checkSilence()
 
 void UfLoader::probe(const ConnectionParams& params)
 {
-    const Clock::time_point until = Clock::now() + params.attachTimeout;
+    const auto until = std::chrono::steady_clock::now() + params.attachTimeout;
     const std::shared_ptr<AttachedRun> run = AttachedRun::start(params, {});
     if (!run->waitEnd(until)) throw DatabaseError(silenceMessage(params, false, {}).toStdString());
     if (std::optional<DatabaseError> error = run->takeOutcome().error)

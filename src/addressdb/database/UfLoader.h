@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressdb/database/LoadClock.h"
 #include "addressdb/database/LoadSteps.h"
 #include "addressdb/database/Settings.h"
 #include "addressdb/rows/LoadedRows.h"
@@ -46,7 +47,9 @@ class UfCache;
 class UfLoader : public QObject {
     Q_OBJECT
 public:
-    explicit UfLoader(ConnectionParams params, QObject* parent = nullptr);
+    // `clock`: what the waits are measured by (none: the steady clock).
+    explicit UfLoader(ConnectionParams params, QObject* parent = nullptr,
+                      std::shared_ptr<const LoadClock> clock = nullptr);
     // Cancels the load that runs (the client library's cancel) and waits a moment for it.
     ~UfLoader() override;
 
@@ -101,6 +104,7 @@ private:
     void spare(RowStore done);
 
     ConnectionParams m_params;
+    std::shared_ptr<const LoadClock> m_clock;
     std::shared_ptr<AttachedRun> m_run;
     QString m_loadingUf;
     RowStore m_spare;   // the buffers the next load fills
