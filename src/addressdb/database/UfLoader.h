@@ -85,8 +85,9 @@ public:
     static void exitNowIfStuck(int status);
 
 Q_SIGNALS:
-    // The rows of `uf` are in: a receiver takes them by moving from `rows` (rows kept from before
-    // come with the street index made for them); rows nobody takes are kept as if shown.
+    // The rows of `uf` are in: a receiver connected directly takes them by moving from `rows`
+    // (rows kept from before come with the street index made for them); rows nobody takes are kept
+    // as if shown.
     void loaded(const QString& uf, addressdb::LoadedRows& rows);
     void failed(const QString& uf, const QString& message);
     // A few times a second while rows come: how many are in, and how many the last load of `uf` in
