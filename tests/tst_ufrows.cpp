@@ -2,6 +2,8 @@
 // with the signal that they are in, failures shown only to a search that waits. No window: the object the
 // window drives, on its own.
 
+#include "addressdb/database/UfLoader.h"
+#include "dbbuild/DatabaseWriter.h"
 #include "lookup/UfRows.h"
 #include "support/TestDatabase.h"
 
@@ -104,6 +106,42 @@ private Q_SLOTS:
         QCOMPARE(failed.size(), 1);
         QVERIFY(!rows.take(QStringLiteral("RJ")));
         QCOMPARE(rows.state(QStringLiteral("RJ")), UfRows::State::Loading);
+    }
+
+    // Rows no longer shown, and rows loaded ahead for a UF that was never shown, are kept for
+    // their UF (a read-only database's): named again, it comes from memory, the very buffers.
+    void rowsGivenBackOrNeverShownAreKeptForTheirUf()
+    {
+        testsupport::TestDatabase db;
+        dbbuild::BuildOptions options;
+        options.readOnly = true;
+        const QString file = testsupport::buildDatabaseAt(db.path(QStringLiteral("CEPTARN.FDB")),
+                                                          testsupport::sampleRows(), options);
+        UfRows rows(testsupport::embeddedParams(file)); // kept in memory only: no cache folder
+        const auto* loader = rows.findChild<addressdb::UfLoader*>();
+        QVERIFY(loader);
+        const QString sp = QStringLiteral("SP"), rj = QStringLiteral("RJ");
+
+        rows.ufNamed(sp, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(sp), UfRows::State::Arrived, 30000);
+        std::optional<addressdb::LoadedRows> shown = rows.take(sp);
+        QVERIFY(shown);
+        const char* spBytes = shown->rows.columnBytes(0).data();
+        rows.ufNamed(rj, false); // loaded ahead, never shown
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(rj), UfRows::State::Arrived, 30000);
+        rows.recycle(std::move(*shown));
+        QCOMPARE(rows.state(sp), UfRows::State::None);
+
+        rows.ufNamed(sp, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(sp), UfRows::State::Arrived, 30000);
+        QCOMPARE(loader->lastSource(), addressdb::UfLoader::Source::Memory);
+        shown = rows.take(sp);
+        QCOMPARE(static_cast<const void*>(shown->rows.columnBytes(0).data()),
+                 static_cast<const void*>(spBytes));
+        rows.ufNamed(rj, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(rj), UfRows::State::Arrived, 30000);
+        QCOMPARE(loader->lastSource(), addressdb::UfLoader::Source::Memory);
+        QCOMPARE(rows.take(rj)->rows.rowCount(), 2);
     }
 
     // The grid's note while a load runs: rows in, and the share of the UF's last count when known.
