@@ -68,20 +68,23 @@ Setup& setup()
 }
 
 // Chooses `uf` and waits for its rows.
-RowStore load(UfLoader& loader, const QString& uf, benchmark::State& state)
+addressdb::LoadedRows load(UfLoader& loader, const QString& uf, benchmark::State& state)
 {
     QEventLoop loop;
     bool failed = false;
-    QObject::connect(&loader, &UfLoader::loaded, &loop, &QEventLoop::quit);
+    std::optional<addressdb::LoadedRows> rows;
+    QObject::connect(&loader, &UfLoader::loaded, &loop, [&](const QString&, addressdb::LoadedRows& in) {
+        rows = std::move(in);
+        loop.quit();
+    });
     QObject::connect(&loader, &UfLoader::failed, &loop, [&] {
         failed = true;
         loop.quit();
     });
     loader.load(uf);
-    if (!loader.take(uf)) loop.exec();
-    std::optional<addressdb::LoadedRows> rows = loader.take(uf);
+    loop.exec();
     if (failed || !rows) state.SkipWithError("the load failed");
-    return rows ? std::move(rows->rows) : RowStore();
+    return rows ? std::move(*rows) : addressdb::LoadedRows();
 }
 
 const char* sourceName(UfLoader::Source s)
@@ -102,7 +105,7 @@ void firstLoad(benchmark::State& state, bool cached)
         s.clearFiles();
         auto loader = std::make_unique<UfLoader>(params);
         state.ResumeTiming();
-        rows = load(*loader, s.uf, state).rowCount();
+        rows = load(*loader, s.uf, state).rows.rowCount();
         if (cached && loader->lastSource() != UfLoader::Source::Database)
             state.SkipWithError("not a first load");
         state.PauseTiming();
@@ -127,15 +130,15 @@ void BM_CachedFromMemory(benchmark::State& state)
 {
     Setup& s = setup();
     UfLoader loader(s.params);
-    RowStore rows = load(loader, s.uf, state);
+    addressdb::LoadedRows rows = load(loader, s.uf, state);
     for (auto _ : state) {
-        loader.recycle(std::move(rows));
+        loader.recycle(s.uf, std::move(rows));
         rows = load(loader, s.uf, state);
         if (loader.lastSource() != UfLoader::Source::Memory)
             state.SkipWithError(sourceName(loader.lastSource()));
     }
-    state.counters["rows"] = rows.rowCount();
-    state.counters["store_MB"] = static_cast<double>(rows.memoryBytes()) / 1e6;
+    state.counters["rows"] = rows.rows.rowCount();
+    state.counters["store_MB"] = static_cast<double>(rows.rows.memoryBytes()) / 1e6;
 }
 
 // A program started again: a new loader (nothing in memory) with the UF's file in the cache folder.
@@ -153,7 +156,7 @@ void BM_CachedFromDisk(benchmark::State& state)
     int rows = 0;
     for (auto _ : state) {
         UfLoader loader(s.params);
-        rows = load(loader, s.uf, state).rowCount();
+        rows = load(loader, s.uf, state).rows.rowCount();
         if (loader.lastSource() != UfLoader::Source::Disk)
             state.SkipWithError(sourceName(loader.lastSource()));
     }
@@ -208,7 +211,7 @@ void BM_WriteFile(benchmark::State& state)
 {
     Setup& s = setup();
     UfLoader loader(s.params);
-    const RowStore rows = load(loader, s.uf, state);
+    const RowStore rows = load(loader, s.uf, state).rows;
     const addressdb::UfCache::Disk disk =
         addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
     for (auto _ : state)
@@ -221,7 +224,7 @@ void BM_ReadFile(benchmark::State& state)
 {
     Setup& s = setup();
     UfLoader loader(s.params);
-    const RowStore rows = load(loader, s.uf, state);
+    const RowStore rows = load(loader, s.uf, state).rows;
     const addressdb::UfCache::Disk disk =
         addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
     addressdb::UfCache::write(disk, s.uf, "bench", rows);
@@ -246,12 +249,12 @@ void BM_ThereAndBack(benchmark::State& state)
 {
     Setup& s = setup();
     UfLoader loader(s.params);
-    RowStore shown = load(loader, s.uf, state);
+    addressdb::LoadedRows shown = load(loader, s.uf, state);
     for (auto _ : state) {
-        RowStore rj = load(loader, QStringLiteral("RJ"), state);
-        loader.recycle(std::move(shown));
+        addressdb::LoadedRows rj = load(loader, QStringLiteral("RJ"), state);
+        loader.recycle(s.uf, std::move(shown));
         shown = load(loader, s.uf, state);
-        loader.recycle(std::move(rj));
+        loader.recycle(QStringLiteral("RJ"), std::move(rj));
     }
     state.counters["from_memory"] = loader.lastSource() == UfLoader::Source::Memory ? 1 : 0;
 }

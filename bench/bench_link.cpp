@@ -170,7 +170,11 @@ Load loadOnce(const addressdb::ConnectionParams& params, const QString& uf, qint
     UfLoader loader(params);
     QEventLoop loop;
     QString failure;
-    QObject::connect(&loader, &UfLoader::loaded, &loop, &QEventLoop::quit);
+    std::optional<addressdb::LoadedRows> taken;
+    QObject::connect(&loader, &UfLoader::loaded, &loop, [&](const QString&, addressdb::LoadedRows& rows) {
+        taken = std::move(rows);
+        loop.quit();
+    });
     QObject::connect(&loader, &UfLoader::failed, &loop, [&](const QString&, const QString& message) {
         failure = message;
         loop.quit();
@@ -201,7 +205,7 @@ Load loadOnce(const addressdb::ConnectionParams& params, const QString& uf, qint
     }
     if (!failure.isEmpty())
         qWarning("%s", qPrintable(failure));
-    else if (std::optional<addressdb::LoadedRows> taken = loader.take(uf))
+    else if (taken)
         load.rows = std::move(taken->rows);
     return load;
 }
@@ -333,16 +337,19 @@ bool loadUf(addressdb::UfLoader& loader, const QString& uf)
 {
     QEventLoop loop;
     bool failed = false;
-    QObject::connect(&loader, &addressdb::UfLoader::loaded, &loop, &QEventLoop::quit);
+    bool loaded = false;
+    // The rows are kept as the window gives them back: left to the loader, which keeps them as shown.
+    QObject::connect(&loader, &addressdb::UfLoader::loaded, &loop, [&] {
+        loaded = true;
+        loop.quit();
+    });
     QObject::connect(&loader, &addressdb::UfLoader::failed, &loop, [&] {
         failed = true;
         loop.quit();
     });
     loader.load(uf);
     loop.exec();
-    std::optional<addressdb::LoadedRows> rows = loader.take(uf);
-    if (rows) loader.recycle(std::move(*rows));
-    return !failed && rows;
+    return !failed && loaded;
 }
 
 // The loader's first load of a UF over the link, from the UF chosen to its rows in hand: with the

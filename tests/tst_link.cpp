@@ -32,7 +32,7 @@ constexpr double kMbit = 1e6;
 // Loads `uf` to its end; the rows, or nullopt with the failure (or the lack of an answer) logged.
 std::optional<RowStore> loadAll(UfLoader& loader, const QString& uf, int ms = 60000)
 {
-    QSignalSpy loaded(&loader, &UfLoader::loaded);
+    testsupport::Arrivals loaded(loader);
     QSignalSpy failed(&loader, &UfLoader::failed);
     loader.load(uf);
     QElapsedTimer t;
@@ -40,7 +40,7 @@ std::optional<RowStore> loadAll(UfLoader& loader, const QString& uf, int ms = 60
     while (loaded.isEmpty() && failed.isEmpty() && t.elapsed() < ms)
         QTest::qWait(50);
     if (!failed.isEmpty()) qWarning("%s", qPrintable(failed.at(0).at(1).toString()));
-    std::optional<addressdb::LoadedRows> rows = loader.take(uf);
+    std::optional<addressdb::LoadedRows> rows = loaded.take(uf);
     if (!rows) return std::nullopt;
     return std::move(rows->rows);
 }
@@ -156,7 +156,7 @@ private Q_SLOTS:
     {
         LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 8 * kMbit});
         UfLoader loader(params(link.remotePath(threeFilesDatabase(Build::ReadOnly))));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(60000));
         QCOMPARE(failed.size(), 0);
         QCOMPARE(link.connections(), connections + 1);
-        QCOMPARE(cells(loader.take(QStringLiteral("SP"))->rows), cells(*m_threeFilesSp));
+        QCOMPARE(cells(loaded.take(QStringLiteral("SP"))->rows), cells(*m_threeFilesSp));
     }
 
     // A part that stops getting rows fails the load after the stall time, however busy the others
@@ -188,7 +188,7 @@ private Q_SLOTS:
             ConnectionParams p = params(link.remotePath(threeFilesDatabase(Build::ReadOnly)));
             p.stallTimeout = std::chrono::seconds(1);
             UfLoader loader(p);
-            QSignalSpy loaded(&loader, &UfLoader::loaded);
+            testsupport::Arrivals loaded(loader);
             QSignalSpy failed(&loader, &UfLoader::failed);
             QSignalSpy progress(&loader, &UfLoader::progress);
             loader.load(QStringLiteral("SP"));
@@ -270,7 +270,7 @@ private Q_SLOTS:
         ConnectionParams p = params(link.remotePath(m_demo));
         p.attachTimeout = std::chrono::seconds(5);
         UfLoader loader(p);
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(m_server.restart());
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
         QCOMPARE(failed.size(), 0);
-        QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
+        QCOMPARE(ceps(loaded.take(QStringLiteral("SP"))->rows), m_spCeps);
         QVERIFY2(link.accepted() >= 2, qPrintable(QString::number(link.accepted()))); // lost, then in again
     }
 
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QFETCH(int, downMs);
         LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 4 * kMbit});
         UfLoader loader(params(link.remotePath(m_demo)));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(m_server.restart(std::chrono::milliseconds(downMs)));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
-        QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
+        QCOMPARE(ceps(loaded.take(QStringLiteral("SP"))->rows), m_spCeps);
         QVERIFY2(link.accepted() >= 3,
                  qPrintable(QString::number(link.accepted()))); // refused, then in
         QVERIFY(std::any_of(progress.begin(), progress.end(), [](const QList<QVariant>& p) {
@@ -319,7 +319,7 @@ private Q_SLOTS:
     {
         LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 4 * kMbit});
         UfLoader loader(params(link.remotePath(m_demo)));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
@@ -338,7 +338,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
-        QCOMPARE(ceps(loader.take(QStringLiteral("SP"))->rows), m_spCeps);
+        QCOMPARE(ceps(loaded.take(QStringLiteral("SP"))->rows), m_spCeps);
         QCOMPARE(link.accepted(), 3);
     }
 

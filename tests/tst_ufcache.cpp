@@ -3,6 +3,7 @@
 // read-only database read by a desk user outside the engine's group and from a read-only mount.
 
 #include "addressdb/database/CachePart.h"
+#include "addressdb/database/Connection.h"
 #include "addressdb/database/EngineSettings.h"
 #include "addressdb/database/UfCache.h"
 #include "addressdb/database/UfLoader.h"
@@ -69,10 +70,11 @@ QStringList sampleCeps(const std::vector<testsupport::Row>& rows, const QString&
     return values;
 }
 
-// Loads `uf` and takes its rows; `from` says where they came from.
-std::optional<RowStore> loadUf(UfLoader& loader, const QString& uf, Source* from = nullptr)
+// Loads `uf` and takes its rows (with the build they may be kept for); `from` says where they
+// came from.
+std::optional<LoadedRows> loadUf(UfLoader& loader, const QString& uf, Source* from = nullptr)
 {
-    QSignalSpy loaded(&loader, &UfLoader::loaded);
+    testsupport::Arrivals loaded(loader);
     QSignalSpy failed(&loader, &UfLoader::failed);
     loader.load(uf);
     QElapsedTimer t;
@@ -82,9 +84,7 @@ std::optional<RowStore> loadUf(UfLoader& loader, const QString& uf, Source* from
     if (!failed.isEmpty()) qWarning() << failed.front();
     testsupport::allLoaderThreadsEnded(); // the UF's file is written after the hand-over
     if (from) *from = loader.lastSource();
-    std::optional<LoadedRows> rows = loader.take(uf);
-    if (!rows) return std::nullopt;
-    return std::move(rows->rows);
+    return loaded.take(uf);
 }
 
 QStringList cacheFiles(const QString& folder)
@@ -126,25 +126,101 @@ private Q_SLOTS:
         Source from{};
         {
             UfLoader loader(params);
-            std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"), &from);
+            std::optional<LoadedRows> rows = loadUf(loader, QStringLiteral("SP"), &from);
             QVERIFY(rows);
             QCOMPARE(from, Source::Database);
-            QCOMPARE(ceps(*rows), sp);
-            std::optional<RowStore> rj = loadUf(loader, QStringLiteral("RJ"), &from);
+            QCOMPARE(ceps(rows->rows), sp);
+            std::optional<LoadedRows> rj = loadUf(loader, QStringLiteral("RJ"), &from);
             QVERIFY(rj);
-            loader.recycle(std::move(*rows));
+            loader.recycle(QStringLiteral("SP"), std::move(*rows));
             rows = loadUf(loader, QStringLiteral("SP"), &from);
             QVERIFY(rows);
             QCOMPARE(from, Source::Memory);
-            QCOMPARE(ceps(*rows), sp);
+            QCOMPARE(ceps(rows->rows), sp);
         }
         UfLoader restarted(params);
-        std::optional<RowStore> rows = loadUf(restarted, QStringLiteral("SP"), &from);
+        std::optional<LoadedRows> rows = loadUf(restarted, QStringLiteral("SP"), &from);
         QVERIFY(rows);
         QCOMPARE(from, Source::Disk);
-        QCOMPARE(ceps(*rows), sp);
-        QCOMPARE(rows->columnIndex("LOGRADOURO"), 1);
-        QCOMPARE(QString::fromUtf8(rows->text(0, 1)), QStringLiteral("PRAÇA DA SÉ - LADO ÍMPAR"));
+        QCOMPARE(ceps(rows->rows), sp);
+        QCOMPARE(rows->rows.columnIndex("LOGRADOURO"), 1);
+        QCOMPARE(QString::fromUtf8(rows->rows.text(0, 1)), QStringLiteral("PRAÇA DA SÉ - LADO ÍMPAR"));
+    }
+
+    // The cache's own steps in a load, on a connection of the test's and without a loader: the
+    // database's build checked before anything is fetched, rows kept in memory given only for that
+    // build (and leaving the cache), the fetched rows' file written only once they are handed over,
+    // and read by the steps of a program started again.
+    void theStepsCheckTheBuildAndKeepTheFile()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        const QString sp = QStringLiteral("SP");
+        addressdb::Connection connection(params);
+        connection.open();
+        auto instead = [&](addressdb::LoadSteps& steps, RowStore& spare) {
+            addressdb::Transaction transaction(connection);
+            steps.beforeAttach(spare);
+            return steps.instead(connection, transaction, spare);
+        };
+
+        // Nothing kept: the rows are fetched; their file waits for the hand-over, and a load that
+        // failed writes none.
+        QByteArray buildKey;
+        {
+            UfCache cache(params.cacheMemoryBytes, params.cacheDiskBytes, params.cacheFolder);
+            RowStore spare;
+            std::unique_ptr<addressdb::LoadSteps> failing = cache.loadSteps(QStringLiteral("RJ"), params);
+            QVERIFY(!instead(*failing, spare));
+            LoadedRows rj(rowsOf(QStringLiteral("RJ"), 3, 8));
+            failing->fetched(rj);
+            failing->ended(false);
+
+            std::unique_ptr<addressdb::LoadSteps> steps = cache.loadSteps(sp, params);
+            QVERIFY(!instead(*steps, spare));
+            QCOMPARE(steps->source(), addressdb::RowsSource::Database);
+            LoadedRows fetched(rowsOf(sp, 5, 8));
+            steps->fetched(fetched);
+            buildKey = fetched.build;
+            QVERIFY(!buildKey.isEmpty()); // a read-only build: the rows may be kept for it
+            QCOMPARE(cacheFiles(params.cacheFolder), QStringList{});
+            steps->ended(true);
+            QCOMPARE(cacheFiles(params.cacheFolder), QStringList{UfCache::fileName(cache.disk(params), sp)});
+
+            // Kept in memory for this build: given back whole (the very buffers), out of the cache.
+            const char* bytes = fetched.rows.columnBytes(0).data();
+            QVERIFY(cache.keep(sp, {std::move(fetched), buildKey}).empty());
+            steps = cache.loadSteps(sp, params);
+            QVERIFY(!cache.holds(sp));
+            std::optional<LoadedRows> kept = instead(*steps, spare);
+            QVERIFY(kept);
+            QCOMPARE(steps->source(), addressdb::RowsSource::Memory);
+            QCOMPARE(static_cast<const void*>(kept->rows.columnBytes(0).data()),
+                     static_cast<const void*>(bytes));
+            QCOMPARE(kept->build, buildKey);
+
+            // Kept for another build: not given; the file of this build is.
+            QVERIFY(cache.keep(sp, {rowsOf(sp, 7, 8), "another build"}).empty());
+            steps = cache.loadSteps(sp, params);
+            std::optional<LoadedRows> fromFile = instead(*steps, spare);
+            QVERIFY(fromFile);
+            QCOMPARE(steps->source(), addressdb::RowsSource::Disk);
+            QCOMPARE(fromFile->rows.rowCount(), 5);
+        }
+        // A program started again: nothing in memory, the file read while the database is attached.
+        UfCache restarted(params.cacheMemoryBytes, params.cacheDiskBytes, params.cacheFolder);
+        std::unique_ptr<addressdb::LoadSteps> steps = restarted.loadSteps(sp, params);
+        RowStore spare;
+        std::optional<LoadedRows> fromFile = instead(*steps, spare);
+        QVERIFY(fromFile);
+        QCOMPARE(steps->source(), addressdb::RowsSource::Disk);
+        QCOMPARE(ceps(fromFile->rows), ceps(rowsOf(sp, 5, 8)));
+        QCOMPARE(fromFile->build, buildKey);
+        QVERIFY(!instead(*restarted.loadSteps(QStringLiteral("RJ"), params), spare)); // its load failed
+        // Nothing kept anywhere: no steps at all.
+        QVERIFY(!UfCache(0, 0, {}).loadSteps(sp, params));
     }
 
     // Rows the window gave back with the forgiving search's index (which it makes) are kept too,
@@ -156,7 +232,7 @@ private Q_SLOTS:
         ConnectionParams params = testsupport::embeddedParams(file);
         params.cacheFolder = db.path(QStringLiteral("cache"));
         UfLoader loader(params);
-        std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"));
+        std::optional<LoadedRows> rows = loadUf(loader, QStringLiteral("SP"));
         QVERIFY(rows);
         LoadedRows shown(std::move(*rows));
         shown.streetColumn = shown.rows.columnIndex("LOGRADOURO");
@@ -164,11 +240,11 @@ private Q_SLOTS:
             addressdb::StreetIndex::addressColumnsOf(shown.rows, shown.streetColumn));
         const addressdb::StreetIndex* const index = shown.streetIndex.get();
         QVERIFY(loadUf(loader, QStringLiteral("RJ")));
-        loader.recycle(std::move(shown));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        loader.recycle(QStringLiteral("SP"), std::move(shown));
+        testsupport::Arrivals loaded(loader);
         loader.load(QStringLiteral("SP"));
         QVERIFY(loaded.wait(30000));
-        const std::optional<LoadedRows> back = loader.take(QStringLiteral("SP"));
+        const std::optional<LoadedRows> back = loaded.take(QStringLiteral("SP"));
         QVERIFY(back);
         QCOMPARE(loader.lastSource(), Source::Memory);
         QCOMPARE(ceps(back->rows), sampleCeps(testsupport::sampleRows(), QStringLiteral("SP")));
@@ -191,10 +267,10 @@ private Q_SLOTS:
         ConnectionParams params = testsupport::embeddedParams(file);
         params.cacheFolder = db.path(QStringLiteral("cache"));
         auto loader = std::make_unique<UfLoader>(params);
-        std::optional<RowStore> sp = loadUf(*loader, QStringLiteral("SP"));
+        std::optional<LoadedRows> sp = loadUf(*loader, QStringLiteral("SP"));
         QVERIFY(sp);
         QVERIFY(loadUf(*loader, QStringLiteral("RJ")));
-        loader->recycle(std::move(*sp));
+        loader->recycle(QStringLiteral("SP"), std::move(*sp));
 
         build(file, laterRows(), true);
         if (restart) loader = std::make_unique<UfLoader>(params);
@@ -202,13 +278,13 @@ private Q_SLOTS:
         sp = loadUf(*loader, QStringLiteral("SP"), &from);
         QVERIFY(sp);
         QCOMPARE(from, Source::Database);
-        QCOMPARE(ceps(*sp), QStringList{"05000000"});
+        QCOMPARE(ceps(sp->rows), QStringList{"05000000"});
         // What is kept now is the new build's.
         loader = std::make_unique<UfLoader>(params);
         sp = loadUf(*loader, QStringLiteral("SP"), &from);
         QVERIFY(sp);
         QCOMPARE(from, Source::Disk);
-        QCOMPARE(ceps(*sp), QStringList{"05000000"});
+        QCOMPARE(ceps(sp->rows), QStringList{"05000000"});
     }
 
     void aWritableDatabaseIsNeverKept()
@@ -218,10 +294,10 @@ private Q_SLOTS:
         ConnectionParams params = testsupport::embeddedParams(file);
         params.cacheFolder = db.path(QStringLiteral("cache"));
         UfLoader loader(params);
-        std::optional<RowStore> sp = loadUf(loader, QStringLiteral("SP"));
+        std::optional<LoadedRows> sp = loadUf(loader, QStringLiteral("SP"));
         QVERIFY(sp);
         QVERIFY(loadUf(loader, QStringLiteral("RJ")));
-        loader.recycle(std::move(*sp));
+        loader.recycle(QStringLiteral("SP"), std::move(*sp));
         Source from{};
         QVERIFY(loadUf(loader, QStringLiteral("SP"), &from));
         QCOMPARE(from, Source::Database);
@@ -505,9 +581,9 @@ private Q_SLOTS:
         if (file.isEmpty()) QSKIP("run by deskUsersAndReadOnlyMedia");
         UfLoader loader(testsupport::embeddedParams(file));
         QSignalSpy failed(&loader, &UfLoader::failed);
-        std::optional<RowStore> rows = loadUf(loader, QStringLiteral("SP"));
+        std::optional<LoadedRows> rows = loadUf(loader, QStringLiteral("SP"));
         if (rows)
-            std::printf("LOADED %d\n", rows->rowCount());
+            std::printf("LOADED %d\n", rows->rows.rowCount());
         else
             std::printf("FAILED %s\n", failed.isEmpty() ? "" : qPrintable(failed.front().at(1).toString()));
         std::fflush(stdout);

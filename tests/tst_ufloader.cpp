@@ -82,31 +82,31 @@ private Q_SLOTS:
     {
         QFETCH(QString, uf);
         UfLoader loader(testsupport::embeddedParams(m_file));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         loader.load(uf);
         QVERIFY(loader.isLoading(uf));
         QVERIFY(loaded.wait(10000));
-        QCOMPARE(loaded.at(0).at(0).toString(), uf);
+        QCOMPARE(loaded.ufs().at(0), uf);
         QCOMPARE(failed.size(), 0);
         QVERIFY(!loader.isLoading());
 
-        std::optional<LoadedRows> rows = loader.take(uf);
+        std::optional<LoadedRows> rows = loaded.take(uf);
         QVERIFY(rows);
         QCOMPARE(column(rows->rows, "CEP"), sampleCeps(uf));
-        QVERIFY(!loader.take(uf)); // handed over once
+        QVERIFY(!loaded.take(uf)); // handed over once
 
         // Nothing was changed or broken: the next load reads the other UF as ever.
         loader.load(QStringLiteral("RJ"));
         QVERIFY(loaded.wait(10000));
-        QCOMPARE(column(loader.take(QStringLiteral("RJ"))->rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
+        QCOMPARE(column(loaded.take(QStringLiteral("RJ"))->rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
         QCOMPARE(failed.size(), 0);
     }
 
     void aCancelledLoadSaysNothing()
     {
         UfLoader loader(testsupport::embeddedParams(m_file));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         loader.load(QStringLiteral("SP"));
         loader.cancel();
@@ -115,14 +115,14 @@ private Q_SLOTS:
         QTest::qWait(100); // anything posted from the load's thread has arrived by now
         QCOMPARE(loaded.size(), 0);
         QCOMPARE(failed.size(), 0);
-        QVERIFY(!loader.take(QStringLiteral("SP")));
+        QVERIFY(!loaded.take(QStringLiteral("SP")));
     }
 
-    // Only the UF asked for last is loaded; asking again for it starts nothing new.
+    // Only the UF asked for last is loaded; asking again for it while it loads starts nothing new.
     void aUfChangedMidLoad()
     {
         UfLoader loader(testsupport::embeddedParams(m_file));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         loader.load(QStringLiteral("SP"));
         loader.load(QStringLiteral("RJ"));
@@ -132,12 +132,10 @@ private Q_SLOTS:
         QVERIFY(testsupport::allLoaderThreadsEnded());
         QTest::qWait(100);
         QCOMPARE(loaded.size(), 1);
-        QCOMPARE(loaded.at(0).at(0).toString(), QStringLiteral("RJ"));
+        QCOMPARE(loaded.ufs().at(0), QStringLiteral("RJ"));
 
-        loader.load(QStringLiteral("RJ")); // loaded and not taken: nothing to do
-        QVERIFY(!loader.isLoading());
-        QVERIFY(!loader.take(QStringLiteral("SP")));
-        std::optional<LoadedRows> rows = loader.take(QStringLiteral("RJ"));
+        QVERIFY(!loaded.take(QStringLiteral("SP")));
+        std::optional<LoadedRows> rows = loaded.take(QStringLiteral("RJ"));
         QVERIFY(rows);
         QCOMPARE(column(rows->rows, "CEP"), sampleCeps(QStringLiteral("RJ")));
         QCOMPARE(failed.size(), 0);
@@ -154,21 +152,21 @@ private Q_SLOTS:
                  "CENTRO", "BELO HORIZONTE", "MG"});
         const QString file = m_db.build(many, dbbuild::Charset::Win1252, QStringLiteral("many.FDB"));
         UfLoader loader(testsupport::embeddedParams(file));
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        testsupport::Arrivals loaded(loader);
         const QString mg = QStringLiteral("MG");
 
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
-        RowStore first = std::move(loader.take(mg)->rows);
+        RowStore first = std::move(loaded.take(mg)->rows);
         const int street = first.columnIndex("LOGRADOURO");
         const QStringList streets = column(first, "LOGRADOURO");
         const char* buffer = first.columnBytes(street).data();
         QCOMPARE(streets.size(), 30000);
 
-        loader.recycle(std::move(first));
+        loader.recycle(mg, std::move(first));
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
-        const RowStore second = std::move(loader.take(mg)->rows);
+        const RowStore second = std::move(loaded.take(mg)->rows);
         QCOMPARE(static_cast<const void*>(second.columnBytes(street).data()),
                  static_cast<const void*>(buffer));
         QCOMPARE(column(second, "LOGRADOURO"), streets);
@@ -176,8 +174,9 @@ private Q_SLOTS:
     }
 
     // A server that stops answering, while attaching or once the rows are on their way: the load
-    // fails when the wait is over, naming the server and what did not answer; its thread, told to
-    // cancel, ends once the server answers again, and nothing more is said.
+    // fails when the wait is over (by the loader's clock, which the test moves past it), naming the
+    // server and what did not answer; its thread, told to cancel, ends once the server answers
+    // again, and nothing more is said.
     void aSilentServer_data()
     {
         QTest::addColumn<bool>("attached");
@@ -192,20 +191,21 @@ private Q_SLOTS:
         startServer();
         // Its first row comes after 20 s: time enough to pause the server once attached.
         ConnectionParams params = serverParams(attached ? slowFile() : m_file);
-        UfLoader loader(params);
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        auto clock = std::make_shared<addressdb::LoadClock>();
+        UfLoader loader(params, nullptr, clock);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
-        QElapsedTimer waited;
-        waited.start();
         if (!attached) QVERIFY(m_server->pause());
         loader.load(QStringLiteral("SP"));
         if (attached) {
             QTest::qWait(1000);
             QVERIFY(m_server->pause());
         }
-        QVERIFY(failed.wait(15000));
+        QTest::qWait(300);
+        QCOMPARE(failed.size(), 0);          // silent, but not for the whole wait yet
+        clock->advance(params.stallTimeout); // as long as the attach wait
+        QVERIFY(failed.wait(1000));          // at the next look, a few times a second
         m_server->resume();
-        QVERIFY2(waited.elapsed() >= 2000, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("SP"));
         QCOMPARE(failed.at(0).at(1).toString(),
                  QStringLiteral("The database server \"127.0.0.1/%1\" did not answer within 2 s (%2).")
@@ -220,24 +220,32 @@ private Q_SLOTS:
 
     // A server down for longer than the stall wait while a load runs (attached, before its first
     // row): the attach is tried again until the attach wait is over, and the load ends in its rows.
+    // The outage lasts 5 s by the loader's clock, which the test moves once the loss is seen.
     void aServerDownMidLoadIsWaitedForTheAttachWait()
     {
         startServer();
         ConnectionParams params = serverParams(trickleFile());
         params.attachTimeout = std::chrono::seconds(10);
-        UfLoader loader(params);
-        QSignalSpy loaded(&loader, &UfLoader::loaded);
+        auto clock = std::make_shared<addressdb::LoadClock>();
+        UfLoader loader(params, nullptr, clock);
+        testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
         QTest::qWait(500);
         // Ended at once: a server asked to stop may first send the rows it is making.
         m_server->crash();
-        QTest::qWait(2500);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(progress.begin(), progress.end(),
+                        [](const QList<QVariant>& p) { return p.at(4).toTime().isValid(); }),
+            5000);
+        clock->advance(std::chrono::seconds(5));
+        QTest::qWait(700);         // an attach tried again since
         QVERIFY(loaded.isEmpty()); // the server went down before the rows came
         QVERIFY(m_server->restart());
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 20000);
         QCOMPARE(failed.isEmpty() ? QString() : failed.at(0).at(1).toString(), QString());
-        QCOMPARE(column(loader.take(QStringLiteral("SP"))->rows, "CEP"), sampleCeps(QStringLiteral("SP")));
+        QCOMPARE(column(loaded.take(QStringLiteral("SP"))->rows, "CEP"), sampleCeps(QStringLiteral("SP")));
     }
 
     // A load or the start-up check that the client library refuses: its words come after what was

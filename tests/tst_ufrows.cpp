@@ -1,6 +1,9 @@
-// The rows of the UFs the window searches, on their way: loaded ahead, waited for, failures shown
-// only to a search that waits. No window: the object the window drives, on its own.
+// The rows of the UFs the window searches, on their way: loaded ahead, waited for and handed over
+// with the signal that they are in, failures shown only to a search that waits. No window: the object the
+// window drives, on its own.
 
+#include "addressdb/database/UfLoader.h"
+#include "dbbuild/DatabaseWriter.h"
 #include "lookup/UfRows.h"
 #include "support/TestDatabase.h"
 
@@ -18,48 +21,69 @@ private Q_SLOTS:
         m_file = m_db->build(testsupport::sampleRows());
     }
 
-    void aWaitingSearchIsToldWhenItsRowsAreIn()
+    // The rows a search waited for come with the signal that they are in, once, and are shown.
+    void aWaitingSearchIsHandedItsRows()
     {
         UfRows rows(testsupport::embeddedParams(m_file));
         QSignalSpy started(&rows, &UfRows::waitStarted);
         QSignalSpy ended(&rows, &UfRows::waitEnded);
-        QSignalSpy arrived(&rows, &UfRows::arrived);
+        QStringList arrivals;
+        std::optional<addressdb::LoadedRows> handed;
+        connect(&rows, &UfRows::arrived, this,
+                [&](const QString& uf, const QString& field, addressdb::LoadedRows& in) {
+                    arrivals << uf + QLatin1Char(' ') + field;
+                    handed = std::move(in);
+                });
         QVERIFY(!rows.take(QStringLiteral("SP"))); // not in yet: their load starts
+        QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::Loading);
         rows.wait(QStringLiteral("CEP"));
-        rows.wait(QStringLiteral("LOGRADOURO")); // the box typed in last is the one that searches again
+        rows.wait(QStringLiteral("LOGRADOURO")); // the box typed in last is the one that searches
         QCOMPARE(started.size(), 1);
         QVERIFY(rows.isWaiting());
-        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 30000);
-        QCOMPARE(arrived[0][0].toString(), QStringLiteral("LOGRADOURO"));
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), 1, 30000);
+        QCOMPARE(arrivals, QStringList{QStringLiteral("SP LOGRADOURO")});
+        QVERIFY(handed);
+        QCOMPARE(handed->rows.rowCount(), 9);
         QCOMPARE(ended.size(), 1);
         QVERIFY(!rows.isWaiting());
-        const std::optional<addressdb::LoadedRows> sp = rows.take(QStringLiteral("SP"));
-        QVERIFY(sp);
-        QCOMPARE(sp->rows.rowCount(), 9);
-        QVERIFY(!rows.take(QStringLiteral("SP"))); // handed over once
+        QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::Shown);
+        QTest::qWait(100);
+        QCOMPARE(arrivals.size(), 1);
     }
 
+    // Rows loaded ahead wait to be taken by a search; naming their UF again loads nothing new.
     void rowsLoadedAheadWaitToBeTaken()
     {
         UfRows rows(testsupport::embeddedParams(m_file));
-        QSignalSpy arrived(&rows, &UfRows::arrived);
+        int arrived = 0;
+        connect(&rows, &UfRows::arrived, this, [&] { ++arrived; });
         rows.ufNamed(QStringLiteral("RJ"), false);
-        std::optional<addressdb::LoadedRows> rj;
-        QTRY_VERIFY_WITH_TIMEOUT(rj || (rj = rows.take(QStringLiteral("RJ"))).has_value(), 30000);
+        QCOMPARE(rows.state(QStringLiteral("RJ")), UfRows::State::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(QStringLiteral("RJ")), UfRows::State::Arrived, 30000);
+        rows.ufNamed(QStringLiteral("RJ"), false);
+        QCOMPARE(rows.state(QStringLiteral("RJ")), UfRows::State::Arrived);
+        const std::optional<addressdb::LoadedRows> rj = rows.take(QStringLiteral("RJ"));
+        QVERIFY(rj);
         QCOMPARE(rj->rows.rowCount(), 2);
-        QCOMPARE(arrived.size(), 0); // no search waited
+        QCOMPARE(rows.state(QStringLiteral("RJ")), UfRows::State::Shown);
+        QCOMPARE(arrived, 0); // no search waited
     }
 
     void aProposedUfLoadsOnlyIfItStays()
     {
         UfRows rows(testsupport::embeddedParams(m_file));
-        QSignalSpy arrived(&rows, &UfRows::arrived);
+        QStringList arrivals;
+        connect(&rows, &UfRows::arrived, this,
+                [&](const QString& uf, const QString&, addressdb::LoadedRows&) { arrivals << uf; });
         rows.ufNamed(QStringLiteral("SP"), true);
+        QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::Asked);
         rows.ufNamed(QStringLiteral("RJ"), true); // the user typed on before SP's moment was up
+        QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::None);
+        QCOMPARE(rows.state(QStringLiteral("RJ")), UfRows::State::Asked);
         rows.wait(QStringLiteral("CEP"));
-        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 30000);
-        QVERIFY(rows.take(QStringLiteral("RJ")));
-        QVERIFY(!rows.take(QStringLiteral("SP")));
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), 1, 30000);
+        QCOMPARE(arrivals, QStringList{QStringLiteral("RJ")});
+        QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::None);
     }
 
     void aFailureIsShownOnlyToAWaitingSearch()
@@ -73,11 +97,51 @@ private Q_SLOTS:
         QVERIFY2(failed[0][0].toString().contains(QStringLiteral("CEPTARN.FDB")),
                  qPrintable(failed[0][0].toString()));
         QCOMPARE(ended.size(), 1);
+        QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::Failed);
 
         // Loaded ahead and failed: nobody is told; the search that comes tries again.
         rows.ufNamed(QStringLiteral("RJ"), false);
-        QTest::qWait(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(QStringLiteral("RJ")), UfRows::State::Failed, 30000);
+        QTest::qWait(100);
         QCOMPARE(failed.size(), 1);
+        QVERIFY(!rows.take(QStringLiteral("RJ")));
+        QCOMPARE(rows.state(QStringLiteral("RJ")), UfRows::State::Loading);
+    }
+
+    // Rows no longer shown, and rows loaded ahead for a UF that was never shown, are kept for
+    // their UF (a read-only database's): named again, it comes from memory, the very buffers.
+    void rowsGivenBackOrNeverShownAreKeptForTheirUf()
+    {
+        testsupport::TestDatabase db;
+        dbbuild::BuildOptions options;
+        options.readOnly = true;
+        const QString file = testsupport::buildDatabaseAt(db.path(QStringLiteral("CEPTARN.FDB")),
+                                                          testsupport::sampleRows(), options);
+        UfRows rows(testsupport::embeddedParams(file)); // kept in memory only: no cache folder
+        const auto* loader = rows.findChild<addressdb::UfLoader*>();
+        QVERIFY(loader);
+        const QString sp = QStringLiteral("SP"), rj = QStringLiteral("RJ");
+
+        rows.ufNamed(sp, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(sp), UfRows::State::Arrived, 30000);
+        std::optional<addressdb::LoadedRows> shown = rows.take(sp);
+        QVERIFY(shown);
+        const char* spBytes = shown->rows.columnBytes(0).data();
+        rows.ufNamed(rj, false); // loaded ahead, never shown
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(rj), UfRows::State::Arrived, 30000);
+        rows.recycle(std::move(*shown));
+        QCOMPARE(rows.state(sp), UfRows::State::None);
+
+        rows.ufNamed(sp, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(sp), UfRows::State::Arrived, 30000);
+        QCOMPARE(loader->lastSource(), addressdb::UfLoader::Source::Memory);
+        shown = rows.take(sp);
+        QCOMPARE(static_cast<const void*>(shown->rows.columnBytes(0).data()),
+                 static_cast<const void*>(spBytes));
+        rows.ufNamed(rj, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.state(rj), UfRows::State::Arrived, 30000);
+        QCOMPARE(loader->lastSource(), addressdb::UfLoader::Source::Memory);
+        QCOMPARE(rows.take(rj)->rows.rowCount(), 2);
     }
 
     // The grid's note while a load runs: rows in, and the share of the UF's last count when known.

@@ -384,12 +384,19 @@ void TCepTarnFor::setHandOffPort(std::unique_ptr<links::HandOffPort> port)
 
 void TCepTarnFor::EditCepChange()
 {
-    Pesquisa(QStringLiteral("CEP"), lookup::cepSearchText(EditCep->maskedText()));
+    Pesquisa(QStringLiteral("CEP"), searchText(QStringLiteral("CEP")));
 }
 
 void TCepTarnFor::EditLogradouroChange()
 {
-    Pesquisa(QStringLiteral("LOGRADOURO"), EditLogradouro->text());
+    Pesquisa(QStringLiteral("LOGRADOURO"), searchText(QStringLiteral("LOGRADOURO")));
+}
+
+// What the box of `campo` asks for: the CEP box's digits, the street box's text.
+QString TCepTarnFor::searchText(const QString& campo) const
+{
+    if (campo == QLatin1String("CEP")) return lookup::cepSearchText(EditCep->maskedText());
+    return EditLogradouro->text();
 }
 
 void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
@@ -441,13 +448,24 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
         ConecCep->recycle(QCEP->close());
         std::optional<addressdb::LoadedRows> rows = ConecCep->take(UfFil);
         if (!rows) return false;
-        m_foundCount->setUfListed(isListedUf(UfFil));
-        QCEP->setRows(std::move(*rows));
-        JaFezCepTarn = 1;
+        showRows(std::move(*rows));
     }
+    filter(campo, texto);
+    return true;
+}
+
+// QCEP holds the rows of UfFil from now on.
+void TCepTarnFor::showRows(addressdb::LoadedRows rows)
+{
+    m_foundCount->setUfListed(isListedUf(UfFil));
+    QCEP->setRows(std::move(rows));
+    JaFezCepTarn = 1;
+}
+
+void TCepTarnFor::filter(const QString& campo, const QString& texto)
+{
     QCEP->setFilter(campo, QStringLiteral("%") + texto + QStringLiteral("%"));
     QCEP->setFiltered(true);
-    return true;
 }
 
 // One of the 27 UFs the UF box lists, exactly as listed.
@@ -475,14 +493,15 @@ void TCepTarnFor::waitForRows(const QString& campo)
     m_loadingNote->show();
 }
 
-// The search that waited runs again, with what the boxes hold now.
-void TCepTarnFor::rowsArrived(const QString& campo)
+// The rows of `uf` a search waited for are in: they are shown, filtered by what the box of the
+// search that waited holds now, and the search ends as one that found its rows in would.
+void TCepTarnFor::rowsArrived(const QString& uf, const QString& campo, addressdb::LoadedRows& rows)
 {
-    lookup::guarded(this, [this, campo] {
-        if (campo == QLatin1String("CEP"))
-            EditCepChange();
-        else
-            EditLogradouroChange();
+    lookup::guarded(this, [&] {
+        UfFil = uf;
+        showRows(std::move(rows));
+        filter(campo, searchText(campo));
+        showSearchEnd(campo);
     });
 }
 

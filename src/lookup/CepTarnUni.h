@@ -16,7 +16,8 @@ class QToolButton;
 
 namespace addressdb {
 class FilteredRows;
-}
+struct LoadedRows;
+} // namespace addressdb
 
 namespace links {
 class HandOffPort;
@@ -81,8 +82,8 @@ public:
 
     // Loads the rows of the UF in UFTarn when they are not loaded yet, then filters them on
     // `campo` ("CEP" or "LOGRADOURO") containing `texto`. While the rows are on their way the
-    // search waits for them (isWaitingForRows); when they are in, the search the boxes then hold
-    // runs.
+    // search waits for them (isWaitingForRows); when they are in, they are shown filtered by what
+    // the box of the search that waited then holds.
     void Pesquisa(const QString& campo, const QString& texto);
     bool isWaitingForRows() const;
     // Fills the copy boxes from the current row of QCEP.
@@ -127,11 +128,14 @@ private:
     void buildCopyBoxes();
     void bindEvents();
     bool search(const QString& campo, const QString& texto);
+    QString searchText(const QString& campo) const;
+    void showRows(addressdb::LoadedRows rows);
+    void filter(const QString& campo, const QString& texto);
     void showSearchEnd(const QString& campo);
     void ufBoxSettled();
     bool isListedUf(const QString& uf) const;
     void waitForRows(const QString& campo);
-    void rowsArrived(const QString& campo);
+    void rowsArrived(const QString& uf, const QString& campo, addressdb::LoadedRows& rows);
     void loadFailed(const QString& message);
     void showCurrentRow(int passingRow);
     void focusNextControl();

@@ -14,10 +14,9 @@ UfRows::UfRows(const addressdb::ConnectionParams& params, QObject* parent)
 {
     m_proposal.setSingleShot(true);
     m_proposal.setInterval(kProposalMs);
-    connect(&m_proposal, &QTimer::timeout, this, [this] { m_loader->load(m_proposedUf); });
+    connect(&m_proposal, &QTimer::timeout, this, [this] { load(m_proposedUf); });
     connect(m_loader, &addressdb::UfLoader::loaded, this, &UfRows::loaded);
-    connect(m_loader, &addressdb::UfLoader::failed, this,
-            [this](const QString&, const QString& message) { loadFailed(message); });
+    connect(m_loader, &addressdb::UfLoader::failed, this, &UfRows::loadFailed);
     connect(m_loader, &addressdb::UfLoader::progress, this, &UfRows::progress);
     connect(m_loader, &addressdb::UfLoader::fetched, this, &UfRows::fetched);
 }
@@ -73,6 +72,14 @@ UfRows::~UfRows()
     endWait();
 }
 
+UfRows::State UfRows::state(const QString& uf) const
+{
+    if (uf == m_uf && m_state != State::None) return m_state;
+    if (m_proposal.isActive() && uf == m_proposedUf) return State::Asked;
+    if (uf == m_shownUf) return State::Shown;
+    return State::None;
+}
+
 void UfRows::ufNamed(const QString& uf, bool proposed)
 {
     m_proposal.stop();
@@ -82,19 +89,33 @@ void UfRows::ufNamed(const QString& uf, bool proposed)
         m_proposal.start();
         return;
     }
+    load(uf);
+}
+
+// Rows loaded ahead for another UF and never shown are kept as if they had been.
+void UfRows::load(const QString& uf)
+{
+    if (uf == m_uf && (m_state == State::Loading || m_state == State::Arrived)) return;
+    if (m_arrived) m_loader->recycle(m_uf, std::move(*std::exchange(m_arrived, std::nullopt)));
+    m_uf = uf;
+    m_state = State::Loading;
     m_loader->load(uf);
 }
 
 std::optional<addressdb::LoadedRows> UfRows::take(const QString& uf)
 {
-    std::optional<addressdb::LoadedRows> rows = m_loader->take(uf);
-    if (!rows) m_loader->load(uf); // nothing when it is under way already
-    return rows;
+    if (uf != m_uf || m_state != State::Arrived) {
+        load(uf);
+        return std::nullopt;
+    }
+    m_state = State::None;
+    m_shownUf = uf;
+    return std::exchange(m_arrived, std::nullopt);
 }
 
 void UfRows::recycle(addressdb::LoadedRows rows)
 {
-    m_loader->recycle(std::move(rows));
+    m_loader->recycle(std::exchange(m_shownUf, QString()), std::move(rows));
 }
 
 void UfRows::wait(const QString& field)
@@ -111,17 +132,25 @@ void UfRows::endWait()
     Q_EMIT waitEnded();
 }
 
-// Rows loaded ahead stay with the loader until a search takes them.
-void UfRows::loaded()
+// Rows loaded ahead stay here until a search takes them; a search that waits is handed them.
+void UfRows::loaded(const QString& uf, addressdb::LoadedRows& rows)
 {
-    if (!m_waitingField) return;
+    if (uf != m_uf) return; // not asked for here: the loader keeps them
+    if (!m_waitingField) {
+        m_state = State::Arrived;
+        m_arrived = std::move(rows);
+        return;
+    }
+    m_state = State::None;
+    m_shownUf = uf;
     const QString field = *m_waitingField;
     endWait();
-    Q_EMIT arrived(field);
+    Q_EMIT arrived(uf, field, rows);
 }
 
-void UfRows::loadFailed(const QString& message)
+void UfRows::loadFailed(const QString& uf, const QString& message)
 {
+    if (uf == m_uf) m_state = State::Failed;
     if (!m_waitingField) return;
     endWait();
     Q_EMIT failed(message);

@@ -16,27 +16,38 @@ class UfLoader;
 
 namespace lookup {
 
-// The rows of the UFs the lookup window searches, on their way from the address database: loaded
-// on a thread of their own as soon as the UF box names a UF, so that they are usually in by the
-// first keystroke, and waited for by a search that needs them before they are. Holds what the
-// window would otherwise keep between events: which search waits, and for how long a UF the box
-// only proposes must stay before it loads.
+// The rows of the UFs the lookup window searches, on their way from the address database: the one
+// place that knows where the rows of a UF are. They are loaded on a thread of their own as soon
+// as the UF box names a UF, so that they are usually in by the first keystroke; a search that
+// needs them before waits, and is handed them with the signal that they are in. Holds what the
+// window would otherwise keep between events: which search waits, the UF whose rows it shows (for
+// their keeping once they are not), and for how long a UF the box only proposes must stay before
+// it loads.
 class UfRows : public QObject {
     Q_OBJECT
 public:
-    // The rows come without the forgiving search's forms, which the rows shown make themselves.
+    // Where the rows of a UF are. Asked: the UF box proposes it, its load starts if it stays;
+    // Loading: on their way (from the database or from the rows kept of it); Arrived: in, not yet
+    // shown; Shown: handed to the window; Failed: their last load failed (a search tries again).
+    enum class State { None, Asked, Loading, Arrived, Shown, Failed };
+    Q_ENUM(State)
+
+    // The rows come without the forgiving search's index, which the rows shown make themselves.
     explicit UfRows(const addressdb::ConnectionParams& params, QObject* parent = nullptr);
     ~UfRows() override;
+
+    State state(const QString& uf) const;
 
     // The UF box names `uf`, a UF whose rows are not shown, or (empty) nothing to load. `proposed`:
     // its inline completion only offers it (the rest of the text selected); then it loads if the box
     // says nothing else for a moment.
     void ufNamed(const QString& uf, bool proposed);
 
-    // The rows of `uf` once they are in, handed over once; until then nullopt, and their load is
-    // started if it is not under way.
+    // The rows of `uf` for a search, handed over when they are in (they are shown from now on);
+    // nullopt until then, and their load is started if it is not under way.
     std::optional<addressdb::LoadedRows> take(const QString& uf);
-    // Rows no longer shown: kept for their UF's next time, or their buffers lent to the next load.
+    // The rows shown until now, no longer: kept for their UF's next time, or their buffers lent to
+    // the next load.
     void recycle(addressdb::LoadedRows rows);
 
     // A search from the box `field` ("CEP" or "LOGRADOURO") waits for the rows it could not take.
@@ -58,8 +69,9 @@ public:
 Q_SIGNALS:
     void waitStarted();
     void waitEnded();
-    // The rows a search waited for are in (the wait has ended): the search of `field` runs again.
-    void arrived(const QString& field);
+    // The rows of `uf` a search from the box `field` waited for are in (the wait has ended) and are
+    // the receiver's, to move from `rows`: they are shown from now on.
+    void arrived(const QString& uf, const QString& field, addressdb::LoadedRows& rows);
     // Their load failed (the wait has ended). A load ahead that fails is tried again by the search.
     void failed(const QString& message);
     // How far the load of `uf` has come (a few times a second while rows come), see loadingNote.
@@ -68,13 +80,19 @@ Q_SIGNALS:
     void fetched(const QString& uf, int rows);
 
 private:
-    void loaded();
-    void loadFailed(const QString& message);
+    void load(const QString& uf);
+    void loaded(const QString& uf, addressdb::LoadedRows& rows);
+    void loadFailed(const QString& uf, const QString& message);
 
     addressdb::UfLoader* m_loader;
     QTimer m_proposal;
     QString m_proposedUf;
     std::optional<QString> m_waitingField;
+    // The UF on its way (or whose last load failed) and, once in and not yet shown, its rows.
+    QString m_uf;
+    State m_state = State::None;
+    std::optional<addressdb::LoadedRows> m_arrived;
+    QString m_shownUf; // the UF whose rows the window shows
 };
 
 } // namespace lookup

@@ -15,7 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace addressdb {
@@ -295,6 +298,120 @@ std::vector<RowStore> UfCache::keep(const QString& uf, Kept kept)
     m_entries.push_front(Entry{uf, std::move(kept), bytes});
     m_used += bytes;
     return dropped;
+}
+
+namespace {
+
+// The cache's steps in one load of a UF; every member is the load thread's once the load starts.
+class KeptRowsSteps final : public LoadSteps {
+public:
+    KeptRowsSteps(QString uf, UfCache::Disk disk, std::optional<UfCache::Kept> kept, bool sweep)
+        : m_uf(std::move(uf)), m_disk(std::move(disk)), m_kept(std::move(kept)), m_sweep(sweep)
+    {
+    }
+
+    // With nothing of the UF in memory, its file (if any) is read while the database is attached
+    // to, on a thread of its own that holds the spare buffers meanwhile; which build it is for is
+    // compared once the database has told its own (see instead).
+    void beforeAttach(RowStore& spare) override
+    {
+        // Read already for an attach that failed: the retry's attach has it.
+        if (m_kept || !m_disk.enabled() || m_fileRead.valid()) return;
+        try {
+            m_fileRead = std::async(std::launch::async,
+                                    [disk = m_disk, uf = m_uf, spare = std::move(spare)]() mutable {
+                                        FileRead read;
+                                        read.rows = UfCache::read(disk, uf, {}, spare, &read.build);
+                                        read.spare = std::move(spare);
+                                        return read;
+                                    });
+        } catch (const std::system_error&) {
+            // No thread to spare: the file is read after the check instead.
+        }
+    }
+
+    // The rows kept of the UF when the database is the read-only build they came from: one small
+    // query instead of the load. Kept rows of another build lend their buffers to the load.
+    std::optional<LoadedRows> instead(Connection& connection, Transaction& transaction,
+                                      RowStore& spare) override
+    {
+        m_build.clear();
+        m_source = RowsSource::Database;
+        const DatabaseBuild build = DatabaseBuild::of(connection, transaction);
+        std::optional<FileRead> read;
+        if (m_fileRead.valid()) {
+            read = m_fileRead.get();
+            spare = std::move(read->spare);
+        }
+        if (build.cacheable()) {
+            m_build = build.key;
+            std::optional<LoadedRows> rows;
+            if (m_kept && m_kept->build == build.key) {
+                m_source = RowsSource::Memory;
+                rows = std::move(m_kept->rows);
+            } else if (read && read->rows && read->build == build.key) {
+                m_source = RowsSource::Disk;
+                rows = LoadedRows(std::move(*read->rows));
+            } else if (!read) {
+                if (std::optional<RowStore> fromFile = UfCache::read(m_disk, m_uf, build.key, spare)) {
+                    m_source = RowsSource::Disk;
+                    rows = LoadedRows(std::move(*fromFile));
+                }
+            }
+            if (rows) {
+                rows->build = m_build;
+                return rows;
+            }
+        }
+        if (read && read->rows && read->rows->memoryBytes() > spare.memoryBytes())
+            spare = std::move(*read->rows);
+        if (m_kept && m_kept->rows.rows.memoryBytes() > spare.memoryBytes())
+            spare = std::move(m_kept->rows.rows);
+        m_kept.reset();
+        return std::nullopt;
+    }
+
+    // The file is written once the rows are handed over, from a copy of their bytes.
+    void fetched(LoadedRows& rows) override
+    {
+        rows.build = m_build;
+        if (!m_build.isEmpty() && m_disk.enabled())
+            m_image = UfCache::image(m_disk, m_uf, m_build, rows.rows);
+    }
+
+    void ended(bool handed) override
+    {
+        if (handed && m_image) UfCache::write(m_disk, m_uf, *m_image);
+        if (m_sweep) UfCache::sweep(m_disk);
+    }
+
+    RowsSource source() const override { return m_source; }
+
+private:
+    struct FileRead {
+        std::optional<RowStore> rows;
+        QByteArray build;
+        RowStore spare;
+    };
+
+    const QString m_uf;
+    const UfCache::Disk m_disk;
+    std::optional<UfCache::Kept> m_kept; // from memory
+    const bool m_sweep;                  // the cache folder's leftovers cleared after the load
+    std::future<FileRead> m_fileRead;
+    QByteArray m_build; // the read-only build the database is, empty: another kind
+    RowsSource m_source = RowsSource::Database;
+    std::optional<UfCache::FileImage> m_image;
+};
+
+} // namespace
+
+std::unique_ptr<LoadSteps> UfCache::loadSteps(const QString& uf, const ConnectionParams& params)
+{
+    const Disk files = disk(params);
+    if (m_memoryBytes == 0 && !files.enabled()) return nullptr;
+    const bool sweep = files.enabled() && !std::exchange(m_swept, true);
+    return std::make_unique<KeptRowsSteps>(uf, files, take(uf), sweep);
 }
 
 UfCache::Disk UfCache::disk(const ConnectionParams& params) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressdb/database/LoadSteps.h"
 #include "addressdb/rows/LoadedRows.h"
 #include "addressdb/rows/PodBuffer.h"
 #include "addressdb/rows/RowStore.h"
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -75,6 +77,13 @@ public:
     };
     Disk disk(const ConnectionParams& params) const;
 
+    // The cache's part in one load of `uf` (none when nothing is kept at all), run on the load's
+    // thread: the UF's file read while the database is attached to, the database's build checked
+    // before anything is fetched (the rows kept in memory, which leave the cache now, or the file's
+    // given when they are of that build), the fetched rows' file written once they are handed over,
+    // and the cache folder swept by the first load of this cache.
+    std::unique_ptr<LoadSteps> loadSteps(const QString& uf, const ConnectionParams& params);
+
     // The rows of `uf` saved for `build`, read into
     // `spare`'s buffers; nullopt when there is no such file or it does not hold up. An empty `build`
     // takes the file's whatever it is, and tells it through `saved` for the caller to compare.
@@ -113,6 +122,7 @@ private:
     QString m_folder;
     std::list<Entry> m_entries; // most recently kept first
     std::size_t m_used = 0;
+    bool m_swept = false; // the folder swept by a load of this cache's
 };
 
 } // namespace addressdb

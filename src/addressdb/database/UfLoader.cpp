@@ -3,6 +3,7 @@
 #include "addressdb/database/ClientLibrary.h"
 #include "addressdb/database/Connection.h"
 #include "addressdb/database/FbStatus.h"
+#include "addressdb/database/LoadSteps.h"
 #include "addressdb/database/RowFetch.h"
 #include "addressdb/database/UfCache.h"
 #include "addressdb/database/UfParts.h"
@@ -19,7 +20,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,7 +28,7 @@ namespace addressdb {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = LoadClock;
 
 // Between a lost link and attaching again, and between attaches that fail while it is retried.
 constexpr std::chrono::milliseconds kRetryPause{500};
@@ -41,17 +41,17 @@ constexpr int kMaxLosses = 5;
 class LostLinks {
 public:
     enum class Step { GiveUp, Retry, RetryNewLoss };
-    // A link lost; `attached`: since the last loss the attach had succeeded.
-    Step lost(bool attached, std::chrono::milliseconds window)
+    // A link lost at `now`; `attached`: since the last loss the attach had succeeded.
+    Step lost(bool attached, std::chrono::milliseconds window, Clock::time_point now)
     {
         bool newLoss = false;
         if (m_losses == 0 || attached) {
             if (m_losses >= kMaxLosses) return Step::GiveUp;
             ++m_losses;
-            m_until = Clock::now() + window;
+            m_until = now + window;
             newLoss = true;
         }
-        if (Clock::now() + kRetryPause >= m_until) return Step::GiveUp;
+        if (now + kRetryPause >= m_until) return Step::GiveUp;
         return newLoss ? Step::RetryNewLoss : Step::Retry;
     }
 
@@ -123,29 +123,23 @@ QString failureMessage(const ConnectionParams& params, bool attached, const QStr
 
 } // namespace
 
-// One piece of work on the database on a thread of its own: attach, run the statement (if any),
-// detach. The thread shares nothing else with whoever started it, who may wait for its end until
-// a deadline, ask until when it may stay silent, cancel it, or leave it behind; its end is told
-// through `notify`, called on its thread.
+// One piece of work on the database on a thread of its own: attach, run the statement (if any)
+// with the steps around it, detach; a lost link tried again and a cancel around that. The thread
+// shares nothing else with whoever started it, who may wait for its end until a deadline, ask
+// until when it may stay silent, cancel it, or leave it behind; its end is told through `notify`,
+// called on its thread.
 class AttachedRun {
 public:
     struct Work {
         QByteArray statement; // none: attach and detach only
+        QString uf;           // whose rows the statement reads
         RowStore spare;       // buffers for the rows
-        // The rows kept of this UF: checked against the database's build before anything is fetched.
-        struct Cached {
-            bool check = false;
-            QString uf;
-            UfCache::Disk disk;
-            std::optional<UfCache::Kept> kept; // from memory
-            bool sweep = false; // the cache folder's leftovers cleared, once the rows are handed over
-        } cached;
+        std::unique_ptr<LoadSteps> steps; // none: the fetch alone
     };
     struct Outcome {
         std::optional<LoadedRows> rows;
         std::optional<DatabaseError> error;
-        QByteArray build; // the read-only build they came from; empty: not to be kept
-        UfLoader::Source from = UfLoader::Source::Database;
+        RowsSource from = RowsSource::Database;
     };
     struct Watch {
         bool ended;
@@ -158,15 +152,17 @@ public:
     };
     using Notify = std::function<void()>;
 
-    AttachedRun(ConnectionParams params, Work work, Notify notify)
-        : m_params(std::move(params)), m_work(std::move(work)), m_notify(std::move(notify)),
-          m_silentAfter(Clock::now() + m_params.attachTimeout)
+    AttachedRun(ConnectionParams params, Work work, Notify notify, std::shared_ptr<const Clock> clock)
+        : m_params(std::move(params)), m_clock(std::move(clock)), m_work(std::move(work)),
+          m_notify(std::move(notify)), m_silentAfter(now() + m_params.attachTimeout)
     {
     }
 
-    static std::shared_ptr<AttachedRun> start(ConnectionParams params, Work work, Notify notify = {})
+    static std::shared_ptr<AttachedRun> start(ConnectionParams params, Work work, Notify notify = {},
+                                              std::shared_ptr<const Clock> clock = std::make_shared<Clock>())
     {
-        auto run = std::make_shared<AttachedRun>(std::move(params), std::move(work), std::move(notify));
+        auto run = std::make_shared<AttachedRun>(std::move(params), std::move(work), std::move(notify),
+                                                 std::move(clock));
         ++s_running;
         try {
             std::thread([run]() mutable {
@@ -176,7 +172,7 @@ public:
             }).detach();
         } catch (const std::system_error& e) {
             --s_running;
-            run->end({std::nullopt, DatabaseError(e.what()), {}, UfLoader::Source::Database});
+            run->end({std::nullopt, DatabaseError(e.what()), RowsSource::Database});
         }
         return run;
     }
@@ -194,8 +190,8 @@ public:
         std::lock_guard lock(m_mutex);
         m_notify = nullptr;
     }
-    // True when it has ended by `until`.
-    bool waitEnd(Clock::time_point until)
+    // True when it has ended by `until` (real time).
+    bool waitEnd(std::chrono::steady_clock::time_point until)
     {
         std::unique_lock lock(m_mutex);
         return m_ended.wait_until(lock, until, [this] { return m_outcome.has_value(); });
@@ -205,7 +201,7 @@ public:
     Watch watch()
     {
         std::lock_guard lock(m_mutex);
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = this->now();
         Watch watch{m_outcome.has_value(), m_attached, m_fetched, m_silentAfter, 0, m_lostAtRows, m_lostAt};
         if (m_partCount == 0) {
             watch.rows = m_rows.load(std::memory_order_relaxed);
@@ -251,25 +247,22 @@ private:
         const bool retries = !m_work.statement.isEmpty();
         LostLinks losses;
         Outcome outcome;
-        std::optional<UfCache::FileImage> image;
         heard(false);
         for (;;) {
             m_attachedNow = false;
+            m_fetchNeedless = false;
             try {
                 std::optional<LoadedRows> rows = fetchAttached();
-                if (m_from == UfLoader::Source::Database) {
-                    if (rows) fetchedAll();
-                    // The file is written once the rows are handed over, from a copy of their bytes.
-                    if (rows && !m_build.isEmpty() && m_work.cached.disk.enabled())
-                        image = UfCache::image(m_work.cached.disk, m_work.cached.uf, m_build, rows->rows);
+                if (rows && !m_fetchNeedless) {
+                    fetchedAll();
+                    if (m_work.steps) m_work.steps->fetched(*rows);
                 }
                 outcome.rows = std::move(rows);
-                outcome.build = m_build;
-                outcome.from = m_from;
+                if (m_work.steps) outcome.from = m_work.steps->source();
             } catch (const DatabaseError& e) {
                 // A part that lost its link has had its own retries.
                 if (retries && e.kind() == DatabaseError::Kind::LostLink && !m_cancelled && !m_partFailed) {
-                    const LostLinks::Step step = losses.lost(m_attachedNow, m_params.attachTimeout);
+                    const LostLinks::Step step = losses.lost(m_attachedNow, m_params.attachTimeout, now());
                     if (step == LostLinks::Step::RetryNewLoss) lost();
                     if (step != LostLinks::Step::GiveUp && pause()) continue;
                 }
@@ -281,8 +274,7 @@ private:
         }
         const bool handed = !outcome.error;
         end(std::move(outcome));
-        if (handed && image) UfCache::write(m_work.cached.disk, m_work.cached.uf, *image);
-        if (m_work.cached.sweep) UfCache::sweep(m_work.cached.disk);
+        if (m_work.steps) m_work.steps->ended(handed);
     }
 
     // Waits the retry's pause; false when the run is cancelled meanwhile.
@@ -295,18 +287,25 @@ private:
     std::optional<LoadedRows> fetchAttached()
     {
         m_rows.store(0, std::memory_order_relaxed);
-        readKeptFileEarly();
+        if (m_work.steps && !m_work.statement.isEmpty()) m_work.steps->beforeAttach(m_work.spare);
         Connection connection(m_params);
         connection.open();
         Attached shown(*this, connection);
         if (m_work.statement.isEmpty()) return std::nullopt;
         // Given up while it attached (a server that answered late): nothing is fetched for nobody.
         if (m_cancelled) throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
-        // The build is checked in the load's own transaction.
+        // The steps before the fetch run in the load's own transaction: with a server, one exchange.
         Transaction transaction(connection);
-        if (std::optional<LoadedRows> rows = cachedRows(connection, transaction)) return rows;
+        if (m_work.steps) {
+            std::optional<LoadedRows> rows = m_work.steps->instead(connection, transaction, m_work.spare);
+            heard(true);
+            if (rows) {
+                m_fetchNeedless = true;
+                return rows;
+            }
+        }
         if (isServerPath(m_params.database)) {
-            const UfParts parts = ufParts(connection, m_work.cached.uf, kLoadParts);
+            const UfParts parts = ufParts(connection, m_work.uf, kLoadParts);
             if (parts.statements.size() > 1) {
                 transaction.rollback(); // the parts read on attachments of their own
                 if (std::optional<RowStore> rows = fetchParts(connection, parts)) return rows;
@@ -343,7 +342,7 @@ private:
         std::vector<PartResult> results(static_cast<std::size_t>(count));
         {
             std::lock_guard lock(m_mutex);
-            const Clock::time_point now = Clock::now();
+            const Clock::time_point now = this->now();
             for (int i = 0; i < count; ++i) {
                 m_partRows[i].store(0, std::memory_order_relaxed);
                 m_partWatch[i] = {false, false, 0, now};
@@ -427,7 +426,7 @@ private:
                 return;
             } catch (const DatabaseError& e) {
                 if (e.kind() == DatabaseError::Kind::LostLink && !m_stopped) {
-                    const LostLinks::Step step = losses.lost(attached, m_params.attachTimeout);
+                    const LostLinks::Step step = losses.lost(attached, m_params.attachTimeout, now());
                     if (step == LostLinks::Step::RetryNewLoss) partLost(part);
                     partHeard(part, false);
                     if (step != LostLinks::Step::GiveUp && pause()) continue;
@@ -458,7 +457,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         m_partWatch[part].attached = attached;
-        m_partWatch[part].heardAt = Clock::now();
+        m_partWatch[part].heardAt = now();
     }
 
     // A part that failed stops the others: the load fails with it.
@@ -470,7 +469,7 @@ private:
             if (failed && m_firstFailure < 0 && !m_stopped) m_firstFailure = part;
             // A sign of life of the run too: once no part runs, its own wait is the one watched.
             m_attached = true;
-            m_silentAfter = Clock::now() + m_params.stallTimeout;
+            m_silentAfter = now() + m_params.stallTimeout;
         }
         if (failed) stop();
     }
@@ -496,74 +495,6 @@ private:
         }
     }
 
-    // With nothing of the UF in memory, its file (if any) is read while the database is attached
-    // to, on a thread of its own that holds the spare buffers meanwhile; which build it is for is
-    // compared once the database has told its own (see cachedRows).
-    struct FileRead {
-        std::optional<RowStore> rows;
-        QByteArray build;
-        RowStore spare;
-    };
-    void readKeptFileEarly()
-    {
-        const Work::Cached& cached = m_work.cached;
-        // Read already for an attach that failed: the retry's attach has it.
-        if (!cached.check || cached.kept || !cached.disk.enabled() || m_fileRead.valid()) return;
-        try {
-            m_fileRead = std::async(std::launch::async,
-                                    [disk = cached.disk, uf = cached.uf,
-                                     spare = std::move(m_work.spare)]() mutable {
-                                        FileRead read;
-                                        read.rows = UfCache::read(disk, uf, {}, spare, &read.build);
-                                        read.spare = std::move(spare);
-                                        return read;
-                                    });
-        } catch (const std::system_error&) {
-            // No thread to spare: the file is read after the check instead.
-        }
-    }
-
-    // The rows kept of the UF when the database is the read-only build they came from: one small
-    // query instead of the load. Kept rows of another build lend their buffers to the load.
-    std::optional<LoadedRows> cachedRows(Connection& connection, Transaction& transaction)
-    {
-        Work::Cached& cached = m_work.cached;
-        m_build.clear();
-        m_from = UfLoader::Source::Database;
-        if (!cached.check) return std::nullopt;
-        const DatabaseBuild build = DatabaseBuild::of(connection, transaction);
-        heard(true);
-        std::optional<FileRead> read;
-        if (m_fileRead.valid()) {
-            read = m_fileRead.get();
-            m_work.spare = std::move(read->spare);
-        }
-        if (build.cacheable()) {
-            m_build = build.key;
-            if (cached.kept && cached.kept->build == build.key) {
-                m_from = UfLoader::Source::Memory;
-                return std::move(cached.kept->rows);
-            }
-            if (read && read->rows && read->build == build.key) {
-                m_from = UfLoader::Source::Disk;
-                return std::move(read->rows);
-            }
-            if (!read) {
-                if (std::optional<RowStore> rows =
-                        UfCache::read(cached.disk, cached.uf, build.key, m_work.spare)) {
-                    m_from = UfLoader::Source::Disk;
-                    return rows;
-                }
-            }
-        }
-        if (read && read->rows && read->rows->memoryBytes() > m_work.spare.memoryBytes())
-            m_work.spare = std::move(*read->rows);
-        if (cached.kept && cached.kept->rows.rows.memoryBytes() > m_work.spare.memoryBytes())
-            m_work.spare = std::move(cached.kept->rows.rows);
-        cached.kept.reset();
-        return std::nullopt;
-    }
-
     // The link is lost: the wait for a sign of life starts again, and the watch is told how far the
     // load had come, and when.
     void lost()
@@ -571,7 +502,7 @@ private:
         const int rows = m_rows.exchange(0, std::memory_order_relaxed); // counted again from the start
         std::lock_guard lock(m_mutex);
         m_attached = false;
-        m_silentAfter = Clock::now() + m_params.attachTimeout;
+        m_silentAfter = now() + m_params.attachTimeout;
         m_lostAtRows = rows;
         m_lostAt = QTime::currentTime();
     }
@@ -581,7 +512,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         m_attached = attached;
-        m_silentAfter = Clock::now() + (attached ? m_params.stallTimeout : m_params.attachTimeout);
+        m_silentAfter = now() + (attached ? m_params.stallTimeout : m_params.attachTimeout);
     }
 
     // Told at once, so that whoever waits can say what is still being done.
@@ -625,7 +556,7 @@ private:
         {
             std::lock_guard lock(run.m_mutex);
             run.m_partWatch[part].attached = true;
-            run.m_partWatch[part].heardAt = Clock::now();
+            run.m_partWatch[part].heardAt = run.now();
             run.m_client = &c.client();
             run.m_attachments[static_cast<std::size_t>(part) + 1] = c.attachment();
         }
@@ -642,12 +573,13 @@ private:
         Clock::time_point heardAt;
     };
 
+    Clock::time_point now() const { return m_clock->now(); }
+
     const ConnectionParams m_params;
-    Work m_work;                // the run's thread's own, as are the four below
-    bool m_attachedNow = false; // the attempt that runs has attached
-    QByteArray m_build;
-    UfLoader::Source m_from = UfLoader::Source::Database;
-    std::future<FileRead> m_fileRead;
+    const std::shared_ptr<const Clock> m_clock;
+    Work m_work;                          // the run's thread's own, as are the two below
+    bool m_attachedNow = false;           // the attempt that runs has attached
+    bool m_fetchNeedless = false;         // the attempt's rows came from its steps, not from the statement
     std::atomic<bool> m_cancelled{false}; // by cancel()
     std::atomic<bool> m_stopped{false};   // by cancel(), or a part that failed
     bool m_partFailed = false;            // the run's thread's: the parts' own retries are over
@@ -673,8 +605,9 @@ private:
     std::optional<Outcome> m_outcome;
 };
 
-UfLoader::UfLoader(ConnectionParams params, QObject* parent)
+UfLoader::UfLoader(ConnectionParams params, QObject* parent, std::shared_ptr<const LoadClock> clock)
     : QObject(parent), m_params(std::move(params)),
+      m_clock(clock ? std::move(clock) : std::make_shared<const LoadClock>()),
       m_cache(
           std::make_unique<UfCache>(m_params.cacheMemoryBytes, m_params.cacheDiskBytes, m_params.cacheFolder))
 {
@@ -688,7 +621,7 @@ UfLoader::~UfLoader()
     const std::shared_ptr<AttachedRun> run = m_run;
     cancel();
     // A load that answers its cancel ends at once; one stuck on a silent server is left behind.
-    run->waitEnd(Clock::now() + std::chrono::seconds(2));
+    run->waitEnd(std::chrono::steady_clock::now() + std::chrono::seconds(2));
 }
 
 QString UfLoader::ufStatement(const QString& uf)
@@ -709,25 +642,15 @@ void UfLoader::exitNowIfStuck(int status)
 
 void UfLoader::load(const QString& uf)
 {
-    if ((m_ready && m_ready->first == uf) || isLoading(uf)) return;
+    if (isLoading(uf)) return;
     cancel();
-    if (m_ready) {
-        m_shownBuild[m_ready->first] = m_readyBuild; // another UF's rows, never taken: kept as if shown
-        recycle(std::move(m_ready->second));
-        m_ready.reset();
-    }
-
-    AttachedRun::Work work{ufStatement(uf).toUtf8(), std::exchange(m_spare, RowStore()), {}};
-    const UfCache::Disk disk = m_cache->disk(m_params);
-    work.cached.check = m_cache->memoryBound() > 0 || disk.enabled();
-    work.cached.uf = uf;
-    work.cached.disk = disk;
-    work.cached.sweep = disk.enabled() && !std::exchange(m_swept, true);
-    work.cached.kept = m_cache->take(uf);
+    AttachedRun::Work work{ufStatement(uf).toUtf8(), uf, std::exchange(m_spare, RowStore()),
+                           m_cache->loadSteps(uf, m_params)};
     // Posted to this thread while the loader still knows the run (see dropRun). The call carries
     // nothing: what the run hands over is read under its lock.
-    m_run = AttachedRun::start(m_params, std::move(work),
-                               [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); });
+    m_run = AttachedRun::start(
+        m_params, std::move(work),
+        [this] { QMetaObject::invokeMethod(this, "runEnded", Qt::QueuedConnection); }, m_clock);
     m_loadingUf = uf;
     m_fetchedTold = false;
     m_rowsSeen = 0;
@@ -740,30 +663,14 @@ bool UfLoader::isLoading(const QString& uf) const
     return m_run && m_loadingUf == uf;
 }
 
-std::optional<LoadedRows> UfLoader::take(const QString& uf)
+void UfLoader::recycle(const QString& uf, LoadedRows done)
 {
-    if (!m_ready || m_ready->first != uf) return std::nullopt;
-    std::optional<LoadedRows> rows(std::move(m_ready->second));
-    m_ready.reset();
-    m_shownBuild[uf] = m_readyBuild;
-    return rows;
-}
-
-void UfLoader::recycle(LoadedRows done)
-{
-    // Rows of a read-only build are kept for the next time their UF is chosen; they tell their UF.
-    const RowStore& rows = done.rows;
-    const int ufColumn = rows.columnIndex("UF");
-    if (rows.rowCount() > 0 && ufColumn >= 0 && !rows.isNull(0, ufColumn)) {
-        const QString uf = QString::fromUtf8(rows.text(0, ufColumn));
-        const auto shown = m_shownBuild.find(uf);
-        if (shown != m_shownBuild.end() && !shown->second.isEmpty()) {
-            UfCache::Kept kept{std::move(done), shown->second};
-            m_shownBuild.erase(shown);
-            for (RowStore& dropped : m_cache->keep(uf, std::move(kept)))
-                spare(std::move(dropped));
-            return;
-        }
+    // Rows of a read-only build are kept for the next time their UF is chosen.
+    if (!uf.isEmpty() && !done.build.isEmpty()) {
+        QByteArray build = done.build;
+        for (RowStore& dropped : m_cache->keep(uf, UfCache::Kept{std::move(done), std::move(build)}))
+            spare(std::move(dropped));
+        return;
     }
     spare(std::move(done.rows));
 }
@@ -810,11 +717,12 @@ void UfLoader::runEnded()
             Q_EMIT failed(uf, failureMessage(m_params, watch.attached, uf, *outcome.error));
         return;
     }
-    m_ready.emplace(uf, std::move(outcome.rows).value_or(LoadedRows()));
-    m_rowCounts.insert(uf, m_ready->second.rows.rowCount());
-    m_readyBuild = outcome.build;
+    LoadedRows rows = std::move(outcome.rows).value_or(LoadedRows());
+    m_rowCounts.insert(uf, rows.rows.rowCount());
     m_lastSource = outcome.from;
-    Q_EMIT loaded(uf);
+    Q_EMIT loaded(uf, rows);
+    // Rows nobody took are kept as if they had been shown.
+    if (rows.rows.columnCount() > 0) recycle(uf, std::move(rows));
 }
 
 // Fires every tick of a load: rows that came since the last tick are its sign of life (a slow
@@ -829,7 +737,7 @@ void UfLoader::checkSilence()
     }
     // The database has given every row: the rest is this process's work, not a database's silence.
     if (watch.fetched) return;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = m_clock->now();
     if (watch.rows != m_rowsSeen || watch.lostAt != m_lostSeen) {
         m_rowsSeen = watch.rows;
         m_lostSeen = watch.lostAt;
@@ -851,7 +759,7 @@ void UfLoader::checkSilence()
 
 void UfLoader::probe(const ConnectionParams& params)
 {
-    const Clock::time_point until = Clock::now() + params.attachTimeout;
+    const auto until = std::chrono::steady_clock::now() + params.attachTimeout;
     const std::shared_ptr<AttachedRun> run = AttachedRun::start(params, {});
     if (!run->waitEnd(until)) throw DatabaseError(silenceMessage(params, false, {}).toStdString());
     if (std::optional<DatabaseError> error = run->takeOutcome().error)

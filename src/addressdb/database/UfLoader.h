@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addressdb/database/LoadClock.h"
+#include "addressdb/database/LoadSteps.h"
 #include "addressdb/database/Settings.h"
 #include "addressdb/rows/LoadedRows.h"
 #include "addressdb/rows/RowStore.h"
@@ -11,7 +13,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -21,7 +22,7 @@ class AttachedRun;
 class UfCache;
 
 // Loads the rows of one UF on a thread of its own, so that whoever waits for them (the lookup
-// window) goes on answering, and hands them over whole when they are in.
+// window) goes on answering, and hands them over whole with the signal that they are in.
 //
 // Each load attaches, fetches and detaches: the database is not held between loads, so a
 // database rebuilt and moved into place, or a server restarted, is what the next load reads. A
@@ -41,27 +42,27 @@ class UfCache;
 //
 // The rows of a read-only database are kept once shown (see UfCache): a UF chosen again is checked
 // against the database's build (one attach, one small query) and given from memory or from the
-// user's cache folder instead of loaded again.
+// user's cache folder instead of loaded again. The load runs the cache's steps (UfCache::loadSteps)
+// without knowing what they do.
 class UfLoader : public QObject {
     Q_OBJECT
 public:
-    explicit UfLoader(ConnectionParams params, QObject* parent = nullptr);
+    // `clock`: what the waits are measured by (none: the steady clock).
+    explicit UfLoader(ConnectionParams params, QObject* parent = nullptr,
+                      std::shared_ptr<const LoadClock> clock = nullptr);
     // Cancels the load that runs (the client library's cancel) and waits a moment for it.
     ~UfLoader() override;
 
-    // Starts loading the rows of `uf` unless they are loading already or loaded and not yet
-    // taken; a load of another UF is cancelled.
+    // Starts loading the rows of `uf` unless they are loading already; a load of another UF is
+    // cancelled.
     void load(const QString& uf);
     bool isLoading(const QString& uf) const;
     bool isLoading() const { return m_run != nullptr; }
-    // The rows of `uf` once they are in, handed over (once); rows kept from before come with the
-    // street index made for them.
-    std::optional<LoadedRows> take(const QString& uf);
-    // Rows no longer shown: kept for the next time their UF is chosen (a read-only database's), or
-    // their buffers filled by the next load instead of fresh memory.
-    void recycle(LoadedRows done);
+    // Rows of `uf` no longer shown: kept for the next time their UF is chosen (a read-only
+    // database's), or their buffers filled by the next load instead of fresh memory.
+    void recycle(const QString& uf, LoadedRows done);
     // Where the rows of the last load came from.
-    enum class Source { Database, Memory, Disk };
+    using Source = RowsSource;
     Source lastSource() const { return m_lastSource; }
     // Stops the load that runs; it ends without a signal.
     void cancel();
@@ -84,7 +85,10 @@ public:
     static void exitNowIfStuck(int status);
 
 Q_SIGNALS:
-    void loaded(const QString& uf);
+    // The rows of `uf` are in: a receiver connected directly takes them by moving from `rows`
+    // (rows kept from before come with the street index made for them); rows nobody takes are kept
+    // as if shown.
+    void loaded(const QString& uf, addressdb::LoadedRows& rows);
     void failed(const QString& uf, const QString& message);
     // A few times a second while rows come: how many are in, and how many the last load of `uf` in
     // this run had (-1: none yet). After a lost link the load starts again from its first row:
@@ -101,21 +105,17 @@ private:
     void spare(RowStore done);
 
     ConnectionParams m_params;
+    std::shared_ptr<const LoadClock> m_clock;
     std::shared_ptr<AttachedRun> m_run;
     QString m_loadingUf;
-    std::optional<std::pair<QString, LoadedRows>> m_ready;
     RowStore m_spare;   // the buffers the next load fills
     QTimer m_silence;   // ticks while a load runs, see checkSilence
     int m_rowsSeen = 0; // the running load's rows at the tick they last changed
     QTime m_lostSeen;   // the running load's last lost link told
     QHash<QString, int> m_rowCounts; // the rows of each UF's last load
     bool m_fetchedTold = false; // `fetched` sent for the running load
-    // The rows kept of UFs loaded before, and the build of the rows handed over (empty: not kept).
-    std::unique_ptr<UfCache> m_cache;
-    QByteArray m_readyBuild;
-    std::map<QString, QByteArray> m_shownBuild;
+    std::unique_ptr<UfCache> m_cache; // the rows kept of UFs loaded before
     Source m_lastSource = Source::Database;
-    bool m_swept = false; // the cache folder swept by a load of this loader's
 };
 
 } // namespace addressdb

@@ -2,6 +2,8 @@
 
 #include "addressdb/rows/RowStore.h"
 
+#include <QByteArray>
+
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -21,6 +23,8 @@ struct LoadedRows {
     RowStore rows;
     int streetColumn = -1;                          // the column the index is of
     std::shared_ptr<const StreetIndex> streetIndex; // none until made
+    // The database build they came from when they may be kept for it (a read-only one); empty: not.
+    QByteArray build;
 
     std::size_t memoryBytes() const;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "addressdb/rows/LoadedRows.h"
+#include "addressdb/rows/RowStore.h"
+
+#include <optional>
+
+namespace addressdb {
+
+class Connection;
+class Transaction;
+
+// Where the rows of a load came from.
+enum class RowsSource { Database, Memory, Disk };
+
+// What a load does besides fetching its rows, run on the load's thread around the fetch: whoever
+// runs the load knows only when each step comes, not what it does (the kept rows' check and file,
+// UfCache::loadSteps, are one such set).
+class LoadSteps {
+public:
+    virtual ~LoadSteps() = default;
+    // Before each attach; `spare` holds the buffers the fetch will fill (work meanwhile may hold them).
+    virtual void beforeAttach(RowStore& spare) = 0;
+    // On the attached connection, in the load's transaction, before the statement: rows that make
+    // the fetch needless, or nullopt (the buffers of rows found useless lent to `spare`).
+    virtual std::optional<LoadedRows> instead(Connection& connection, Transaction& transaction,
+                                              RowStore& spare) = 0;
+    // The rows fetched from the database, before they are handed over.
+    virtual void fetched(LoadedRows& rows) = 0;
+    // The load has ended; `handed`: with its rows, which are no longer the load's.
+    virtual void ended(bool handed) = 0;
+    virtual RowsSource source() const = 0;
+};
+
+} // namespace addressdb
