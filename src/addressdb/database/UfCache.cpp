@@ -3,6 +3,7 @@
 #include "addressdb/database/CachePart.h"
 #include "addressdb/database/ClientLibrary.h"
 #include "addressdb/database/Connection.h"
+#include "addressdb/database/FbRef.h"
 #include "addressdb/database/FbStatus.h"
 #include "addressdb/database/RowFetch.h"
 #include "addressdb/database/Settings.h"
@@ -212,28 +213,25 @@ DatabaseBuild DatabaseBuild::of(Connection& connection, Transaction& transaction
 {
     ClientLibrary& lib = connection.client();
     FbStatus st(lib);
-    Firebird::IMetadataBuilder* builder = nullptr;
-    Firebird::IMessageMetadata* meta = nullptr;
+    FbRef<Firebird::IMetadataBuilder> builder;
+    FbRef<Firebird::IMessageMetadata> meta;
     std::vector<unsigned char> message;
     try {
         // Every mark asked for as text: one message back for the one row, in one exchange with a
         // server (a statement executed at once with its output, no cursor).
-        builder = lib.master()->getMetadataBuilder(&st, kBuildColumnCount);
+        builder.reset(lib.master()->getMetadataBuilder(&st, kBuildColumnCount));
         for (unsigned i = 0; i < kBuildColumnCount; ++i) {
             builder->setType(&st, i, SQL_VARYING);
             builder->setCharSet(&st, i, 0);
             builder->setLength(&st, i, kBuildTextBytes);
         }
-        meta = builder->getMetadata(&st);
+        meta.reset(builder->getMetadata(&st));
         message.resize(meta->getMessageLength(&st));
         const char* sql = statement();
         connection.attachment()->execute(&st, transaction.start(), static_cast<unsigned>(std::strlen(sql)),
-                                         sql, SQL_DIALECT_V6, nullptr, nullptr, meta, message.data());
+                                         sql, SQL_DIALECT_V6, nullptr, nullptr, meta.get(), message.data());
     } catch (const Firebird::FbException& e) {
-        DatabaseError error = lib.error(e.getStatus());
-        if (meta) meta->release();
-        if (builder) builder->release();
-        throw error;
+        throw lib.error(e.getStatus());
     }
     const ConnectionParams& params = connection.params();
     // The rows depend on the connection too: the character set decides their text, the user what
@@ -253,8 +251,6 @@ DatabaseBuild DatabaseBuild::of(Connection& connection, Transaction& transaction
         key += '\n' + QByteArray(kBuildColumns[i]) + '=' + value;
         if (i == 1) build.readOnly = !isNull && value.trimmed() == "1";
     }
-    meta->release();
-    builder->release();
     build.key = key;
     return build;
 }
