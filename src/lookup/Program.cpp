@@ -1,11 +1,11 @@
 #include "lookup/Program.h"
 
 #include "addressdb/database/Connection.h"
-#include "addressdb/database/EngineSettings.h"
 #include "addressdb/database/UfLoader.h"
 #include "addressdb/rows/DatabaseError.h"
 #include "lookup/CepTarnUni.h"
 #include "lookup/ErrorBox.h"
+#include "lookup/FirstRunHints.h"
 #include "lookup/TerminationSignals.h"
 
 #include <QApplication>
@@ -53,16 +53,7 @@ QString missingDatabaseMessage(const addressdb::AppSettings& settings)
     }
     const QString quoted = QLatin1Char('"') + database + QLatin1Char('"');
     text += QStringLiteral("\n\n");
-#ifdef Q_OS_WIN
-    // As typed in cmd: the builder is not on the PATH, it is beside the program.
-    const QString builder =
-        QLatin1Char('"') +
-        QDir::toNativeSeparators(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ceptarn-mkdb.exe"))) +
-        QLatin1Char('"');
-#else
-    const QString builder = QStringLiteral("ceptarn-mkdb");
-#endif
+    const QString builder = builderCommand();
     text += QCoreApplication::translate(
                 "Program", "Make one with ceptarn-mkdb, from the postal service's address directory (its zip "
                            "or folder), from the open CEP dump (its folder of CSV files), or from the demo "
@@ -71,16 +62,8 @@ QString missingDatabaseMessage(const addressdb::AppSettings& settings)
                            "  %2 cepaberto-folder %1\n"
                            "  %2 --demo %1")
                 .arg(quoted, builder);
-#ifdef Q_OS_WIN
-    // A site's own client library with no engine beside it reads a file only through a server.
-    if (!addressdb::engineBesideClient(settings.connection.vendorLib))
-        text += QStringLiteral("\n\n") +
-                QCoreApplication::translate(
-                    "Program", "A database file on this computer needs a Firebird server running here. "
-                               "To read the office's server instead, name it in CepTarnCon.ini as "
-                               "Database=host/port:path, for example "
-                               "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
-#endif
+    const QString hint = localFileHint(settings.connection);
+    if (!hint.isEmpty()) text += QStringLiteral("\n\n") + hint;
     return text;
 }
 

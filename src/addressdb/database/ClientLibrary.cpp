@@ -1,5 +1,6 @@
 #include "addressdb/database/ClientLibrary.h"
 
+#include "addressdb/database/EngineMapping.h"
 #include "addressdb/rows/DatabaseError.h"
 #include "addressdb/rows/TextCodec.h"
 
@@ -15,39 +16,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
-
-#if defined(Q_OS_LINUX)
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 namespace addressdb {
 
 namespace {
 using GetMasterInterface = Firebird::IMaster* (*)();
 
-// At the process's end the client library unloads the embedded engine and its character-set
-// library while exit handlers that call into them are still to run: under load the program
-// crashed on its way out, in the character-set library's code after it was unmapped. Run as the
-// application ends, this keeps both mapped until the process is gone.
-void keepEngineMapped()
-{
-#if defined(Q_OS_LINUX)
-    std::vector<std::string> loaded;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/plugins/libEngine") != std::string_view::npos ||
-                name.find("/intl/libfbintl") != std::string_view::npos)
-                static_cast<std::vector<std::string>*>(data)->emplace_back(name);
-            return 0;
-        },
-        &loaded);
-    for (const std::string& path : loaded)
-        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // never closed
-#endif
-}
 } // namespace
 
 ClientLibrary::ClientLibrary(Firebird::IMaster* master)

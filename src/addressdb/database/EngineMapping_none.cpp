@@ -1,0 +1,7 @@
+#include "addressdb/database/EngineMapping.h"
+
+namespace addressdb {
+
+void keepEngineMapped() {}
+
+} // namespace addressdb
