@@ -9,9 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+# The column buffers stay on the heap (CEPTARN_HEAP_BUFFERS): ThreadSanitizer does not intercept
+# mremap, and a buffer that grew by moving its mapping made its shadow bookkeeping fail at random
+# ("failed to allocate" some hundreds of terabytes), one run in six of tst_lookup.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCEPTARN_HEAP_BUFFERS=ON >/dev/null
 cmake --build build-tsan
 # The embedded Firebird engine holds more locks at once than the deadlock detector can follow
 # (its CHECK fails inside the engine): races are checked, lock order is not.
