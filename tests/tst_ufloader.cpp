@@ -5,6 +5,7 @@
 #include "addressdb/database/UfLoader.h"
 #include "addressdb/database/UfParts.h"
 #include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/PageStretch.h"
 #include "support/LoaderThreads.h"
 #include "support/OfficeServer.h"
 #include "support/TestDatabase.h"
@@ -167,8 +168,11 @@ private Q_SLOTS:
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
         const RowStore second = std::move(loaded.take(mg)->rows);
-        QCOMPARE(static_cast<const void*>(second.columnBytes(street).data()),
-                 static_cast<const void*>(buffer));
+        // A stretch refills in place; on the heap (Windows, the ThreadSanitizer build) a refilled
+        // buffer may move, and only its rows say it was filled right.
+        if (addressdb::makesStretches())
+            QCOMPARE(static_cast<const void*>(second.columnBytes(street).data()),
+                     static_cast<const void*>(buffer));
         QCOMPARE(column(second, "LOGRADOURO"), streets);
         QCOMPARE(column(second, "CEP").first(), QStringLiteral("30000000"));
     }

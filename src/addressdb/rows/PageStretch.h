@@ -8,6 +8,9 @@ namespace addressdb {
 // stretch aligned for 2 MB pages that fills without moving, one fault per huge page where the
 // kernel gives them. Where it cannot, mapStretch returns null and the buffer stays on the heap.
 
+// Whether this build makes stretches at all (else every buffer is on the heap, where a buffer
+// refilled may move).
+bool makesStretches();
 // A stretch of `length` bytes (a multiple of 2 MB), or null when there is none.
 void* mapStretch(std::size_t length);
 // The stretch at `data` (`length` bytes) made `newLength` long, its pages moved, not copied;

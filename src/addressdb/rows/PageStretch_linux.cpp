@@ -11,6 +11,11 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20; // bytes
 }
 
+bool makesStretches()
+{
+    return true;
+}
+
 void* mapStretch(std::size_t length)
 {
     void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,

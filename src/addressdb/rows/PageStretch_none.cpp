@@ -4,6 +4,11 @@
 
 namespace addressdb {
 
+bool makesStretches()
+{
+    return false;
+}
+
 // No stretch is ever made here, so the other two are never called.
 void* mapStretch(std::size_t)
 {
