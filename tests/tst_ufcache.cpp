@@ -108,6 +108,13 @@ RowStore rowsOf(const QString& uf, int count, int width)
     return rows;
 }
 
+// Rows as the cache keeps them: for a build.
+LoadedRows withBuild(LoadedRows rows, QByteArray build)
+{
+    rows.build = std::move(build);
+    return rows;
+}
+
 } // namespace
 
 class TestUfCache : public QObject {
@@ -191,7 +198,7 @@ private Q_SLOTS:
 
             // Kept in memory for this build: given back whole (the very buffers), out of the cache.
             const char* bytes = fetched.rows.columnBytes(0).data();
-            QVERIFY(cache.keep(sp, {std::move(fetched), buildKey}).empty());
+            QVERIFY(cache.keep(sp, withBuild(std::move(fetched), buildKey)).empty());
             steps = cache.loadSteps(sp, params);
             QVERIFY(!cache.holds(sp));
             std::optional<LoadedRows> kept = instead(*steps, spare);
@@ -202,7 +209,7 @@ private Q_SLOTS:
             QCOMPARE(kept->build, buildKey);
 
             // Kept for another build: not given; the file of this build is.
-            QVERIFY(cache.keep(sp, {rowsOf(sp, 7, 8), "another build"}).empty());
+            QVERIFY(cache.keep(sp, withBuild(rowsOf(sp, 7, 8), "another build")).empty());
             steps = cache.loadSteps(sp, params);
             std::optional<LoadedRows> fromFile = instead(*steps, spare);
             QVERIFY(fromFile);
@@ -309,25 +316,25 @@ private Q_SLOTS:
         const std::size_t one = rowsOf(QStringLiteral("SP"), 20000, 8).memoryBytes();
         UfCache cache(one * 5 / 2, 0, {});
         QVERIFY(
-            cache.keep(QStringLiteral("SP"), {rowsOf(QStringLiteral("SP"), 20000, 8), "b"}).empty());
+            cache.keep(QStringLiteral("SP"), withBuild(rowsOf(QStringLiteral("SP"), 20000, 8), "b")).empty());
         QVERIFY(
-            cache.keep(QStringLiteral("RJ"), {rowsOf(QStringLiteral("RJ"), 20000, 8), "b"}).empty());
+            cache.keep(QStringLiteral("RJ"), withBuild(rowsOf(QStringLiteral("RJ"), 20000, 8), "b")).empty());
         // SP used again: RJ is now the least recently used.
-        std::optional<UfCache::Kept> sp = cache.take(QStringLiteral("SP"));
+        std::optional<LoadedRows> sp = cache.take(QStringLiteral("SP"));
         QVERIFY(sp);
         QVERIFY(cache.keep(QStringLiteral("SP"), std::move(*sp)).empty());
         std::vector<RowStore> dropped =
-            cache.keep(QStringLiteral("MG"), {rowsOf(QStringLiteral("MG"), 20000, 8), "b"});
+            cache.keep(QStringLiteral("MG"), withBuild(rowsOf(QStringLiteral("MG"), 20000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(1));
         QCOMPARE(QString::fromUtf8(dropped[0].text(0, 1)), QStringLiteral("RJ"));
         QVERIFY(cache.holds(QStringLiteral("SP")) && cache.holds(QStringLiteral("MG")));
         QVERIFY(cache.memoryUsed() <= cache.memoryBound());
         // Rows larger than the whole bound are not kept at all.
-        dropped = cache.keep(QStringLiteral("BA"), {rowsOf(QStringLiteral("BA"), 60000, 8), "b"});
+        dropped = cache.keep(QStringLiteral("BA"), withBuild(rowsOf(QStringLiteral("BA"), 60000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(1));
         QVERIFY(!cache.holds(QStringLiteral("BA")) && cache.holds(QStringLiteral("SP")));
         // Rows twice the size of the others make room by dropping both.
-        dropped = cache.keep(QStringLiteral("RS"), {rowsOf(QStringLiteral("RS"), 40000, 8), "b"});
+        dropped = cache.keep(QStringLiteral("RS"), withBuild(rowsOf(QStringLiteral("RS"), 40000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(2));
         QVERIFY(cache.holds(QStringLiteral("RS")) && !cache.holds(QStringLiteral("SP")));
         QVERIFY(cache.memoryUsed() <= cache.memoryBound());

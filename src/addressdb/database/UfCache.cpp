@@ -34,6 +34,13 @@ constexpr uint64_t kMaxName = 256;
 const QString kSuffix = QStringLiteral(".ufrows");
 const QString kPartSuffix = QStringLiteral(".part");
 
+// The connection the rows are read through, as the build's key and the cache folder's name take
+// it: the character set decides the rows' text, the user what may be read at all.
+QByteArray connectionKey(const ConnectionParams& params)
+{
+    return params.database.toUtf8() + '\n' + params.characterSet.toUtf8() + '\n' + params.userName.toUtf8();
+}
+
 uint64_t rotl(uint64_t x, int r)
 {
     return (x << r) | (x >> (64 - r));
@@ -233,11 +240,8 @@ DatabaseBuild DatabaseBuild::of(Connection& connection, Transaction& transaction
     } catch (const Firebird::FbException& e) {
         throw lib.error(e.getStatus());
     }
-    const ConnectionParams& params = connection.params();
-    // The rows depend on the connection too: the character set decides their text, the user what
-    // may be read at all.
-    QByteArray key =
-        params.database.toUtf8() + '\n' + params.characterSet.toUtf8() + '\n' + params.userName.toUtf8();
+    // The rows depend on the connection too.
+    QByteArray key = connectionKey(connection.params());
     DatabaseBuild build;
     for (unsigned i = 0; i < kBuildColumnCount; ++i) {
         int16_t isNull = 0;
@@ -260,11 +264,11 @@ UfCache::UfCache(std::size_t memoryBytes, std::size_t diskBytes, QString folder)
 {
 }
 
-std::optional<UfCache::Kept> UfCache::take(const QString& uf)
+std::optional<LoadedRows> UfCache::take(const QString& uf)
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->uf != uf) continue;
-        Kept kept = std::move(it->kept);
+        LoadedRows kept = std::move(it->kept);
         m_used -= it->bytes;
         m_entries.erase(it);
         return kept;
@@ -277,18 +281,18 @@ bool UfCache::holds(const QString& uf) const
     return std::any_of(m_entries.begin(), m_entries.end(), [&uf](const Entry& e) { return e.uf == uf; });
 }
 
-std::vector<RowStore> UfCache::keep(const QString& uf, Kept kept)
+std::vector<RowStore> UfCache::keep(const QString& uf, LoadedRows kept)
 {
     std::vector<RowStore> dropped;
-    if (std::optional<Kept> old = take(uf)) dropped.push_back(std::move(old->rows.rows));
-    const std::size_t bytes = kept.rows.memoryBytes();
+    if (std::optional<LoadedRows> old = take(uf)) dropped.push_back(std::move(old->rows));
+    const std::size_t bytes = kept.memoryBytes();
     if (bytes > m_memoryBytes) {
-        dropped.push_back(std::move(kept.rows.rows));
+        dropped.push_back(std::move(kept.rows));
         return dropped;
     }
     while (m_used + bytes > m_memoryBytes && !m_entries.empty()) {
         m_used -= m_entries.back().bytes;
-        dropped.push_back(std::move(m_entries.back().kept.rows.rows));
+        dropped.push_back(std::move(m_entries.back().kept.rows));
         m_entries.pop_back();
     }
     m_entries.push_front(Entry{uf, std::move(kept), bytes});
@@ -301,7 +305,7 @@ namespace {
 // The cache's steps in one load of a UF; every member is the load thread's once the load starts.
 class KeptRowsSteps final : public LoadSteps {
 public:
-    KeptRowsSteps(QString uf, UfCache::Disk disk, std::optional<UfCache::Kept> kept, bool sweep)
+    KeptRowsSteps(QString uf, UfCache::Disk disk, std::optional<LoadedRows> kept, bool sweep)
         : m_uf(std::move(uf)), m_disk(std::move(disk)), m_kept(std::move(kept)), m_sweep(sweep)
     {
     }
@@ -344,7 +348,7 @@ public:
             std::optional<LoadedRows> rows;
             if (m_kept && m_kept->build == build.key) {
                 m_source = RowsSource::Memory;
-                rows = std::move(m_kept->rows);
+                rows = std::move(*m_kept);
             } else if (read && read->rows && read->build == build.key) {
                 m_source = RowsSource::Disk;
                 rows = LoadedRows(std::move(*read->rows));
@@ -361,8 +365,7 @@ public:
         }
         if (read && read->rows && read->rows->memoryBytes() > spare.memoryBytes())
             spare = std::move(*read->rows);
-        if (m_kept && m_kept->rows.rows.memoryBytes() > spare.memoryBytes())
-            spare = std::move(m_kept->rows.rows);
+        if (m_kept && m_kept->rows.memoryBytes() > spare.memoryBytes()) spare = std::move(m_kept->rows);
         m_kept.reset();
         return std::nullopt;
     }
@@ -392,8 +395,8 @@ private:
 
     const QString m_uf;
     const UfCache::Disk m_disk;
-    std::optional<UfCache::Kept> m_kept; // from memory
-    const bool m_sweep;                  // the cache folder's leftovers cleared after the load
+    std::optional<LoadedRows> m_kept; // from memory, with the build they were kept for
+    const bool m_sweep;               // the cache folder's leftovers cleared after the load
     std::future<FileRead> m_fileRead;
     QByteArray m_build; // the read-only build the database is, empty: another kind
     RowsSource m_source = RowsSource::Database;
@@ -414,10 +417,8 @@ UfCache::Disk UfCache::disk(const ConnectionParams& params) const
 {
     if (m_folder.isEmpty() || m_diskBytes == 0) return {};
     // Named after the connection, so that another database's files are not even opened.
-    const QByteArray connection =
-        params.database.toUtf8() + '\n' + params.characterSet.toUtf8() + '\n' + params.userName.toUtf8();
     const QString name = QString::fromLatin1(
-        QCryptographicHash::hash(connection, QCryptographicHash::Sha256).toHex().left(16));
+        QCryptographicHash::hash(connectionKey(params), QCryptographicHash::Sha256).toHex().left(16));
     return {m_folder + QLatin1Char('/') + name, m_diskBytes};
 }
 
@@ -556,8 +557,8 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
     QByteArray storedBuild, storedUf;
     uint64_t count = 0, columns = 0;
     if (!r.text(storedBuild, kMaxKey) || (!build.isEmpty() && storedBuild != build) || !r.text(storedUf, 8) ||
-        storedUf != uf.toUtf8() || !r.number(count) ||
-        count > uint64_t(std::numeric_limits<int>::max()) || !r.number(columns) || columns > kMaxColumns)
+        storedUf != uf.toUtf8() || !r.number(count) || count > uint64_t(std::numeric_limits<int>::max()) ||
+        !r.number(columns) || columns > kMaxColumns)
         return std::nullopt;
     std::vector<std::string> names;
     std::vector<uint64_t> lengths;

@@ -56,16 +56,13 @@ public:
     std::size_t memoryBound() const { return m_memoryBytes; }
     std::size_t memoryUsed() const { return m_used; }
 
-    // The rows of `uf` kept in memory (with their street index if it was made) and their build,
+    // The rows of `uf` kept in memory (with their street index if it was made, and their build),
     // handed over (they leave the cache); nullopt when none are kept.
-    struct Kept {
-        LoadedRows rows;
-        QByteArray build;
-    };
-    std::optional<Kept> take(const QString& uf);
-    // Keeps rows no longer shown; returns what did not fit (the rows themselves when larger than
-    // the bound, or the least recently used rows dropped for them), for their buffers' reuse.
-    std::vector<RowStore> keep(const QString& uf, Kept kept);
+    std::optional<LoadedRows> take(const QString& uf);
+    // Keeps rows no longer shown, for their build; returns what did not fit (the rows themselves
+    // when larger than the bound, or the least recently used rows dropped for them), for their
+    // buffers' reuse.
+    std::vector<RowStore> keep(const QString& uf, LoadedRows kept);
     bool holds(const QString& uf) const;
 
     // Where the files go: a folder of their own under the user's cache folder, named after the
@@ -99,7 +96,8 @@ public:
         PodBuffer<char> bytes;           // all but the checksum (its pages come in large ones)
         std::vector<std::size_t> pieces; // the lengths the checksum is taken over, in order
     };
-    static FileImage image(const Disk& disk, const QString& uf, const QByteArray& build, const RowStore& rows);
+    static FileImage image(const Disk& disk, const QString& uf, const QByteArray& build,
+                           const RowStore& rows);
     static void write(const Disk& disk, const QString& uf, const FileImage& image);
     // Removes the parts no running program writes (left by one that ended mid-write), then the least
     // recently used files (`keep` aside) while every file of the cache folder, those being written
@@ -114,7 +112,7 @@ public:
 private:
     struct Entry {
         QString uf;
-        Kept kept;
+        LoadedRows kept;
         std::size_t bytes;
     };
     std::size_t m_memoryBytes;

@@ -131,9 +131,9 @@ QString failureMessage(const ConnectionParams& params, bool attached, const QStr
 class AttachedRun {
 public:
     struct Work {
-        QByteArray statement; // none: attach and detach only
-        QString uf;           // whose rows the statement reads
-        RowStore spare;       // buffers for the rows
+        QByteArray statement;             // none: attach and detach only
+        QString uf;                       // whose rows the statement reads
+        RowStore spare;                   // buffers for the rows
         std::unique_ptr<LoadSteps> steps; // none: the fetch alone
     };
     struct Outcome {
@@ -667,8 +667,7 @@ void UfLoader::recycle(const QString& uf, LoadedRows done)
 {
     // Rows of a read-only build are kept for the next time their UF is chosen.
     if (!uf.isEmpty() && !done.build.isEmpty()) {
-        QByteArray build = done.build;
-        for (RowStore& dropped : m_cache->keep(uf, UfCache::Kept{std::move(done), std::move(build)}))
+        for (RowStore& dropped : m_cache->keep(uf, std::move(done)))
             spare(std::move(dropped));
         return;
     }
