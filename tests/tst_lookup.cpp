@@ -52,7 +52,7 @@ void press(TCepTarnFor& w, const QStringList& keys)
                                                   {"Up", Qt::Key_Up},          {"Tab", Qt::Key_Tab},
                                                   {"Home", Qt::Key_Home},      {"End", Qt::Key_End},
                                                   {"PgDn", Qt::Key_PageDown},  {"PgUp", Qt::Key_PageUp},
-                                                  {"Backtab", Qt::Key_Backtab}};
+                                                  {"Backtab", Qt::Key_Backtab}, {"Backspace", Qt::Key_Backspace}};
     for (const QString& key : keys) {
         QWidget* focus = QApplication::focusWidget();
         QVERIFY2(focus, qPrintable(key));
@@ -646,9 +646,23 @@ private Q_SLOTS:
         QTest::newRow("CEP search without rows")
             << QStringList{"SP", "Enter", "999"} << "EditCep" << QStringList{"SP", "999  -   ", ""}
             << QStringList{"-", "", "", "", ""} << QStringList{"EditCep"};
-        QTest::newRow("street search without rows keeps the boxes")
+        // A search that leaves no row, from either box, leaves nothing to copy: not the address of
+        // an earlier keystroke, which the grid no longer shows.
+        const QStringList noRow = {"-", "", "", "", ""};
+        QTest::newRow("street search without rows, after a CEP search")
             << QStringList{"SP", "Enter", "0131", "Enter", "XYZ"} << "EditLogradouro"
-            << QStringList{"SP", "0131 -   ", "XYZ"} << paulista << QStringList{"EditLogradouro"};
+            << QStringList{"SP", "0131 -   ", "XYZ"} << noRow << QStringList{"EditLogradouro"};
+        QTest::newRow("street search narrowed to no rows")
+            << QStringList{"SP", "Enter", "Enter", "AVENIDA", "X"} << "EditLogradouro"
+            << QStringList{"SP", "     -   ", "AVENIDAX"} << noRow << QStringList{"EditLogradouro"};
+        QTest::newRow("CEP search without rows, after a street search")
+            << QStringList{"SP", "Enter", "Enter", "RUA", "Esc", "999"} << "EditCep"
+            << QStringList{"SP", "999  -   ", "RUA"} << noRow << QStringList{"EditCep"};
+        QTest::newRow("street search without rows, then rows again")
+            << QStringList{"SP", "Enter", "Enter", "RUA X", "Backspace", "D"} << "EditLogradouro"
+            << QStringList{"SP", "     -   ", "RUA D"}
+            << QStringList{"01311-000", "RUA D'AVILA", "BELA VISTA", "SÃO PAULO", "SP"}
+            << QStringList{"EditLogradouro"};
         QTest::newRow("Esc from street to CEP to UF keeps the texts")
             << QStringList{"SP", "Enter", "013", "Enter", "RUA", "Esc", "Esc"} << "UFTarn"
             << QStringList{"SP", "013  -   ", "RUA"}
@@ -684,7 +698,7 @@ private Q_SLOTS:
             << QStringList{"EditLogradouro", "DBGridCep"};
         QTest::newRow("Down into an empty grid")
             << QStringList{"SP", "Enter", "Enter", "XYZ", "Down"} << "DBGridCep"
-            << QStringList{"SP", "     -   ", "XYZ"} << none << QStringList{"DBGridCep"};
+            << QStringList{"SP", "     -   ", "XYZ"} << noRow << QStringList{"DBGridCep"};
         QTest::newRow("typing in the grid moves nothing")
             << QStringList{"SP", "Enter", "0", "Down", "Down", "13"} << "DBGridCep"
             << QStringList{"SP", "0    -   ", ""}
@@ -924,7 +938,7 @@ private Q_SLOTS:
         press(w, keys);
         QCOMPARE(w.UFTarn->currentText(), uf);
         QCOMPARE(w.DSCEP->rowCount(), 0);
-        QCOMPARE(copyBoxes(w), (QStringList{"", "", "", "", ""}));
+        QCOMPARE(copyBoxes(w), (QStringList{"-", "", "", "", ""}));
         // The same window then searches a UF's rows as ever.
         w.UFTarn->setFocus();
         w.UFTarn->lineEdit()->selectAll();

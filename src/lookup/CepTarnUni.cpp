@@ -414,7 +414,7 @@ void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
         ConecCep->endWait();
     else
         waitForRows(campo);
-    showSearchEnd(campo);
+    showSearchEnd();
 }
 
 bool TCepTarnFor::isWaitingForRows() const
@@ -422,14 +422,15 @@ bool TCepTarnFor::isWaitingForRows() const
     return ConecCep->isWaiting();
 }
 
-// The one step a search ends with. A CEP that no row has empties the copy boxes; a street search
-// that leaves nothing keeps them; a search that waits for its rows fills them when they are in.
-void TCepTarnFor::showSearchEnd(const QString& campo)
+// The one step a search ends with. A search that leaves no row, from either box, empties the copy
+// boxes: they are what the user copies and sends, and must never hold an address the grid does
+// not. A search that waits for its rows fills them when they are in.
+void TCepTarnFor::showSearchEnd()
 {
     if (isWaitingForRows()) return;
     if (QCEP->currentRow() >= 0)
         showCurrentRow(QCEP->currentRow());
-    else if (campo == QLatin1String("CEP"))
+    else
         AtualizaCopia();
 }
 
@@ -501,7 +502,7 @@ void TCepTarnFor::rowsArrived(const QString& uf, const QString& campo, addressdb
         UfFil = uf;
         showRows(std::move(rows));
         filter(campo, searchText(campo));
-        showSearchEnd(campo);
+        showSearchEnd();
     });
 }
 
