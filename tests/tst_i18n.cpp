@@ -221,7 +221,8 @@ private Q_SLOTS:
     }
 
     // The count under the grid is the window's own words, as its captions: an invalid UF says so
-    // in both languages.
+    // in both languages. What it adds while the UF box names another UF tells what to do, and
+    // translates.
     void invalidUfInTheCountsPlace()
     {
         testsupport::ErrorRecorder recorder;
@@ -233,6 +234,11 @@ private Q_SLOTS:
         const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
         QVERIFY(count && count->isVisible());
         QCOMPARE(count->text(), QStringLiteral("UF inválida"));
+        testsupport::typeUf(w, QStringLiteral("RJ"));
+        QTRY_COMPARE(count->text(), m_installed == QLatin1String("pt_BR")
+                                        ? QStringLiteral("UF inválida — RJ: digite um CEP ou um logradouro "
+                                                         "para buscar nela")
+                                        : QStringLiteral("UF inválida — RJ: type a CEP or a street to search it"));
         QCOMPARE(recorder.errors.size(), 0u);
     }
 

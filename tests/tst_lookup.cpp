@@ -60,6 +60,7 @@ void press(TCepTarnFor& w, const QStringList& keys)
             QTest::keyClick(focus, named.value(key));
         else
             QTest::keyClicks(focus, key);
+        QCoreApplication::processEvents(); // what the window leaves for the loop, as between keys
         QVERIFY(testsupport::settle(w));
     }
 }
@@ -363,6 +364,45 @@ private Q_SLOTS:
         QCOMPARE(addressdb::UfLoader::ufStatement(w.UfFil),
                  QStringLiteral("select * from CEPTARN \n WHERE (UF = 'S''P')"));
         QCOMPARE(w.DSCEP->rowCount(), 0);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // The count under the grid says whose rows it counts and, while the UF box names another UF
+    // than the rows', that the next search loads it (the rows stay until then).
+    void theCountSaysWhoseRows_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("count");
+        const QString of = QStringLiteral("6 endereços de SP");
+        const QStringList sp = {"SP", "Enter", "Enter", "A"};
+        QTest::newRow("the rows' UF") << sp << of;
+        QTest::newRow("Down in the UF box: SE")
+            << sp + QStringList{"Esc", "Esc", "Down"} << of + " — SE: type a CEP or a street to search it";
+        QTest::newRow("another UF typed") << sp + QStringList{"Esc", "Esc", "RJ"}
+                                          << of + " — RJ: type a CEP or a street to search it";
+        QTest::newRow("a UF proposed") << sp + QStringList{"Esc", "Esc", "R"}
+                                       << of + " — RJ: type a CEP or a street to search it";
+        QTest::newRow("the UF box emptied")
+            << sp + QStringList{"Esc", "Esc", "Backspace"} << of + " — no UF in the UF box: choose one";
+        QTest::newRow("no UF in the UF box") << sp + QStringList{"Esc", "Esc", "XX"} << of + " — XX is not a UF";
+        QTest::newRow("back to the rows' UF")
+            << sp + QStringList{"Esc", "Esc", "RJ", "Backspace", "Backspace", "SP"} << of;
+        QTest::newRow("the next search loads the other UF")
+            << sp + QStringList{"Esc", "Esc", "RJ", "Enter", "2"} << "2 endereços de RJ";
+        QTest::newRow("a search with no rows") << QStringList{"RJ", "Enter", "9"} << "nenhum endereço de RJ";
+    }
+    void theCountSaysWhoseRows()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, count);
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(w, keys);
+        const auto* strip = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
+        QVERIFY(strip && strip->isVisible());
+        QCOMPARE(strip->text(), count);
         QCOMPARE(m_errors.size(), 0u);
     }
 

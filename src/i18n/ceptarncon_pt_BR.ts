@@ -69,6 +69,21 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     </message>
 </context>
 <context>
+    <name>FoundCount</name>
+    <message>
+        <source>no UF in the UF box: choose one</source>
+        <translation>nenhuma UF na caixa da UF: escolha uma</translation>
+    </message>
+    <message>
+        <source>%1 is not a UF</source>
+        <translation>%1 não é uma UF</translation>
+    </message>
+    <message>
+        <source>%1: type a CEP or a street to search it</source>
+        <translation>%1: digite um CEP ou um logradouro para buscar nela</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>The settings file &quot;%1&quot; cannot be read</source>

@@ -458,9 +458,16 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
 // QCEP holds the rows of UfFil from now on.
 void TCepTarnFor::showRows(addressdb::LoadedRows rows)
 {
-    m_foundCount->setUfListed(isListedUf(UfFil));
-    QCEP->setRows(std::move(rows));
     JaFezCepTarn = 1;
+    showWhoseRows();
+    QCEP->setRows(std::move(rows));
+}
+
+// The count under the grid says whose rows it counts, and when the UF box names another UF.
+void TCepTarnFor::showWhoseRows()
+{
+    const QString box = UFTarn->currentText();
+    m_foundCount->setUf(UfFil, isListedUf(UfFil), box, isListedUf(box));
 }
 
 void TCepTarnFor::filter(const QString& campo, const QString& texto)
@@ -480,8 +487,10 @@ bool TCepTarnFor::isListedUf(const QString& uf) const
 void TCepTarnFor::ufBoxSettled()
 {
     QString uf = UFTarn->currentText();
+    const bool proposed = UFTarn->lineEdit()->hasSelectedText();
+    showWhoseRows();
     if (!isListedUf(uf) || (JaFezCepTarn == 1 && UfFil == uf)) uf.clear();
-    ConecCep->ufNamed(uf, UFTarn->lineEdit()->hasSelectedText());
+    ConecCep->ufNamed(uf, proposed);
 }
 
 // Until the rows are in, the grid is empty and says what it waits for, and the copy boxes hold
