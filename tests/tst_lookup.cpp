@@ -2,6 +2,7 @@
 
 #include "addressdb/database/UfLoader.h"
 #include "addressdb/rows/FilteredRows.h"
+#include "dbbuild/DatabaseWriter.h"
 #include "lookup/AddressGrid.h"
 #include "lookup/AddressGridModel.h"
 #include "lookup/CepTarnUni.h"
@@ -10,6 +11,7 @@
 #include "lookup/LinkLabel.h"
 #include "lookup/MaskEdit.h"
 #include "lookup/Program.h"
+#include "lookup/UfRows.h"
 #include "support/RecordingPort.h"
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
@@ -403,6 +405,63 @@ private Q_SLOTS:
         const auto* strip = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
         QVERIFY(strip && strip->isVisible());
         QCOMPARE(strip->text(), count);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // The database rebuilt at its place while SP is shown; the UF box then names another UF and
+    // comes back to SP without a search in between. SP's rows come back as those of any UF chosen
+    // again: checked against the database's build (a read-only build's kept rows given only when
+    // it is the same), never the old build's.
+    void rowsShownAgainAreOfTheBuildInPlace_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<QStringList>("ufKeys"); // typed into the UF box after SP is shown
+        QTest::addColumn<QString>("firstCep");
+        const QStringList viaRj = {"RJ", "Backspace", "Backspace", "SP"};
+        const QStringList viaDown = {"Down", "Up"};
+        QTest::newRow("read-only, rebuilt, via RJ") << true << true << viaRj << "01999000";
+        QTest::newRow("read-only, rebuilt, Down and Up") << true << true << viaDown << "01999000";
+        QTest::newRow("writable, rebuilt, via RJ") << false << true << viaRj << "01999000";
+        QTest::newRow("read-only, same build") << true << false << viaRj << "01001000";
+        // The UF box alone unchanged: keystrokes search the rows in memory, as ever.
+        QTest::newRow("read-only, rebuilt, UF box untouched") << true << true << QStringList{} << "01001000";
+    }
+    void rowsShownAgainAreOfTheBuildInPlace()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, rebuilt);
+        QFETCH(QStringList, ufKeys);
+        QFETCH(QString, firstCep);
+        testsupport::TestDatabase db;
+        dbbuild::BuildOptions options;
+        options.readOnly = readOnly;
+        const QString file =
+            testsupport::buildDatabaseAt(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), options);
+        TCepTarnFor w(settingsFor(file));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(w, {"SP", "Enter", "0"});
+        QCOMPARE(gridColumn(w, 0).value(0), QStringLiteral("01001000"));
+
+        if (rebuilt) {
+            std::vector<testsupport::Row> rows = {{"01999000", "RUA DA NOVA EDIÇÃO", "CENTRO", "SÃO PAULO", "SP"}};
+            const QString next = testsupport::buildDatabaseAt(db.path(QStringLiteral("NEXT.FDB")), rows, options);
+            QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()) == 0);
+        }
+        w.UFTarn->setFocus(Qt::TabFocusReason);
+        press(w, ufKeys);
+        QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SP"));
+        w.EditCep->setFocus(Qt::TabFocusReason);
+        press(w, {"1"});
+        QCOMPARE(gridColumn(w, 0).value(0), firstCep);
+        QCOMPARE(w.CepCop->text(), lookup::formatCep(firstCep));
+        if (readOnly && !rebuilt && !ufKeys.isEmpty()) {
+            const auto* loader = w.ConecCep->findChild<addressdb::UfLoader*>();
+            QVERIFY(loader);
+            QCOMPARE(loader->lastSource(), addressdb::UfLoader::Source::Memory); // checked, not fetched
+        }
         QCOMPARE(m_errors.size(), 0u);
     }
 

@@ -445,6 +445,9 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
         UfFil = uf;
         JaFezCepTarn = 0;
     }
+    // Back to the UF shown after the UF box named another: its rows come back as those of any UF
+    // chosen again do, checked against the database's build, never as an older build's.
+    if (JaFezCepTarn == 1 && ConecCep->shownLeft()) JaFezCepTarn = 0;
     if (JaFezCepTarn == 0) {
         ConecCep->recycle(QCEP->close());
         std::optional<addressdb::LoadedRows> rows = ConecCep->take(UfFil);
@@ -489,6 +492,7 @@ void TCepTarnFor::ufBoxSettled()
     QString uf = UFTarn->currentText();
     const bool proposed = UFTarn->lineEdit()->hasSelectedText();
     showWhoseRows();
+    if (!proposed) ConecCep->ufBoxHolds(uf);
     if (!isListedUf(uf) || (JaFezCepTarn == 1 && UfFil == uf)) uf.clear();
     ConecCep->ufNamed(uf, proposed);
 }
