@@ -465,6 +465,25 @@ private Q_SLOTS:
         QCOMPARE(m_errors.size(), 0u);
     }
 
+    // A UF the box only proposes (inline completion: S offers SC) and then one named outright (SP):
+    // the proposal's wait ends with it, so SC is never loaded and SP's rows, once in, stay.
+    void aProposalEndsWhenAUfIsNamed()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClicks(w.UFTarn->lineEdit(), QStringLiteral("S"));
+        QTRY_COMPARE(w.ConecCep->state(QStringLiteral("SC")), lookup::UfRows::State::Asked);
+        QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SC"));
+        QTest::keyClicks(w.UFTarn->lineEdit(), QStringLiteral("P"));
+        QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SP"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConecCep->state(QStringLiteral("SP")), lookup::UfRows::State::Arrived, 30000);
+        QTest::qWait(lookup::UfRows::kProposalMs + 200);
+        QCOMPARE(w.ConecCep->state(QStringLiteral("SC")), lookup::UfRows::State::None);
+        QCOMPARE(w.ConecCep->state(QStringLiteral("SP")), lookup::UfRows::State::Arrived);
+    }
+
     void failedLoadShowsErrorAndRetries()
     {
         testsupport::TestDatabase db;
