@@ -93,6 +93,10 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <source>Line %1 of the settings file &quot;%2&quot; is not a setting (Key=Value), a [Group] or a comment</source>
         <translation>A linha %1 do arquivo de configurações &quot;%2&quot; não é uma configuração (Chave=Valor), um [Grupo] nem um comentário</translation>
     </message>
+    <message>
+        <source>%1 in [%2] of %3 is given twice, on lines %4 and %5: keep one of them</source>
+        <translation>%1 em [%2] de %3 aparece duas vezes, nas linhas %4 e %5: deixe só uma delas</translation>
+    </message>
 </context>
 <context>
     <name>Program</name>
@@ -136,6 +140,10 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <source>Settings error: %1</source>
         <translation>Erro nas configurações: %1</translation>
     </message>
+    <message>
+        <source>The file &quot;%1&quot; is not read: the program reads only CepTarnCon.ini. If it holds your settings, rename it to CepTarnCon.ini (Windows may hide the extension that Notepad added).</source>
+        <translation>O arquivo &quot;%1&quot; não é lido: o programa lê apenas CepTarnCon.ini. Se ele guarda as suas configurações, renomeie-o para CepTarnCon.ini (o Windows pode esconder a extensão que o Bloco de Notas acrescentou).</translation>
+    </message>
 </context>
 <context>
     <name>RowStore</name>
@@ -170,6 +178,34 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     <message>
         <source>is not a host name (such as www.example.com)</source>
         <translation>não é um nome de host (como www.exemplo.com.br)</translation>
+    </message>
+    <message>
+        <source>[%1] on line %2 of %3 is not a section of the settings, which are: %4.</source>
+        <translation>[%1] na linha %2 de %3 não é uma seção das configurações, que são: %4.</translation>
+    </message>
+    <message>
+        <source>Did you mean [%1]?</source>
+        <translation>Quis dizer [%1]?</translation>
+    </message>
+    <message>
+        <source>%1 in [%2] of %3 (line %4) is not a setting of [%2], which has: %5.</source>
+        <translation>%1 em [%2] de %3 (linha %4) não é uma configuração de [%2], que tem: %5.</translation>
+    </message>
+    <message>
+        <source>%1 on line %2 of %3 is not under a section of the settings (%4).</source>
+        <translation>%1 na linha %2 de %3 não está sob uma seção das configurações (%4).</translation>
+    </message>
+    <message>
+        <source>%1 belongs in [%2].</source>
+        <translation>%1 fica em [%2].</translation>
+    </message>
+    <message>
+        <source>Did you mean %1?</source>
+        <translation>Quis dizer %1?</translation>
+    </message>
+    <message>
+        <source>Did you mean %1 in [%2]?</source>
+        <translation>Quis dizer %1 em [%2]?</translation>
     </message>
 </context>
 <context>
