@@ -214,10 +214,14 @@ private Q_SLOTS:
                                    ? QStringLiteral("Falha ao abrir o banco de dados de endereços \"%1\":\n")
                                    : QStringLiteral("Opening the address database \"%1\" failed:\n");
         QVERIFY2(text.startsWith(prefix.arg(file)), qPrintable(text));
-        // The client library's message follows, untranslated.
-        QVERIFY2(text.contains(QStringLiteral("CEPTARN.FDB"), Qt::CaseInsensitive) &&
-                     text.size() > prefix.arg(file).size(),
-                 qPrintable(text));
+        // What to do, then the client library's message, untranslated.
+        const QString advice = m_installed == QLatin1String("pt_BR")
+                                   ? QStringLiteral("Não há banco de dados de endereços em \"%1\". Crie um com o "
+                                                    "ceptarn-mkdb")
+                                   : QStringLiteral("There is no address database at \"%1\". Make one with "
+                                                    "ceptarn-mkdb");
+        QVERIFY2(text.startsWith(prefix.arg(file) + advice.arg(file)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("I/O error during \"open\" operation for file")), qPrintable(text));
     }
 
     // The count under the grid is the window's own words, as its captions: an invalid UF says so
@@ -359,7 +363,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.path();
         for (int i = 0; i + 1 < files.size(); i += 2)
-            QVERIFY(testsupport::writeFile(dir.filePath(files[i]), files[i + 1].arg(folder).toUtf8()));
+            QVERIFY(testsupport::writeFile(dir.filePath(files[i]),
+                                           QString(files[i + 1]).replace(QLatin1String("%1"), folder).toUtf8()));
         addressdb::SettingsPlace place = addressdb::settingsAt(dir.filePath(QStringLiteral("CepTarnCon.ini")));
         if (!files.contains(QStringLiteral("CepTarnCon.ini"))) {
             place.file.clear();
@@ -370,9 +375,10 @@ private Q_SLOTS:
         QCOMPARE(recorder.errors[0].title, QStringLiteral("Application Error"));
         const QString text = recorder.errors[0].text;
         const QStringList& expected = m_installed == QLatin1String("pt_BR") ? portuguese : english;
-        QVERIFY2(text.startsWith(expected[0].arg(folder)), qPrintable(text));
+        auto inFolder = [&](QString part) { return part.replace(QLatin1String("%1"), folder); };
+        QVERIFY2(text.startsWith(inFolder(expected[0])), qPrintable(text));
         for (const QString& part : expected)
-            QVERIFY2(text.contains(part.arg(folder)), qPrintable(text));
+            QVERIFY2(text.contains(inFolder(part)), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("s3cr3t")));
     }
 
