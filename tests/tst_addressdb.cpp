@@ -179,8 +179,12 @@ private Q_SLOTS:
         QTest::newRow("paths wholly in double quotes, a password in them")
             << "[Database]\nDatabase=\"C:\\CepTarnCon\\Dados\\CEPTARN.FDB\"\nVendorLib=\"lib/fb client.so\"\n"
                "Password=\"quoted\"\n"
-            << QStringList{"C:\\CepTarnCon\\Dados\\CEPTARN.FDB", "SYSDBA", "\"quoted\"", "",
-                           dir + "lib/fb client.so", "www.sistemastarn.com.br"};
+            << QStringList{"C:\\CepTarnCon\\Dados\\CEPTARN.FDB",
+                           "SYSDBA",
+                           "\"quoted\"",
+                           "",
+                           dir + "lib/fb client.so",
+                           "www.sistemastarn.com.br"};
     }
 
     void settings()

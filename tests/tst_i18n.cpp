@@ -215,13 +215,15 @@ private Q_SLOTS:
                                    : QStringLiteral("Opening the address database \"%1\" failed:\n");
         QVERIFY2(text.startsWith(prefix.arg(file)), qPrintable(text));
         // What to do, then the client library's message, untranslated.
-        const QString advice = m_installed == QLatin1String("pt_BR")
-                                   ? QStringLiteral("Não há banco de dados de endereços em \"%1\". Crie um com o "
-                                                    "ceptarn-mkdb")
-                                   : QStringLiteral("There is no address database at \"%1\". Make one with "
-                                                    "ceptarn-mkdb");
+        const QString advice =
+            m_installed == QLatin1String("pt_BR")
+                ? QStringLiteral("Não há banco de dados de endereços em \"%1\". Crie um com o "
+                                 "ceptarn-mkdb")
+                : QStringLiteral("There is no address database at \"%1\". Make one with "
+                                 "ceptarn-mkdb");
         QVERIFY2(text.startsWith(prefix.arg(file) + advice.arg(file)), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("I/O error during \"open\" operation for file")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("I/O error during \"open\" operation for file")),
+                 qPrintable(text));
     }
 
     // The count under the grid is the window's own words, as its captions: an invalid UF says so
@@ -239,10 +241,11 @@ private Q_SLOTS:
         QVERIFY(count && count->isVisible());
         QCOMPARE(count->text(), QStringLiteral("UF inválida"));
         testsupport::typeUf(w, QStringLiteral("RJ"));
-        QTRY_COMPARE(count->text(), m_installed == QLatin1String("pt_BR")
-                                        ? QStringLiteral("UF inválida — RJ: digite um CEP ou um logradouro "
-                                                         "para buscar nela")
-                                        : QStringLiteral("UF inválida — RJ: type a CEP or a street to search it"));
+        QTRY_COMPARE(count->text(),
+                     m_installed == QLatin1String("pt_BR")
+                         ? QStringLiteral("UF inválida — RJ: digite um CEP ou um logradouro "
+                                          "para buscar nela")
+                         : QStringLiteral("UF inválida — RJ: type a CEP or a street to search it"));
         QCOMPARE(recorder.errors.size(), 0u);
     }
 
@@ -297,19 +300,23 @@ private Q_SLOTS:
                            "é uma configuração de [Search], que tem: Forgiving. Quis dizer Forgiving?"};
         QTest::newRow("a key under another section")
             << QStringList{ini, "[Database]\nUser_Name=SYSDBA\n[Cache]\nWireCompression=yes\n"}
-            << QStringList{"Settings error: WireCompression in [Cache] of %1/CepTarnCon.ini (line 4) is not a "
+            << QStringList{"Settings error: WireCompression in [Cache] of %1/CepTarnCon.ini (line 4) is not "
+                           "a "
                            "setting of [Cache], which has: MemoryMB, DiskMB. WireCompression belongs in "
                            "[Database]."}
-            << QStringList{"Erro nas configurações: WireCompression em [Cache] de %1/CepTarnCon.ini (linha 4) "
-                           "não é uma configuração de [Cache], que tem: MemoryMB, DiskMB. WireCompression "
-                           "fica em [Database]."};
+            << QStringList{
+                   "Erro nas configurações: WireCompression em [Cache] de %1/CepTarnCon.ini (linha 4) "
+                   "não é uma configuração de [Cache], que tem: MemoryMB, DiskMB. WireCompression "
+                   "fica em [Database]."};
         QTest::newRow("a key misspelt under another section")
             << QStringList{ini, "[Search]\nUserName=LEITOR\n"}
-            << QStringList{"Settings error: UserName in [Search] of %1/CepTarnCon.ini (line 2) is not a setting "
+            << QStringList{"Settings error: UserName in [Search] of %1/CepTarnCon.ini (line 2) is not a "
+                           "setting "
                            "of [Search], which has: Forgiving. Did you mean User_Name in [Database]?"}
-            << QStringList{"Erro nas configurações: UserName em [Search] de %1/CepTarnCon.ini (linha 2) não é "
-                           "uma configuração de [Search], que tem: Forgiving. Quis dizer User_Name em "
-                           "[Database]?"};
+            << QStringList{
+                   "Erro nas configurações: UserName em [Search] de %1/CepTarnCon.ini (linha 2) não é "
+                   "uma configuração de [Search], que tem: Forgiving. Quis dizer User_Name em "
+                   "[Database]?"};
         QTest::newRow("a section misspelt")
             << QStringList{ini, "; the desk's\n[Serach]\nForgiving=yes\n"}
             << QStringList{"Settings error: [Serach] on line 2 of %1/CepTarnCon.ini is not a section of the "
@@ -320,14 +327,16 @@ private Q_SLOTS:
                            "[Search]?"};
         QTest::newRow("a key before any section")
             << QStringList{ini, "Password=s3cr3t\n[Database]\nUser_Name=SYSDBA\n"}
-            << QStringList{"Settings error: Password on line 1 of %1/CepTarnCon.ini is not under a section of "
+            << QStringList{"Settings error: Password on line 1 of %1/CepTarnCon.ini is not under a section "
+                           "of "
                            "the settings ([Database], [Vendor], [Search], [Cache]). Password belongs in "
                            "[Database]."}
             << QStringList{"Erro nas configurações: Password na linha 1 de %1/CepTarnCon.ini não está sob "
                            "uma seção das configurações ([Database], [Vendor], [Search], [Cache]). Password "
                            "fica em [Database]."};
         QTest::newRow("a key given twice")
-            << QStringList{ini, "[Database]\nPassword=s3cr3t\nUser_Name=SYSDBA\n[database]\nPassword=s3cr3t2\n"}
+            << QStringList{ini,
+                           "[Database]\nPassword=s3cr3t\nUser_Name=SYSDBA\n[database]\nPassword=s3cr3t2\n"}
             << QStringList{"Settings error: Password in [database] of %1/CepTarnCon.ini is given twice, on "
                            "lines 2 and 5: keep one of them"}
             << QStringList{"Erro nas configurações: Password em [database] de %1/CepTarnCon.ini aparece duas "
@@ -336,22 +345,26 @@ private Q_SLOTS:
             << QStringList{ini, "[Database]\nDatabase=\"%1/Dados CEP/CEPTARN.FDB\"\nPassword=\"s3cr3t\"\n"}
             << QStringList{"There is no address database at \"%1/Dados CEP/CEPTARN.FDB\"."}
             << QStringList{"Não há banco de dados de endereços em \"%1/Dados CEP/CEPTARN.FDB\"."};
-        const QString renameIt = QStringLiteral(
-            "The file \"%1/CepTarnCon.ini.txt\" is not read: the program reads only CepTarnCon.ini. If it holds "
-            "your settings, rename it to CepTarnCon.ini (Windows may hide the extension that Notepad added).");
+        const QString renameIt = QStringLiteral("The file \"%1/CepTarnCon.ini.txt\" is not read: the program "
+                                                "reads only CepTarnCon.ini. If it holds "
+                                                "your settings, rename it to CepTarnCon.ini (Windows may "
+                                                "hide the extension that Notepad added).");
         const QString renomeie = QStringLiteral(
-            "O arquivo \"%1/CepTarnCon.ini.txt\" não é lido: o programa lê apenas CepTarnCon.ini. Se ele guarda "
+            "O arquivo \"%1/CepTarnCon.ini.txt\" não é lido: o programa lê apenas CepTarnCon.ini. Se ele "
+            "guarda "
             "as suas configurações, renomeie-o para CepTarnCon.ini (o Windows pode esconder a extensão que o "
             "Bloco de Notas acrescentou).");
         QTest::newRow("beside a settings error, one saved as .ini.txt")
             << QStringList{ini, "[Search]\nForgiving=sim\n", "CepTarnCon.ini.txt", "[Search]\nForgiving=no\n"}
-            << QStringList{"Settings error: Forgiving in [Search] of %1/CepTarnCon.ini is not yes or no", renameIt}
-            << QStringList{"Erro nas configurações: Forgiving em [Search] de %1/CepTarnCon.ini não é yes nem no",
-                           renomeie};
+            << QStringList{"Settings error: Forgiving in [Search] of %1/CepTarnCon.ini is not yes or no",
+                           renameIt}
+            << QStringList{
+                   "Erro nas configurações: Forgiving em [Search] de %1/CepTarnCon.ini não é yes nem no",
+                   renomeie};
         QTest::newRow("only one saved as .ini.txt: the first-run box")
             << QStringList{"CepTarnCon.ini.txt", "[Database]\nDatabase=CEPTARN.FDB\n"}
-            << QStringList{"There is no address database at", "It looked for a settings file at:\n  %1/CepTarnCon.ini",
-                           renameIt}
+            << QStringList{"There is no address database at",
+                           "It looked for a settings file at:\n  %1/CepTarnCon.ini", renameIt}
             << QStringList{"Não há banco de dados de endereços em", renomeie};
     }
     void settingsMistakesInTheUsersLanguage()
@@ -363,9 +376,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.path();
         for (int i = 0; i + 1 < files.size(); i += 2)
-            QVERIFY(testsupport::writeFile(dir.filePath(files[i]),
-                                           QString(files[i + 1]).replace(QLatin1String("%1"), folder).toUtf8()));
-        addressdb::SettingsPlace place = addressdb::settingsAt(dir.filePath(QStringLiteral("CepTarnCon.ini")));
+            QVERIFY(testsupport::writeFile(
+                dir.filePath(files[i]), QString(files[i + 1]).replace(QLatin1String("%1"), folder).toUtf8()));
+        addressdb::SettingsPlace place =
+            addressdb::settingsAt(dir.filePath(QStringLiteral("CepTarnCon.ini")));
         if (!files.contains(QStringLiteral("CepTarnCon.ini"))) {
             place.file.clear();
             place.dataFolder = dir.filePath(QStringLiteral("data"));

@@ -49,12 +49,13 @@ using testsupport::typeUf;
 // the rows of a search after each, as a user would.
 void press(TCepTarnFor& w, const QStringList& keys)
 {
-    static const QHash<QString, Qt::Key> named = {{"Enter", Qt::Key_Return},   {"KeypadEnter", Qt::Key_Enter},
-                                                  {"Esc", Qt::Key_Escape},     {"Down", Qt::Key_Down},
-                                                  {"Up", Qt::Key_Up},          {"Tab", Qt::Key_Tab},
-                                                  {"Home", Qt::Key_Home},      {"End", Qt::Key_End},
-                                                  {"PgDn", Qt::Key_PageDown},  {"PgUp", Qt::Key_PageUp},
-                                                  {"Backtab", Qt::Key_Backtab}, {"Backspace", Qt::Key_Backspace}};
+    static const QHash<QString, Qt::Key> named = {
+        {"Enter", Qt::Key_Return},    {"KeypadEnter", Qt::Key_Enter},
+        {"Esc", Qt::Key_Escape},      {"Down", Qt::Key_Down},
+        {"Up", Qt::Key_Up},           {"Tab", Qt::Key_Tab},
+        {"Home", Qt::Key_Home},       {"End", Qt::Key_End},
+        {"PgDn", Qt::Key_PageDown},   {"PgUp", Qt::Key_PageUp},
+        {"Backtab", Qt::Key_Backtab}, {"Backspace", Qt::Key_Backspace}};
     for (const QString& key : keys) {
         QWidget* focus = QApplication::focusWidget();
         QVERIFY2(focus, qPrintable(key));
@@ -380,13 +381,14 @@ private Q_SLOTS:
         QTest::newRow("the rows' UF") << sp << of;
         QTest::newRow("Down in the UF box: SE")
             << sp + QStringList{"Esc", "Esc", "Down"} << of + " — SE: type a CEP or a street to search it";
-        QTest::newRow("another UF typed") << sp + QStringList{"Esc", "Esc", "RJ"}
-                                          << of + " — RJ: type a CEP or a street to search it";
-        QTest::newRow("a UF proposed") << sp + QStringList{"Esc", "Esc", "R"}
-                                       << of + " — RJ: type a CEP or a street to search it";
+        QTest::newRow("another UF typed")
+            << sp + QStringList{"Esc", "Esc", "RJ"} << of + " — RJ: type a CEP or a street to search it";
+        QTest::newRow("a UF proposed")
+            << sp + QStringList{"Esc", "Esc", "R"} << of + " — RJ: type a CEP or a street to search it";
         QTest::newRow("the UF box emptied")
             << sp + QStringList{"Esc", "Esc", "Backspace"} << of + " — no UF in the UF box: choose one";
-        QTest::newRow("no UF in the UF box") << sp + QStringList{"Esc", "Esc", "XX"} << of + " — XX is not a UF";
+        QTest::newRow("no UF in the UF box")
+            << sp + QStringList{"Esc", "Esc", "XX"} << of + " — XX is not a UF";
         QTest::newRow("back to the rows' UF")
             << sp + QStringList{"Esc", "Esc", "RJ", "Backspace", "Backspace", "SP"} << of;
         QTest::newRow("the next search loads the other UF")
@@ -436,8 +438,8 @@ private Q_SLOTS:
         testsupport::TestDatabase db;
         dbbuild::BuildOptions options;
         options.readOnly = readOnly;
-        const QString file =
-            testsupport::buildDatabaseAt(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), options);
+        const QString file = testsupport::buildDatabaseAt(db.path(QStringLiteral("CEPTARN.FDB")),
+                                                          testsupport::sampleRows(), options);
         TCepTarnFor w(settingsFor(file));
         w.show();
         QApplication::setActiveWindow(&w);
@@ -446,8 +448,10 @@ private Q_SLOTS:
         QCOMPARE(gridColumn(w, 0).value(0), QStringLiteral("01001000"));
 
         if (rebuilt) {
-            std::vector<testsupport::Row> rows = {{"01999000", "RUA DA NOVA EDIÇÃO", "CENTRO", "SÃO PAULO", "SP"}};
-            const QString next = testsupport::buildDatabaseAt(db.path(QStringLiteral("NEXT.FDB")), rows, options);
+            std::vector<testsupport::Row> rows = {
+                {"01999000", "RUA DA NOVA EDIÇÃO", "CENTRO", "SÃO PAULO", "SP"}};
+            const QString next =
+                testsupport::buildDatabaseAt(db.path(QStringLiteral("NEXT.FDB")), rows, options);
             QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()) == 0);
         }
         w.UFTarn->setFocus(Qt::TabFocusReason);
@@ -478,7 +482,8 @@ private Q_SLOTS:
         QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SC"));
         QTest::keyClicks(w.UFTarn->lineEdit(), QStringLiteral("P"));
         QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SP"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.ConecCep->state(QStringLiteral("SP")), lookup::UfRows::State::Arrived, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConecCep->state(QStringLiteral("SP")), lookup::UfRows::State::Arrived,
+                                  30000);
         QTest::qWait(lookup::UfRows::kProposalMs + 200);
         QCOMPARE(w.ConecCep->state(QStringLiteral("SC")), lookup::UfRows::State::None);
         QCOMPARE(w.ConecCep->state(QStringLiteral("SP")), lookup::UfRows::State::Arrived);

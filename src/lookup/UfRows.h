@@ -99,8 +99,8 @@ private:
     QString m_uf;
     State m_state = State::None;
     std::optional<addressdb::LoadedRows> m_arrived;
-    QString m_shownUf;         // the UF whose rows the window shows
-    bool m_shownLeft = false;  // the UF box has named another UF since they were shown
+    QString m_shownUf;        // the UF whose rows the window shows
+    bool m_shownLeft = false; // the UF box has named another UF since they were shown
 };
 
 } // namespace lookup

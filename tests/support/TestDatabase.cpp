@@ -43,7 +43,8 @@ QString TestDatabase::writeIni(const QString& database, const QString& extraLine
 {
     const QString file = path(QStringLiteral("CepTarnCon.ini"));
     // A key given twice is a settings error: the user named in `extraLines` replaces SYSDBA.
-    const QString user = extraLines.contains(QLatin1String("User_Name=")) ? QString() : QStringLiteral("User_Name=SYSDBA\n");
+    const QString user =
+        extraLines.contains(QLatin1String("User_Name=")) ? QString() : QStringLiteral("User_Name=SYSDBA\n");
     const QString text = "[Database]\nDatabase=" + database + "\n" + user + extraLines + "\n";
     if (!writeFile(file, text.toUtf8())) throw std::runtime_error("cannot write the settings file");
     return file;

@@ -18,7 +18,7 @@ struct StatusParts {
     std::vector<intptr_t> codes;
     QStringList strings;
     std::vector<std::pair<intptr_t, intptr_t>> systemErrors; // isc_arg_unix or isc_arg_win32, and the number
-    QStringList systemTexts;            // a server's own words for its system's error
+    QStringList systemTexts;                                 // a server's own words for its system's error
 };
 
 StatusParts partsOf(Firebird::IStatus* status)
@@ -64,7 +64,8 @@ bool noSuchFile(const StatusParts& parts)
     if (!has(parts, isc_io_error) || !has(parts, isc_io_open_err)) return false;
     // ENOENT and ENOTDIR; ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND.
     for (const auto& [kind, number] : parts.systemErrors)
-        if ((kind == isc_arg_unix && (number == 2 || number == 20)) || (kind == isc_arg_win32 && (number == 2 || number == 3)))
+        if ((kind == isc_arg_unix && (number == 2 || number == 20)) ||
+            (kind == isc_arg_win32 && (number == 2 || number == 3)))
             return true;
     for (const QString& text : parts.systemTexts)
         if (text.startsWith(QLatin1String("No such file or directory")) ||
@@ -108,29 +109,31 @@ QString settingsFileOf(const ConnectionParams& params)
 
 QString loginAdvice(const ConnectionParams& params)
 {
-    return QCoreApplication::translate("Connection",
-                                       "The database server refused the user name \"%1\" or its password. Check "
-                                       "User_Name and Password in [Database] of the settings file \"%2\".")
+    return QCoreApplication::translate(
+               "Connection", "The database server refused the user name \"%1\" or its password. Check "
+                             "User_Name and Password in [Database] of the settings file \"%2\".")
         .arg(params.userName, settingsFileOf(params));
 }
 
 QString noServerAdvice(const ConnectionParams& params)
 {
     const ServerPath server = serverPathOf(params.database);
-    QString advice = QCoreApplication::translate(
-                         "Connection", "No Firebird server answers at %1, port %2 (Database in [Database] of the "
-                                       "settings file \"%3\").")
-                         .arg(server.host, server.port, settingsFileOf(params));
-    if (isThisComputer(server.host) && QDir::isAbsolutePath(server.path) && localFilesOpenWithoutServer(params))
+    QString advice =
+        QCoreApplication::translate(
+            "Connection", "No Firebird server answers at %1, port %2 (Database in [Database] of the "
+                          "settings file \"%3\").")
+            .arg(server.host, server.port, settingsFileOf(params));
+    if (isThisComputer(server.host) && QDir::isAbsolutePath(server.path) &&
+        localFilesOpenWithoutServer(params))
         advice += QLatin1Char(' ') +
                   QCoreApplication::translate(
                       "Connection", "The database \"%1\" is a file on this computer, which the program opens "
                                     "itself, without a server: write Database=%1 there.")
                       .arg(server.path);
     else
-        advice += QLatin1Char(' ') +
-                  QCoreApplication::translate("Connection", "Check that the server runs there and that its port "
-                                                            "is open to this computer, or correct Database.");
+        advice += QLatin1Char(' ') + QCoreApplication::translate(
+                                         "Connection", "Check that the server runs there and that its port "
+                                                       "is open to this computer, or correct Database.");
     return advice;
 }
 
@@ -172,7 +175,8 @@ QString noFileAdvice(const ConnectionParams& params)
 
 } // namespace
 
-QString commonAttachAdvice(const DatabaseError& error, Firebird::IStatus* status, const ConnectionParams& params)
+QString commonAttachAdvice(const DatabaseError& error, Firebird::IStatus* status,
+                           const ConnectionParams& params)
 {
     const StatusParts parts = partsOf(status);
     if (has(parts, isc_login)) return loginAdvice(params);
@@ -197,13 +201,14 @@ DatabaseError withReadAdvice(DatabaseError error, Firebird::IStatus* status, con
     const QString table = parts.strings.value(2, QStringLiteral("CEPTARN"));
     const QString user = params.userName.toUpper();
     return adviceFirst(
-        error, QCoreApplication::translate(
-                   "Connection",
-                   "The user %1 may not read the table %2. Give it the right in the database: build the "
-                   "database with ceptarn-mkdb --grant-select %1 (the right comes with each build), or log in "
-                   "as a user that may read it (User_Name and Password in [Database] of the settings file "
-                   "\"%3\").")
-                   .arg(user, table, settingsFileOf(params)));
+        error,
+        QCoreApplication::translate(
+            "Connection",
+            "The user %1 may not read the table %2. Give it the right in the database: build the "
+            "database with ceptarn-mkdb --grant-select %1 (the right comes with each build), or log in "
+            "as a user that may read it (User_Name and Password in [Database] of the settings file "
+            "\"%3\").")
+            .arg(user, table, settingsFileOf(params)));
 }
 
 } // namespace addressdb

@@ -49,7 +49,8 @@ int editDistance(const QString& a, const QString& b)
 {
     const QString x = a.toLower(), y = b.toLower();
     const qsizetype n = x.size(), m = y.size();
-    std::vector<std::vector<int>> d(static_cast<std::size_t>(n + 1), std::vector<int>(static_cast<std::size_t>(m + 1)));
+    std::vector<std::vector<int>> d(static_cast<std::size_t>(n + 1),
+                                    std::vector<int>(static_cast<std::size_t>(m + 1)));
     for (qsizetype i = 0; i <= n; ++i)
         d[i][0] = static_cast<int>(i);
     for (qsizetype j = 0; j <= m; ++j)
@@ -110,11 +111,12 @@ void checkKnownNames(const IniFile& ini, const QString& iniPath)
         const KnownGroup* group = knownGroup(line.group);
         if (line.key.isEmpty()) {
             if (group) continue;
-            QString message = QCoreApplication::translate(
-                                  "Settings", "[%1] on line %2 of %3 is not a section of the settings, which are: %4.")
-                                  .arg(line.group)
-                                  .arg(line.number)
-                                  .arg(shown, groupNames.join(QStringLiteral(", ")));
+            QString message =
+                QCoreApplication::translate(
+                    "Settings", "[%1] on line %2 of %3 is not a section of the settings, which are: %4.")
+                    .arg(line.group)
+                    .arg(line.number)
+                    .arg(shown, groupNames.join(QStringLiteral(", ")));
             QStringList plain;
             for (const KnownGroup& known : knownGroups())
                 plain << QLatin1String(known.name);
@@ -151,20 +153,22 @@ void checkKnownNames(const IniFile& ini, const QString& iniPath)
                           .arg(line.number)
                           .arg(keysOf(*group).join(QStringLiteral(", ")));
         else
-            message = QCoreApplication::translate("Settings",
-                                                  "%1 on line %2 of %3 is not under a section of the "
-                                                  "settings (%4).")
-                          .arg(line.key)
-                          .arg(line.number)
-                          .arg(shown, groupNames.join(QStringLiteral(", ")));
+            message =
+                QCoreApplication::translate("Settings", "%1 on line %2 of %3 is not under a section of the "
+                                                        "settings (%4).")
+                    .arg(line.key)
+                    .arg(line.number)
+                    .arg(shown, groupNames.join(QStringLiteral(", ")));
         if (!belongs.isEmpty())
-            message += QLatin1Char(' ') + QCoreApplication::translate("Settings", "%1 belongs in [%2].")
-                                              .arg(line.key, belongs);
+            message += QLatin1Char(' ') +
+                       QCoreApplication::translate("Settings", "%1 belongs in [%2].").arg(line.key, belongs);
         else if (!meant.isEmpty() && meantGroup.isEmpty())
-            message += QLatin1Char(' ') + QCoreApplication::translate("Settings", "Did you mean %1?").arg(meant);
+            message +=
+                QLatin1Char(' ') + QCoreApplication::translate("Settings", "Did you mean %1?").arg(meant);
         else if (!meant.isEmpty())
-            message += QLatin1Char(' ') + QCoreApplication::translate("Settings", "Did you mean %1 in [%2]?")
-                                              .arg(meant, meantGroup);
+            message +=
+                QLatin1Char(' ') +
+                QCoreApplication::translate("Settings", "Did you mean %1 in [%2]?").arg(meant, meantGroup);
         fail(message);
     }
 }
