@@ -171,9 +171,19 @@ private Q_SLOTS:
                "\r\nuser_name=Leitor\r\n"
             << QStringList{dir + "Dados/CEPTARN.FDB", "Leitor", "senhaçãoé", "", "libfbclient.so.2",
                            "www.sistemastarn.com.br"};
-        QTest::newRow("server paths are left alone, unknown keys ignored")
-            << "[Database]\nDatabase=127.0.0.1/3051:/srv/C.FDB\nUnknown=1\n[Other]\nX=2\n"
+        QTest::newRow("server paths are left alone")
+            << "[Database]\nDatabase=127.0.0.1/3051:/srv/C.FDB\n"
             << QStringList{"127.0.0.1/3051:/srv/C.FDB", "SYSDBA", "", "", "libfbclient.so.2",
+                           "www.sistemastarn.com.br"};
+        // Quoted as cmd teaches for paths with blanks; a password is as written, quotes and all.
+        QTest::newRow("paths wholly in double quotes, a password in them")
+            << "[Database]\nDatabase=\"C:\\CepTarnCon\\Dados\\CEPTARN.FDB\"\nVendorLib=\"lib/fb client.so\"\n"
+               "Password=\"quoted\"\n"
+            << QStringList{"C:\\CepTarnCon\\Dados\\CEPTARN.FDB",
+                           "SYSDBA",
+                           "\"quoted\"",
+                           "",
+                           dir + "lib/fb client.so",
                            "www.sistemastarn.com.br"};
     }
 

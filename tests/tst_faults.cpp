@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(count->text(), QStringLiteral("UF inválida"));
         typeUf(w, QStringLiteral("RJ"));
         typeIn(w, w.EditLogradouro, QStringLiteral("X"));
-        QCOMPARE(count->text(), QStringLiteral("nenhum endereço"));
+        QCOMPARE(count->text(), QStringLiteral("nenhum endereço de RJ"));
     }
 
     void aSessionChangesNoData()

@@ -214,14 +214,21 @@ private Q_SLOTS:
                                    ? QStringLiteral("Falha ao abrir o banco de dados de endereços \"%1\":\n")
                                    : QStringLiteral("Opening the address database \"%1\" failed:\n");
         QVERIFY2(text.startsWith(prefix.arg(file)), qPrintable(text));
-        // The client library's message follows, untranslated.
-        QVERIFY2(text.contains(QStringLiteral("CEPTARN.FDB"), Qt::CaseInsensitive) &&
-                     text.size() > prefix.arg(file).size(),
+        // What to do, then the client library's message, untranslated.
+        const QString advice =
+            m_installed == QLatin1String("pt_BR")
+                ? QStringLiteral("Não há banco de dados de endereços em \"%1\". Crie um com o "
+                                 "ceptarn-mkdb")
+                : QStringLiteral("There is no address database at \"%1\". Make one with "
+                                 "ceptarn-mkdb");
+        QVERIFY2(text.startsWith(prefix.arg(file) + advice.arg(file)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("I/O error during \"open\" operation for file")),
                  qPrintable(text));
     }
 
     // The count under the grid is the window's own words, as its captions: an invalid UF says so
-    // in both languages.
+    // in both languages. What it adds while the UF box names another UF tells what to do, and
+    // translates.
     void invalidUfInTheCountsPlace()
     {
         testsupport::ErrorRecorder recorder;
@@ -233,6 +240,12 @@ private Q_SLOTS:
         const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
         QVERIFY(count && count->isVisible());
         QCOMPARE(count->text(), QStringLiteral("UF inválida"));
+        testsupport::typeUf(w, QStringLiteral("RJ"));
+        QTRY_COMPARE(count->text(),
+                     m_installed == QLatin1String("pt_BR")
+                         ? QStringLiteral("UF inválida — RJ: digite um CEP ou um logradouro "
+                                          "para buscar nela")
+                         : QStringLiteral("UF inválida — RJ: type a CEP or a street to search it"));
         QCOMPARE(recorder.errors.size(), 0u);
     }
 
@@ -267,6 +280,120 @@ private Q_SLOTS:
                 ? QStringLiteral("Erro nas configurações: Forgiving em [Search] de %1 não é yes nem no")
                 : QStringLiteral("Settings error: Forgiving in [Search] of %1 is not yes or no");
         QCOMPARE(recorder.errors[0].text, expected.arg(QDir::toNativeSeparators(ini)));
+    }
+
+    // Mistakes in the settings file that were ignored without a word, each a settings error in the
+    // user's language naming the file, the line and what was meant; and a settings file saved with
+    // a hidden extension, named wherever the program looks. `files`: name, then contents (%1: the
+    // folder); a CepTarnCon.ini among them is the one read, else none is.
+    void settingsMistakesInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("english");
+        QTest::addColumn<QStringList>("portuguese");
+        const QString ini = QStringLiteral("CepTarnCon.ini");
+        QTest::newRow("a key misspelt")
+            << QStringList{ini, "[Search]\nForgivng=yes\n"}
+            << QStringList{"Settings error: Forgivng in [Search] of %1/CepTarnCon.ini (line 2) is not a "
+                           "setting of [Search], which has: Forgiving. Did you mean Forgiving?"}
+            << QStringList{"Erro nas configurações: Forgivng em [Search] de %1/CepTarnCon.ini (linha 2) não "
+                           "é uma configuração de [Search], que tem: Forgiving. Quis dizer Forgiving?"};
+        QTest::newRow("a key under another section")
+            << QStringList{ini, "[Database]\nUser_Name=SYSDBA\n[Cache]\nWireCompression=yes\n"}
+            << QStringList{"Settings error: WireCompression in [Cache] of %1/CepTarnCon.ini (line 4) is not "
+                           "a "
+                           "setting of [Cache], which has: MemoryMB, DiskMB. WireCompression belongs in "
+                           "[Database]."}
+            << QStringList{
+                   "Erro nas configurações: WireCompression em [Cache] de %1/CepTarnCon.ini (linha 4) "
+                   "não é uma configuração de [Cache], que tem: MemoryMB, DiskMB. WireCompression "
+                   "fica em [Database]."};
+        QTest::newRow("a key misspelt under another section")
+            << QStringList{ini, "[Search]\nUserName=LEITOR\n"}
+            << QStringList{"Settings error: UserName in [Search] of %1/CepTarnCon.ini (line 2) is not a "
+                           "setting "
+                           "of [Search], which has: Forgiving. Did you mean User_Name in [Database]?"}
+            << QStringList{
+                   "Erro nas configurações: UserName em [Search] de %1/CepTarnCon.ini (linha 2) não é "
+                   "uma configuração de [Search], que tem: Forgiving. Quis dizer User_Name em "
+                   "[Database]?"};
+        QTest::newRow("a section misspelt")
+            << QStringList{ini, "; the desk's\n[Serach]\nForgiving=yes\n"}
+            << QStringList{"Settings error: [Serach] on line 2 of %1/CepTarnCon.ini is not a section of the "
+                           "settings, which are: [Database], [Vendor], [Search], [Cache]. Did you mean "
+                           "[Search]?"}
+            << QStringList{"Erro nas configurações: [Serach] na linha 2 de %1/CepTarnCon.ini não é uma seção "
+                           "das configurações, que são: [Database], [Vendor], [Search], [Cache]. Quis dizer "
+                           "[Search]?"};
+        QTest::newRow("a key before any section")
+            << QStringList{ini, "Password=s3cr3t\n[Database]\nUser_Name=SYSDBA\n"}
+            << QStringList{"Settings error: Password on line 1 of %1/CepTarnCon.ini is not under a section "
+                           "of "
+                           "the settings ([Database], [Vendor], [Search], [Cache]). Password belongs in "
+                           "[Database]."}
+            << QStringList{"Erro nas configurações: Password na linha 1 de %1/CepTarnCon.ini não está sob "
+                           "uma seção das configurações ([Database], [Vendor], [Search], [Cache]). Password "
+                           "fica em [Database]."};
+        QTest::newRow("a key given twice")
+            << QStringList{ini,
+                           "[Database]\nPassword=s3cr3t\nUser_Name=SYSDBA\n[database]\nPassword=s3cr3t2\n"}
+            << QStringList{"Settings error: Password in [database] of %1/CepTarnCon.ini is given twice, on "
+                           "lines 2 and 5: keep one of them"}
+            << QStringList{"Erro nas configurações: Password em [database] de %1/CepTarnCon.ini aparece duas "
+                           "vezes, nas linhas 2 e 5: deixe só uma delas"};
+        QTest::newRow("a path in double quotes")
+            << QStringList{ini, "[Database]\nDatabase=\"%1/Dados CEP/CEPTARN.FDB\"\nPassword=\"s3cr3t\"\n"}
+            << QStringList{"There is no address database at \"%1/Dados CEP/CEPTARN.FDB\"."}
+            << QStringList{"Não há banco de dados de endereços em \"%1/Dados CEP/CEPTARN.FDB\"."};
+        const QString renameIt = QStringLiteral("The file \"%1/CepTarnCon.ini.txt\" is not read: the program "
+                                                "reads only CepTarnCon.ini. If it holds "
+                                                "your settings, rename it to CepTarnCon.ini (Windows may "
+                                                "hide the extension that Notepad added).");
+        const QString renomeie = QStringLiteral(
+            "O arquivo \"%1/CepTarnCon.ini.txt\" não é lido: o programa lê apenas CepTarnCon.ini. Se ele "
+            "guarda "
+            "as suas configurações, renomeie-o para CepTarnCon.ini (o Windows pode esconder a extensão que o "
+            "Bloco de Notas acrescentou).");
+        QTest::newRow("beside a settings error, one saved as .ini.txt")
+            << QStringList{ini, "[Search]\nForgiving=sim\n", "CepTarnCon.ini.txt", "[Search]\nForgiving=no\n"}
+            << QStringList{"Settings error: Forgiving in [Search] of %1/CepTarnCon.ini is not yes or no",
+                           renameIt}
+            << QStringList{
+                   "Erro nas configurações: Forgiving em [Search] de %1/CepTarnCon.ini não é yes nem no",
+                   renomeie};
+        QTest::newRow("only one saved as .ini.txt: the first-run box")
+            << QStringList{"CepTarnCon.ini.txt", "[Database]\nDatabase=CEPTARN.FDB\n"}
+            << QStringList{"There is no address database at",
+                           "It looked for a settings file at:\n  %1/CepTarnCon.ini", renameIt}
+            << QStringList{"Não há banco de dados de endereços em", renomeie};
+    }
+    void settingsMistakesInTheUsersLanguage()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, english);
+        QFETCH(QStringList, portuguese);
+        testsupport::ErrorRecorder recorder;
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        for (int i = 0; i + 1 < files.size(); i += 2)
+            QVERIFY(testsupport::writeFile(
+                dir.filePath(files[i]), QString(files[i + 1]).replace(QLatin1String("%1"), folder).toUtf8()));
+        addressdb::SettingsPlace place =
+            addressdb::settingsAt(dir.filePath(QStringLiteral("CepTarnCon.ini")));
+        if (!files.contains(QStringLiteral("CepTarnCon.ini"))) {
+            place.file.clear();
+            place.dataFolder = dir.filePath(QStringLiteral("data"));
+        }
+        QCOMPARE(lookup::runCepTarnCon(place), 1);
+        QCOMPARE(recorder.errors.size(), 1u);
+        QCOMPARE(recorder.errors[0].title, QStringLiteral("Application Error"));
+        const QString text = recorder.errors[0].text;
+        const QStringList& expected = m_installed == QLatin1String("pt_BR") ? portuguese : english;
+        auto inFolder = [&](QString part) { return part.replace(QLatin1String("%1"), folder); };
+        QVERIFY2(text.startsWith(inFolder(expected[0])), qPrintable(text));
+        for (const QString& part : expected)
+            QVERIFY2(text.contains(inFolder(part)), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("s3cr3t")));
     }
 
     // ceptarn-mkdb's summary in each language: the plural of a count, the language's thousands

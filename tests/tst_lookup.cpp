@@ -2,6 +2,7 @@
 
 #include "addressdb/database/UfLoader.h"
 #include "addressdb/rows/FilteredRows.h"
+#include "dbbuild/DatabaseWriter.h"
 #include "lookup/AddressGrid.h"
 #include "lookup/AddressGridModel.h"
 #include "lookup/CepTarnUni.h"
@@ -10,6 +11,7 @@
 #include "lookup/LinkLabel.h"
 #include "lookup/MaskEdit.h"
 #include "lookup/Program.h"
+#include "lookup/UfRows.h"
 #include "support/RecordingPort.h"
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
@@ -47,12 +49,13 @@ using testsupport::typeUf;
 // the rows of a search after each, as a user would.
 void press(TCepTarnFor& w, const QStringList& keys)
 {
-    static const QHash<QString, Qt::Key> named = {{"Enter", Qt::Key_Return},   {"KeypadEnter", Qt::Key_Enter},
-                                                  {"Esc", Qt::Key_Escape},     {"Down", Qt::Key_Down},
-                                                  {"Up", Qt::Key_Up},          {"Tab", Qt::Key_Tab},
-                                                  {"Home", Qt::Key_Home},      {"End", Qt::Key_End},
-                                                  {"PgDn", Qt::Key_PageDown},  {"PgUp", Qt::Key_PageUp},
-                                                  {"Backtab", Qt::Key_Backtab}};
+    static const QHash<QString, Qt::Key> named = {
+        {"Enter", Qt::Key_Return},    {"KeypadEnter", Qt::Key_Enter},
+        {"Esc", Qt::Key_Escape},      {"Down", Qt::Key_Down},
+        {"Up", Qt::Key_Up},           {"Tab", Qt::Key_Tab},
+        {"Home", Qt::Key_Home},       {"End", Qt::Key_End},
+        {"PgDn", Qt::Key_PageDown},   {"PgUp", Qt::Key_PageUp},
+        {"Backtab", Qt::Key_Backtab}, {"Backspace", Qt::Key_Backspace}};
     for (const QString& key : keys) {
         QWidget* focus = QApplication::focusWidget();
         QVERIFY2(focus, qPrintable(key));
@@ -60,6 +63,7 @@ void press(TCepTarnFor& w, const QStringList& keys)
             QTest::keyClick(focus, named.value(key));
         else
             QTest::keyClicks(focus, key);
+        QCoreApplication::processEvents(); // what the window leaves for the loop, as between keys
         QVERIFY(testsupport::settle(w));
     }
 }
@@ -366,6 +370,125 @@ private Q_SLOTS:
         QCOMPARE(m_errors.size(), 0u);
     }
 
+    // The count under the grid says whose rows it counts and, while the UF box names another UF
+    // than the rows', that the next search loads it (the rows stay until then).
+    void theCountSaysWhoseRows_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("count");
+        const QString of = QStringLiteral("6 endereços de SP");
+        const QStringList sp = {"SP", "Enter", "Enter", "A"};
+        QTest::newRow("the rows' UF") << sp << of;
+        QTest::newRow("Down in the UF box: SE")
+            << sp + QStringList{"Esc", "Esc", "Down"} << of + " — SE: type a CEP or a street to search it";
+        QTest::newRow("another UF typed")
+            << sp + QStringList{"Esc", "Esc", "RJ"} << of + " — RJ: type a CEP or a street to search it";
+        QTest::newRow("a UF proposed")
+            << sp + QStringList{"Esc", "Esc", "R"} << of + " — RJ: type a CEP or a street to search it";
+        QTest::newRow("the UF box emptied")
+            << sp + QStringList{"Esc", "Esc", "Backspace"} << of + " — no UF in the UF box: choose one";
+        QTest::newRow("no UF in the UF box")
+            << sp + QStringList{"Esc", "Esc", "XX"} << of + " — XX is not a UF";
+        QTest::newRow("back to the rows' UF")
+            << sp + QStringList{"Esc", "Esc", "RJ", "Backspace", "Backspace", "SP"} << of;
+        QTest::newRow("the next search loads the other UF")
+            << sp + QStringList{"Esc", "Esc", "RJ", "Enter", "2"} << "2 endereços de RJ";
+        QTest::newRow("a search with no rows") << QStringList{"RJ", "Enter", "9"} << "nenhum endereço de RJ";
+    }
+    void theCountSaysWhoseRows()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, count);
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(w, keys);
+        const auto* strip = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
+        QVERIFY(strip && strip->isVisible());
+        QCOMPARE(strip->text(), count);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // The database rebuilt at its place while SP is shown; the UF box then names another UF and
+    // comes back to SP without a search in between. SP's rows come back as those of any UF chosen
+    // again: checked against the database's build (a read-only build's kept rows given only when
+    // it is the same), never the old build's.
+    void rowsShownAgainAreOfTheBuildInPlace_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<QStringList>("ufKeys"); // typed into the UF box after SP is shown
+        QTest::addColumn<QString>("firstCep");
+        const QStringList viaRj = {"RJ", "Backspace", "Backspace", "SP"};
+        const QStringList viaDown = {"Down", "Up"};
+        QTest::newRow("read-only, rebuilt, via RJ") << true << true << viaRj << "01999000";
+        QTest::newRow("read-only, rebuilt, Down and Up") << true << true << viaDown << "01999000";
+        QTest::newRow("writable, rebuilt, via RJ") << false << true << viaRj << "01999000";
+        QTest::newRow("read-only, same build") << true << false << viaRj << "01001000";
+        // The UF box alone unchanged: keystrokes search the rows in memory, as ever.
+        QTest::newRow("read-only, rebuilt, UF box untouched") << true << true << QStringList{} << "01001000";
+    }
+    void rowsShownAgainAreOfTheBuildInPlace()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, rebuilt);
+        QFETCH(QStringList, ufKeys);
+        QFETCH(QString, firstCep);
+        testsupport::TestDatabase db;
+        dbbuild::BuildOptions options;
+        options.readOnly = readOnly;
+        const QString file = testsupport::buildDatabaseAt(db.path(QStringLiteral("CEPTARN.FDB")),
+                                                          testsupport::sampleRows(), options);
+        TCepTarnFor w(settingsFor(file));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(w, {"SP", "Enter", "0"});
+        QCOMPARE(gridColumn(w, 0).value(0), QStringLiteral("01001000"));
+
+        if (rebuilt) {
+            std::vector<testsupport::Row> rows = {
+                {"01999000", "RUA DA NOVA EDIÇÃO", "CENTRO", "SÃO PAULO", "SP"}};
+            const QString next =
+                testsupport::buildDatabaseAt(db.path(QStringLiteral("NEXT.FDB")), rows, options);
+            QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()) == 0);
+        }
+        w.UFTarn->setFocus(Qt::TabFocusReason);
+        press(w, ufKeys);
+        QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SP"));
+        w.EditCep->setFocus(Qt::TabFocusReason);
+        press(w, {"1"});
+        QCOMPARE(gridColumn(w, 0).value(0), firstCep);
+        QCOMPARE(w.CepCop->text(), lookup::formatCep(firstCep));
+        if (readOnly && !rebuilt && !ufKeys.isEmpty()) {
+            const auto* loader = w.ConecCep->findChild<addressdb::UfLoader*>();
+            QVERIFY(loader);
+            QCOMPARE(loader->lastSource(), addressdb::UfLoader::Source::Memory); // checked, not fetched
+        }
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // A UF the box only proposes (inline completion: S offers SC) and then one named outright (SP):
+    // the proposal's wait ends with it, so SC is never loaded and SP's rows, once in, stay.
+    void aProposalEndsWhenAUfIsNamed()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClicks(w.UFTarn->lineEdit(), QStringLiteral("S"));
+        QTRY_COMPARE(w.ConecCep->state(QStringLiteral("SC")), lookup::UfRows::State::Asked);
+        QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SC"));
+        QTest::keyClicks(w.UFTarn->lineEdit(), QStringLiteral("P"));
+        QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SP"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.ConecCep->state(QStringLiteral("SP")), lookup::UfRows::State::Arrived,
+                                  30000);
+        QTest::qWait(lookup::UfRows::kProposalMs + 200);
+        QCOMPARE(w.ConecCep->state(QStringLiteral("SC")), lookup::UfRows::State::None);
+        QCOMPARE(w.ConecCep->state(QStringLiteral("SP")), lookup::UfRows::State::Arrived);
+    }
+
     void failedLoadShowsErrorAndRetries()
     {
         testsupport::TestDatabase db;
@@ -646,9 +769,23 @@ private Q_SLOTS:
         QTest::newRow("CEP search without rows")
             << QStringList{"SP", "Enter", "999"} << "EditCep" << QStringList{"SP", "999  -   ", ""}
             << QStringList{"-", "", "", "", ""} << QStringList{"EditCep"};
-        QTest::newRow("street search without rows keeps the boxes")
+        // A search that leaves no row, from either box, leaves nothing to copy: not the address of
+        // an earlier keystroke, which the grid no longer shows.
+        const QStringList noRow = {"-", "", "", "", ""};
+        QTest::newRow("street search without rows, after a CEP search")
             << QStringList{"SP", "Enter", "0131", "Enter", "XYZ"} << "EditLogradouro"
-            << QStringList{"SP", "0131 -   ", "XYZ"} << paulista << QStringList{"EditLogradouro"};
+            << QStringList{"SP", "0131 -   ", "XYZ"} << noRow << QStringList{"EditLogradouro"};
+        QTest::newRow("street search narrowed to no rows")
+            << QStringList{"SP", "Enter", "Enter", "AVENIDA", "X"} << "EditLogradouro"
+            << QStringList{"SP", "     -   ", "AVENIDAX"} << noRow << QStringList{"EditLogradouro"};
+        QTest::newRow("CEP search without rows, after a street search")
+            << QStringList{"SP", "Enter", "Enter", "RUA", "Esc", "999"} << "EditCep"
+            << QStringList{"SP", "999  -   ", "RUA"} << noRow << QStringList{"EditCep"};
+        QTest::newRow("street search without rows, then rows again")
+            << QStringList{"SP", "Enter", "Enter", "RUA X", "Backspace", "D"} << "EditLogradouro"
+            << QStringList{"SP", "     -   ", "RUA D"}
+            << QStringList{"01311-000", "RUA D'AVILA", "BELA VISTA", "SÃO PAULO", "SP"}
+            << QStringList{"EditLogradouro"};
         QTest::newRow("Esc from street to CEP to UF keeps the texts")
             << QStringList{"SP", "Enter", "013", "Enter", "RUA", "Esc", "Esc"} << "UFTarn"
             << QStringList{"SP", "013  -   ", "RUA"}
@@ -684,7 +821,7 @@ private Q_SLOTS:
             << QStringList{"EditLogradouro", "DBGridCep"};
         QTest::newRow("Down into an empty grid")
             << QStringList{"SP", "Enter", "Enter", "XYZ", "Down"} << "DBGridCep"
-            << QStringList{"SP", "     -   ", "XYZ"} << none << QStringList{"DBGridCep"};
+            << QStringList{"SP", "     -   ", "XYZ"} << noRow << QStringList{"DBGridCep"};
         QTest::newRow("typing in the grid moves nothing")
             << QStringList{"SP", "Enter", "0", "Down", "Down", "13"} << "DBGridCep"
             << QStringList{"SP", "0    -   ", ""}
@@ -924,7 +1061,7 @@ private Q_SLOTS:
         press(w, keys);
         QCOMPARE(w.UFTarn->currentText(), uf);
         QCOMPARE(w.DSCEP->rowCount(), 0);
-        QCOMPARE(copyBoxes(w), (QStringList{"", "", "", "", ""}));
+        QCOMPARE(copyBoxes(w), (QStringList{"-", "", "", "", ""}));
         // The same window then searches a UF's rows as ever.
         w.UFTarn->setFocus();
         w.UFTarn->lineEdit()->selectAll();

@@ -230,6 +230,108 @@ private Q_SLOTS:
         QCOMPARE(m_errors.errors.size(), 0u);
     }
 
+    // What the database's refusals say: what to do first, in the user's language, then the server's
+    // words; never the password. A login, a server and a file are checked at start; the right to read
+    // the table at the first search. %1: the settings file, %2: the server's port, %3: a closed port,
+    // %4: the database on the server, %5: the test's folder.
+    void databaseErrorsSayWhatToDo_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("wrong password")
+            << "Password=not-the-pw-123\n"
+            << true
+            << QStringList{"Database error: Connecting to the address database \"127.0.0.1/%2:%4\" failed:\n"
+                           "The database server refused the user name \"SYSDBA\" or its password. Check "
+                           "User_Name and Password in [Database] of the settings file \"%1\".\n\n"
+                           "Your user name and password are not defined."};
+        QTest::newRow("no server, a file on this computer")
+            << "Database=127.0.0.1/%3:%4\nPassword=not-the-pw-123\n"
+            << true
+            << QStringList{"Database error: Connecting to the address database \"127.0.0.1/%3:%4\" failed:\n"
+                           "No Firebird server answers at 127.0.0.1, port %3 (Database in [Database] of the "
+                           "settings file \"%1\"). The database \"%4\" is a file on this computer, which the "
+                           "program opens itself, without a server: write Database=%4 there.\n\n"
+                           "Unable to complete network request to host \"127.0.0.1\"."};
+        QTest::newRow("no server, an alias")
+            << "Database=localhost/%3:ceptarn\n"
+            << true
+            << QStringList{
+                   "No Firebird server answers at localhost, port %3 (Database in [Database] of the "
+                   "settings file \"%1\"). Check that the server runs there and that its port is open "
+                   "to this computer, or correct Database.\n\n"
+                   "Unable to complete network request to host \"localhost\"."};
+        QTest::newRow("no such file on the server")
+            << "Database=127.0.0.1/%2:%5/none/CEPTARN.FDB\n"
+            << true
+            << QStringList{
+                   "Database error: Connecting to the address database \"127.0.0.1/%2:%5/none/CEPTARN.FDB\" "
+                   "failed:\nThe server 127.0.0.1 has no database file \"%5/none/CEPTARN.FDB\" (Database in "
+                   "[Database] of the settings file \"%1\" names it; the path is the file's on the "
+                   "server).",
+                   "\n  ceptarn-mkdb --demo 127.0.0.1/%2:%5/none/CEPTARN.FDB\n\n"
+                   "I/O error during \"open\" operation for file \"%5/none/CEPTARN.FDB\""};
+        QTest::newRow("no right to read the table")
+            << "User_Name=semdireito\nPassword=x1y2-z3\n"
+            << false
+            << QStringList{
+                   "Reading the addresses of SP from the address database \"127.0.0.1/%2:%4\" failed:\n"
+                   "The user SEMDIREITO may not read the table CEPTARN. Give it the right in the database: "
+                   "build the database with ceptarn-mkdb --grant-select SEMDIREITO (the right comes with "
+                   "each build), or log in as a user that may read it (User_Name and Password in "
+                   "[Database] of the settings file \"%1\").\n\n"
+                   "no permission for SELECT access to TABLE CEPTARN"};
+    }
+    void databaseErrorsSayWhatToDo()
+    {
+        QFETCH(QString, settings);
+        QFETCH(bool, atStart);
+        QFETCH(QStringList, says);
+        QVERIFY(m_server.execute(m_file,
+                                 "create or alter user SEMDIREITO password 'x1y2-z3' using plugin Srp;\n"
+                                 "commit;\n"));
+        const QString closed = QString::number(testsupport::freeLoopbackPort());
+        const QString port = QString::number(m_server.port);
+        const QString folder = QDir(m_db.path(QString())).absolutePath();
+        QString lines = settings;
+        lines.replace(QLatin1String("%2"), port)
+            .replace(QLatin1String("%3"), closed)
+            .replace(QLatin1String("%4"), m_file)
+            .replace(QLatin1String("%5"), folder);
+        if (!lines.contains(QLatin1String("Database=")))
+            lines += QStringLiteral("Database=%1\n").arg(m_server.remotePath(m_file));
+        if (!lines.contains(QLatin1String("Password=")))
+            lines += QStringLiteral("Password=%1\n").arg(m_server.password);
+        lines += QStringLiteral("AttachTimeout=3\n");
+        const QString ini = m_db.path(QStringLiteral("errors.ini"));
+        QVERIFY(testsupport::writeFile(ini, ("[Database]\n" + lines).toUtf8()));
+
+        if (atStart) {
+            QCOMPARE(lookup::runCepTarnCon(ini), 1);
+        } else {
+            const addressdb::AppSettings loaded = addressdb::loadSettings(ini);
+            lookup::checkDatabase(loaded);
+            TCepTarnFor w(loaded);
+            searched(w, QStringLiteral("SP"), QStringLiteral("A"));
+        }
+        QCOMPARE(m_errors.errors.size(), 1u);
+        QCOMPARE(m_errors.errors[0].title,
+                 atStart ? QStringLiteral("Application Error") : QStringLiteral("CepTarnCon"));
+        const QString text = m_errors.errors[0].text;
+        for (QString part : says) {
+            part.replace(QLatin1String("%1"), ini)
+                .replace(QLatin1String("%2"), port)
+                .replace(QLatin1String("%3"), closed);
+            part.replace(QLatin1String("%4"), m_file).replace(QLatin1String("%5"), folder);
+            QVERIFY2(text.contains(part),
+                     qPrintable(QStringLiteral("missing:\n%1\nin:\n%2").arg(part, text)));
+        }
+        for (const QString& secret :
+             {m_server.password, QStringLiteral("not-the-pw-123"), QStringLiteral("x1y2-z3")})
+            QVERIFY(!text.contains(secret));
+    }
+
     // A reading user of the office's own, whose password is whatever the admin typed.
     void awkwardPasswords_data()
     {

@@ -42,6 +42,50 @@
         <source>The database &quot;%1&quot; cannot be written here (read-only media or its permissions) and is not marked read-only. Use a read-only build: ceptarn-mkdb makes one unless given --writable, and a writable copy is marked read-only with: gfix -user SYSDBA -mode read_only FILE</source>
         <translation>O banco de dados &quot;%1&quot; não pode ser gravado aqui (mídia somente leitura ou permissões do arquivo) e não está marcado como somente leitura. Use uma versão somente leitura: o ceptarn-mkdb cria uma, a menos que receba --writable, e uma cópia gravável é marcada como somente leitura com: gfix -user SYSDBA -mode read_only ARQUIVO</translation>
     </message>
+    <message>
+        <source>The database server refused the user name &quot;%1&quot; or its password. Check User_Name and Password in [Database] of the settings file &quot;%2&quot;.</source>
+        <translation>O servidor do banco de dados recusou o usuário &quot;%1&quot; ou a sua senha. Confira User_Name e Password em [Database] do arquivo de configurações &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>No Firebird server answers at %1, port %2 (Database in [Database] of the settings file &quot;%3&quot;).</source>
+        <translation>Nenhum servidor Firebird responde em %1, porta %2 (Database em [Database] do arquivo de configurações &quot;%3&quot;).</translation>
+    </message>
+    <message>
+        <source>The database &quot;%1&quot; is a file on this computer, which the program opens itself, without a server: write Database=%1 there.</source>
+        <translation>O banco de dados &quot;%1&quot; é um arquivo deste computador, que o próprio programa abre, sem servidor: escreva lá Database=%1.</translation>
+    </message>
+    <message>
+        <source>Check that the server runs there and that its port is open to this computer, or correct Database.</source>
+        <translation>Confira se o servidor está rodando lá e se a sua porta está aberta para este computador, ou corrija Database.</translation>
+    </message>
+    <message>
+        <source>The server %1 has no database file &quot;%2&quot; (Database in [Database] of the settings file &quot;%3&quot; names it; the path is the file&apos;s on the server). Correct the path, or make the database there with ceptarn-mkdb, the server&apos;s SYSDBA password in ISC_PASSWORD, from the postal service&apos;s address directory or the demo addresses:
+  %4 eDNE_Basico.zip %5
+  %4 --demo %5</source>
+        <translation>O servidor %1 não tem o arquivo de banco de dados &quot;%2&quot; (indicado por Database em [Database] do arquivo de configurações &quot;%3&quot;; o caminho é o do arquivo no servidor). Corrija o caminho, ou crie lá o banco de dados com o ceptarn-mkdb, com a senha do SYSDBA do servidor em ISC_PASSWORD, a partir do diretório postal de endereços ou dos endereços de demonstração:
+  %4 eDNE_Basico.zip %5
+  %4 --demo %5</translation>
+    </message>
+    <message>
+        <source>There is no address database at &quot;%1&quot; (the settings file in use: &quot;%2&quot;). Correct Database in [Database] there, or make the database with ceptarn-mkdb, from the postal service&apos;s address directory or the demo addresses:
+  %3 eDNE_Basico.zip %4
+  %3 --demo %4</source>
+        <translation>Não há banco de dados de endereços em &quot;%1&quot; (o arquivo de configurações em uso: &quot;%2&quot;). Corrija Database em [Database] nele, ou crie o banco de dados com o ceptarn-mkdb, a partir do diretório postal de endereços ou dos endereços de demonstração:
+  %3 eDNE_Basico.zip %4
+  %3 --demo %4</translation>
+    </message>
+    <message>
+        <source>The user %1 may not read the table %2. Give it the right in the database: build the database with ceptarn-mkdb --grant-select %1 (the right comes with each build), or log in as a user that may read it (User_Name and Password in [Database] of the settings file &quot;%3&quot;).</source>
+        <translation>O usuário %1 não pode ler a tabela %2. Dê a ele o direito no banco de dados: crie o banco de dados com ceptarn-mkdb --grant-select %1 (o direito vem com cada criação), ou entre como um usuário que possa lê-la (User_Name e Password em [Database] do arquivo de configurações &quot;%3&quot;).</translation>
+    </message>
+    <message>
+        <source>There is no address database at &quot;%1&quot;. Make one with ceptarn-mkdb, from the postal service&apos;s address directory or the demo addresses:
+  %2 eDNE_Basico.zip %3
+  %2 --demo %3</source>
+        <translation>Não há banco de dados de endereços em &quot;%1&quot;. Crie um com o ceptarn-mkdb, a partir do diretório postal de endereços ou dos endereços de demonstração:
+  %2 eDNE_Basico.zip %3
+  %2 --demo %3</translation>
+    </message>
 </context>
 <context>
     <name>EngineSettings</name>
@@ -69,6 +113,21 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     </message>
 </context>
 <context>
+    <name>FoundCount</name>
+    <message>
+        <source>no UF in the UF box: choose one</source>
+        <translation>nenhuma UF na caixa da UF: escolha uma</translation>
+    </message>
+    <message>
+        <source>%1 is not a UF</source>
+        <translation>%1 não é uma UF</translation>
+    </message>
+    <message>
+        <source>%1: type a CEP or a street to search it</source>
+        <translation>%1: digite um CEP ou um logradouro para buscar nela</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>The settings file &quot;%1&quot; cannot be read</source>
@@ -77,6 +136,10 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     <message>
         <source>Line %1 of the settings file &quot;%2&quot; is not a setting (Key=Value), a [Group] or a comment</source>
         <translation>A linha %1 do arquivo de configurações &quot;%2&quot; não é uma configuração (Chave=Valor), um [Grupo] nem um comentário</translation>
+    </message>
+    <message>
+        <source>%1 in [%2] of %3 is given twice, on lines %4 and %5: keep one of them</source>
+        <translation>%1 em [%2] de %3 aparece duas vezes, nas linhas %4 e %5: deixe só uma delas</translation>
     </message>
 </context>
 <context>
@@ -121,6 +184,10 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <source>Settings error: %1</source>
         <translation>Erro nas configurações: %1</translation>
     </message>
+    <message>
+        <source>The file &quot;%1&quot; is not read: the program reads only CepTarnCon.ini. If it holds your settings, rename it to CepTarnCon.ini (Windows may hide the extension that Notepad added).</source>
+        <translation>O arquivo &quot;%1&quot; não é lido: o programa lê apenas CepTarnCon.ini. Se ele guarda as suas configurações, renomeie-o para CepTarnCon.ini (o Windows pode esconder a extensão que o Bloco de Notas acrescentou).</translation>
+    </message>
 </context>
 <context>
     <name>RowStore</name>
@@ -155,6 +222,34 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     <message>
         <source>is not a host name (such as www.example.com)</source>
         <translation>não é um nome de host (como www.exemplo.com.br)</translation>
+    </message>
+    <message>
+        <source>[%1] on line %2 of %3 is not a section of the settings, which are: %4.</source>
+        <translation>[%1] na linha %2 de %3 não é uma seção das configurações, que são: %4.</translation>
+    </message>
+    <message>
+        <source>Did you mean [%1]?</source>
+        <translation>Quis dizer [%1]?</translation>
+    </message>
+    <message>
+        <source>%1 in [%2] of %3 (line %4) is not a setting of [%2], which has: %5.</source>
+        <translation>%1 em [%2] de %3 (linha %4) não é uma configuração de [%2], que tem: %5.</translation>
+    </message>
+    <message>
+        <source>%1 on line %2 of %3 is not under a section of the settings (%4).</source>
+        <translation>%1 na linha %2 de %3 não está sob uma seção das configurações (%4).</translation>
+    </message>
+    <message>
+        <source>%1 belongs in [%2].</source>
+        <translation>%1 fica em [%2].</translation>
+    </message>
+    <message>
+        <source>Did you mean %1?</source>
+        <translation>Quis dizer %1?</translation>
+    </message>
+    <message>
+        <source>Did you mean %1 in [%2]?</source>
+        <translation>Quis dizer %1 em [%2]?</translation>
     </message>
 </context>
 <context>

@@ -414,7 +414,7 @@ void TCepTarnFor::Pesquisa(const QString& campo, const QString& texto)
         ConecCep->endWait();
     else
         waitForRows(campo);
-    showSearchEnd(campo);
+    showSearchEnd();
 }
 
 bool TCepTarnFor::isWaitingForRows() const
@@ -422,14 +422,15 @@ bool TCepTarnFor::isWaitingForRows() const
     return ConecCep->isWaiting();
 }
 
-// The one step a search ends with. A CEP that no row has empties the copy boxes; a street search
-// that leaves nothing keeps them; a search that waits for its rows fills them when they are in.
-void TCepTarnFor::showSearchEnd(const QString& campo)
+// The one step a search ends with. A search that leaves no row, from either box, empties the copy
+// boxes: they are what the user copies and sends, and must never hold an address the grid does
+// not. A search that waits for its rows fills them when they are in.
+void TCepTarnFor::showSearchEnd()
 {
     if (isWaitingForRows()) return;
     if (QCEP->currentRow() >= 0)
         showCurrentRow(QCEP->currentRow());
-    else if (campo == QLatin1String("CEP"))
+    else
         AtualizaCopia();
 }
 
@@ -444,6 +445,9 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
         UfFil = uf;
         JaFezCepTarn = 0;
     }
+    // Back to the UF shown after the UF box named another: its rows come back as those of any UF
+    // chosen again do, checked against the database's build, never as an older build's.
+    if (JaFezCepTarn == 1 && ConecCep->shownLeft()) JaFezCepTarn = 0;
     if (JaFezCepTarn == 0) {
         ConecCep->recycle(QCEP->close());
         std::optional<addressdb::LoadedRows> rows = ConecCep->take(UfFil);
@@ -457,9 +461,16 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
 // QCEP holds the rows of UfFil from now on.
 void TCepTarnFor::showRows(addressdb::LoadedRows rows)
 {
-    m_foundCount->setUfListed(isListedUf(UfFil));
-    QCEP->setRows(std::move(rows));
     JaFezCepTarn = 1;
+    showWhoseRows();
+    QCEP->setRows(std::move(rows));
+}
+
+// The count under the grid says whose rows it counts, and when the UF box names another UF.
+void TCepTarnFor::showWhoseRows()
+{
+    const QString box = UFTarn->currentText();
+    m_foundCount->setUf(UfFil, isListedUf(UfFil), box, isListedUf(box));
 }
 
 void TCepTarnFor::filter(const QString& campo, const QString& texto)
@@ -479,8 +490,11 @@ bool TCepTarnFor::isListedUf(const QString& uf) const
 void TCepTarnFor::ufBoxSettled()
 {
     QString uf = UFTarn->currentText();
+    const bool proposed = UFTarn->lineEdit()->hasSelectedText();
+    showWhoseRows();
+    if (!proposed) ConecCep->ufBoxHolds(uf);
     if (!isListedUf(uf) || (JaFezCepTarn == 1 && UfFil == uf)) uf.clear();
-    ConecCep->ufNamed(uf, UFTarn->lineEdit()->hasSelectedText());
+    ConecCep->ufNamed(uf, proposed);
 }
 
 // Until the rows are in, the grid is empty and says what it waits for, and the copy boxes hold
@@ -501,7 +515,7 @@ void TCepTarnFor::rowsArrived(const QString& uf, const QString& campo, addressdb
         UfFil = uf;
         showRows(std::move(rows));
         filter(campo, searchText(campo));
-        showSearchEnd(campo);
+        showSearchEnd();
     });
 }
 

@@ -131,8 +131,9 @@ private:
     QString searchText(const QString& campo) const;
     void showRows(addressdb::LoadedRows rows);
     void filter(const QString& campo, const QString& texto);
-    void showSearchEnd(const QString& campo);
+    void showSearchEnd();
     void ufBoxSettled();
+    void showWhoseRows();
     bool isListedUf(const QString& uf) const;
     void waitForRows(const QString& campo);
     void rowsArrived(const QString& uf, const QString& campo, addressdb::LoadedRows& rows);

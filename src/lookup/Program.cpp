@@ -26,6 +26,18 @@ int endedBySignalOr(int status)
 }
 } // namespace
 
+QString misnamedSettingsNote(const addressdb::SettingsPlace& place)
+{
+    QStringList notes;
+    for (const QString& file : addressdb::misnamedSettingsFiles(place.searched))
+        notes << QCoreApplication::translate(
+                     "Program", "The file \"%1\" is not read: the program reads only CepTarnCon.ini. If it "
+                                "holds your settings, rename it to CepTarnCon.ini (Windows may hide the "
+                                "extension that Notepad added).")
+                     .arg(QDir::toNativeSeparators(file));
+    return notes.join(QLatin1Char('\n'));
+}
+
 QString missingDatabaseMessage(const addressdb::AppSettings& settings)
 {
     const QString database = QDir::toNativeSeparators(settings.connection.database);
@@ -64,6 +76,8 @@ QString missingDatabaseMessage(const addressdb::AppSettings& settings)
                 .arg(quoted, builder);
     const QString hint = localFileHint(settings.connection);
     if (!hint.isEmpty()) text += QStringLiteral("\n\n") + hint;
+    const QString misnamed = misnamedSettingsNote(place);
+    if (!misnamed.isEmpty()) text += QStringLiteral("\n\n") + misnamed;
     return text;
 }
 
@@ -97,7 +111,11 @@ int runCepTarnCon(const addressdb::SettingsPlace& place)
         const QString text = e.kind() == addressdb::DatabaseError::Kind::Settings
                                  ? QCoreApplication::translate("Program", "Settings error: %1")
                                  : QCoreApplication::translate("Program", "Database error: %1");
-        showErrorBox(nullptr, QStringLiteral("Application Error"), text.arg(QString::fromUtf8(e.what())));
+        QString shown = text.arg(QString::fromUtf8(e.what()));
+        // Settings the user wrote into a file the program never reads explain many a start-up error.
+        if (const QString misnamed = misnamedSettingsNote(place); !misnamed.isEmpty())
+            shown += QStringLiteral("\n\n") + misnamed;
+        showErrorBox(nullptr, QStringLiteral("Application Error"), shown);
         return endedBySignalOr(1); // the box closed by a signal, or by the user
     } catch (const std::exception& e) {
         quitOnTerminationSignals();

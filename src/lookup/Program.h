@@ -21,4 +21,8 @@ void checkDatabase(const addressdb::AppSettings& settings);
 // where its name came from, and the commands that make one.
 QString missingDatabaseMessage(const addressdb::AppSettings& settings);
 
+// What the start-up errors add when a settings file misnamed by a hidden extension lies where the
+// program looks (CepTarnCon.ini.txt): that it is not read, and to rename it. Empty when none does.
+QString misnamedSettingsNote(const addressdb::SettingsPlace& place);
+
 } // namespace lookup

@@ -14,7 +14,10 @@ UfRows::UfRows(const addressdb::ConnectionParams& params, QObject* parent)
 {
     m_proposal.setSingleShot(true);
     m_proposal.setInterval(kProposalMs);
-    connect(&m_proposal, &QTimer::timeout, this, [this] { load(m_proposedUf); });
+    connect(&m_proposal, &QTimer::timeout, this, [this] {
+        ufBoxHolds(m_proposedUf); // a proposal that stays is what the box holds
+        load(m_proposedUf);
+    });
     connect(m_loader, &addressdb::UfLoader::loaded, this, &UfRows::loaded);
     connect(m_loader, &addressdb::UfLoader::failed, this, &UfRows::loadFailed);
     connect(m_loader, &addressdb::UfLoader::progress, this, &UfRows::progress);
@@ -92,6 +95,11 @@ void UfRows::ufNamed(const QString& uf, bool proposed)
     load(uf);
 }
 
+void UfRows::ufBoxHolds(const QString& text)
+{
+    if (!m_shownUf.isEmpty() && text != m_shownUf) m_shownLeft = true;
+}
+
 // Rows loaded ahead for another UF and never shown are kept as if they had been.
 void UfRows::load(const QString& uf)
 {
@@ -110,11 +118,13 @@ std::optional<addressdb::LoadedRows> UfRows::take(const QString& uf)
     }
     m_state = State::None;
     m_shownUf = uf;
+    m_shownLeft = false;
     return std::exchange(m_arrived, std::nullopt);
 }
 
 void UfRows::recycle(addressdb::LoadedRows rows)
 {
+    m_shownLeft = false;
     m_loader->recycle(std::exchange(m_shownUf, QString()), std::move(rows));
 }
 
@@ -143,6 +153,7 @@ void UfRows::loaded(const QString& uf, addressdb::LoadedRows& rows)
     }
     m_state = State::None;
     m_shownUf = uf;
+    m_shownLeft = false;
     const QString field = *m_waitingField;
     endWait();
     Q_EMIT arrived(uf, field, rows);

@@ -42,6 +42,13 @@ public:
     // its inline completion only offers it (the rest of the text selected); then it loads if the box
     // says nothing else for a moment.
     void ufNamed(const QString& uf, bool proposed);
+    // The UF box holds `text`, not merely proposed. Once it has held another UF than the rows shown
+    // (or something that is no UF), those rows are left: should the box come back to their UF,
+    // they are not searched again as they are, but taken back through a load, which checks them
+    // against the database's build as every UF chosen again is (a database rebuilt or swapped
+    // meanwhile gives its new rows).
+    void ufBoxHolds(const QString& text);
+    bool shownLeft() const { return m_shownLeft; }
 
     // The rows of `uf` for a search, handed over when they are in (they are shown from now on);
     // nullopt until then, and their load is started if it is not under way.
@@ -92,7 +99,8 @@ private:
     QString m_uf;
     State m_state = State::None;
     std::optional<addressdb::LoadedRows> m_arrived;
-    QString m_shownUf; // the UF whose rows the window shows
+    QString m_shownUf;        // the UF whose rows the window shows
+    bool m_shownLeft = false; // the UF box has named another UF since they were shown
 };
 
 } // namespace lookup

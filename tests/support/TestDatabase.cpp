@@ -42,7 +42,10 @@ void TestDatabase::execute(const QString& database, const std::vector<std::strin
 QString TestDatabase::writeIni(const QString& database, const QString& extraLines)
 {
     const QString file = path(QStringLiteral("CepTarnCon.ini"));
-    const QString text = "[Database]\nDatabase=" + database + "\nUser_Name=SYSDBA\n" + extraLines + "\n";
+    // A key given twice is a settings error: the user named in `extraLines` replaces SYSDBA.
+    const QString user =
+        extraLines.contains(QLatin1String("User_Name=")) ? QString() : QStringLiteral("User_Name=SYSDBA\n");
+    const QString text = "[Database]\nDatabase=" + database + "\n" + user + extraLines + "\n";
     if (!writeFile(file, text.toUtf8())) throw std::runtime_error("cannot write the settings file");
     return file;
 }

@@ -84,7 +84,8 @@ QString fileAccessProblem(const QString& database)
 // read-only; the engine's refusal does not say so. (On Windows the file is a server's to open.)
 DatabaseError withAttachAdvice(DatabaseError error, Firebird::IStatus* status, const ConnectionParams& params)
 {
-    Q_UNUSED(status);
+    if (const QString advice = commonAttachAdvice(error, status, params); !advice.isEmpty())
+        return adviceFirst(error, advice);
     const QString& database = params.database;
     if (isServerPath(database) || databaseFileMode(database) != FileMode::Writable ||
         QFileInfo(database).isWritable())
@@ -97,6 +98,18 @@ DatabaseError withAttachAdvice(DatabaseError error, Firebird::IStatus* status, c
         "read_only FILE");
     return DatabaseError(std::string(error.what()) + "\n\n" + advice.arg(database).toStdString(),
                          error.kind());
+}
+
+// The engine comes with the client library's package.
+bool localFilesOpenWithoutServer(const ConnectionParams&)
+{
+    return true;
+}
+
+// Installed on the PATH.
+QString builderCommandLine()
+{
+    return QStringLiteral("ceptarn-mkdb");
 }
 
 } // namespace addressdb

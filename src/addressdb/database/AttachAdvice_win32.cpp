@@ -3,6 +3,7 @@
 #include "addressdb/database/EngineSettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <firebird/Interface.h>
 
@@ -19,6 +20,8 @@ QString fileAccessProblem(const QString& database)
 // answers for such a path, the message says so and how to name a server.
 DatabaseError withAttachAdvice(DatabaseError error, Firebird::IStatus* status, const ConnectionParams& params)
 {
+    if (const QString advice = commonAttachAdvice(error, status, params); !advice.isEmpty())
+        return adviceFirst(error, advice);
     const QString& database = params.database;
     if (isServerPath(database) || engineBesideClient(params.vendorLib)) return error;
     bool unreachable = error.kind() == DatabaseError::Kind::LostLink;
@@ -33,6 +36,22 @@ DatabaseError withAttachAdvice(DatabaseError error, Firebird::IStatus* status, c
                       "Database=servidor/3050:C:\\CepTarnCon\\Dados\\CEPTARN.FDB");
     return DatabaseError(std::string(error.what()) + "\n\n" + advice.arg(database).toStdString(),
                          error.kind());
+}
+
+// Only with the engine beside the client library (the installer's Dados); a site's own client
+// reaches every file through a server.
+bool localFilesOpenWithoutServer(const ConnectionParams& params)
+{
+    return engineBesideClient(params.vendorLib);
+}
+
+// As typed in cmd: the builder is not on the PATH, it is beside the program.
+QString builderCommandLine()
+{
+    return QLatin1Char('"') +
+           QDir::toNativeSeparators(
+               QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ceptarn-mkdb.exe"))) +
+           QLatin1Char('"');
 }
 
 } // namespace addressdb

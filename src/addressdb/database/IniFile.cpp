@@ -56,7 +56,8 @@ IniFile IniFile::read(const QString& path)
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            group = line.mid(1, line.size() - 2).trimmed().toLower();
+            group = line.mid(1, line.size() - 2).trimmed();
+            ini.m_lines.push_back({group, {}, number});
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -68,8 +69,20 @@ IniFile IniFile::read(const QString& path)
                                     .arg(shown)
                                     .toStdString(),
                                 DatabaseError::Kind::Settings);
-        const QString key = line.left(equals).trimmed().toLower();
-        ini.m_values[group + QLatin1Char('/') + key] = line.mid(equals + 1).trimmed();
+        const QString key = line.left(equals).trimmed();
+        // Which of two values is meant is the writer's to say: the reader would silently take one.
+        const auto [it, added] = ini.m_values.try_emplace(group.toLower() + QLatin1Char('/') + key.toLower(),
+                                                          Value{line.mid(equals + 1).trimmed(), number});
+        if (!added)
+            throw DatabaseError(QCoreApplication::translate("IniFile",
+                                                            "%1 in [%2] of %3 is given twice, on lines %4 "
+                                                            "and %5: keep one of them")
+                                    .arg(key, group, shown)
+                                    .arg(it->second.line)
+                                    .arg(number)
+                                    .toStdString(),
+                                DatabaseError::Kind::Settings);
+        ini.m_lines.push_back({group, key, number});
     }
     return ini;
 }
@@ -78,7 +91,7 @@ std::optional<QString> IniFile::value(const QString& group, const QString& key) 
 {
     const auto it = m_values.find(group.toLower() + QLatin1Char('/') + key.toLower());
     if (it == m_values.end()) return std::nullopt;
-    return it->second;
+    return it->second.text;
 }
 
 } // namespace addressdb

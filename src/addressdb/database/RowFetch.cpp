@@ -1,5 +1,6 @@
 #include "addressdb/database/RowFetch.h"
 
+#include "addressdb/database/AttachAdvice.h"
 #include "addressdb/database/Connection.h"
 #include "addressdb/database/FbRef.h"
 #include "addressdb/database/FbStatus.h"
@@ -102,7 +103,7 @@ RowStore fetchRows(Connection& connection, Transaction& transaction, const QByte
         store.shrinkToFit();
         return store;
     } catch (const FbException& e) {
-        DatabaseError error = lib.error(e.getStatus());
+        DatabaseError error = withReadAdvice(lib.error(e.getStatus()), e.getStatus(), connection.params());
         transaction.rollback();
         throw error;
     } catch (...) {

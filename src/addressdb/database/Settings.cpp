@@ -10,12 +10,178 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <vector>
+
 namespace addressdb {
 
 namespace {
 
 const QString kSettingsFileName = QStringLiteral("CepTarnCon.ini");
 const QString kDefaultWebAddress = QStringLiteral("www.sistemastarn.com.br");
+
+// Every group and key the program reads, in the order the README gives them. A group or key of
+// the settings file that is not here is a mistake (a typo, a key under the wrong group), named as
+// one rather than silently ignored; a key read below must be listed here.
+struct KnownGroup {
+    const char* name;
+    std::vector<const char*> keys;
+};
+const std::vector<KnownGroup>& knownGroups()
+{
+    static const std::vector<KnownGroup> groups = {
+        {"Database",
+         {"Database", "User_Name", "Password", "CharacterSet", "VendorLib", "AttachTimeout", "LoadTimeout",
+          "WireCompression"}},
+        {"Vendor", {"WebAddress"}},
+        {"Search", {"Forgiving"}},
+        {"Cache", {"MemoryMB", "DiskMB"}},
+    };
+    return groups;
+}
+
+// Names saved with an extension Windows hides (Notepad's .txt), where the program looks for its file.
+const QStringList kMisnamedFileNames = {QStringLiteral("CepTarnCon.ini.txt"),
+                                        QStringLiteral("CepTarnCon.ini.ini")};
+
+// The edits (a letter wrong, missing, extra, or two swapped) that make `a` into `b`, in any case.
+int editDistance(const QString& a, const QString& b)
+{
+    const QString x = a.toLower(), y = b.toLower();
+    const qsizetype n = x.size(), m = y.size();
+    std::vector<std::vector<int>> d(static_cast<std::size_t>(n + 1),
+                                    std::vector<int>(static_cast<std::size_t>(m + 1)));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = static_cast<int>(i);
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int cost = x[i - 1] == y[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
+// The name of `names` that `typed` is likely a typo of (two edits at most, fewer than half its
+// letters); empty when none is.
+QString nearestName(const QString& typed, const QStringList& names)
+{
+    QString best;
+    int bestDistance = 3;
+    for (const QString& name : names) {
+        const int distance = editDistance(typed, name);
+        if (distance < bestDistance && distance * 2 < std::max(typed.size(), name.size())) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QStringList keysOf(const KnownGroup& group)
+{
+    QStringList keys;
+    for (const char* key : group.keys)
+        keys << QLatin1String(key);
+    return keys;
+}
+
+const KnownGroup* knownGroup(const QString& name)
+{
+    for (const KnownGroup& group : knownGroups())
+        if (name.compare(QLatin1String(group.name), Qt::CaseInsensitive) == 0) return &group;
+    return nullptr;
+}
+
+// The first group or key of `ini` the program does not know, as a settings error naming the file,
+// the line, what the group has and, for a likely typo or a key under another group, the name meant.
+void checkKnownNames(const IniFile& ini, const QString& iniPath)
+{
+    const QString shown = QDir::toNativeSeparators(iniPath);
+    auto fail = [](const QString& message) {
+        throw DatabaseError(message.toStdString(), DatabaseError::Kind::Settings);
+    };
+    QStringList groupNames;
+    for (const KnownGroup& group : knownGroups())
+        groupNames << QLatin1Char('[') + QLatin1String(group.name) + QLatin1Char(']');
+    for (const IniFile::Line& line : ini.lines()) {
+        const KnownGroup* group = knownGroup(line.group);
+        if (line.key.isEmpty()) {
+            if (group) continue;
+            QString message =
+                QCoreApplication::translate(
+                    "Settings", "[%1] on line %2 of %3 is not a section of the settings, which are: %4.")
+                    .arg(line.group)
+                    .arg(line.number)
+                    .arg(shown, groupNames.join(QStringLiteral(", ")));
+            QStringList plain;
+            for (const KnownGroup& known : knownGroups())
+                plain << QLatin1String(known.name);
+            const QString meant = nearestName(line.group, plain);
+            if (!meant.isEmpty())
+                message += QLatin1Char(' ') +
+                           QCoreApplication::translate("Settings", "Did you mean [%1]?").arg(meant);
+            fail(message);
+        }
+        if (group && keysOf(*group).contains(line.key, Qt::CaseInsensitive)) continue;
+        // Not a key of its group: the group it belongs in, or the name it is likely a typo of.
+        QString belongs, meant, meantGroup;
+        for (const KnownGroup& other : knownGroups()) {
+            const QStringList keys = keysOf(other);
+            for (const QString& key : keys)
+                if (key.compare(line.key, Qt::CaseInsensitive) == 0) belongs = QLatin1String(other.name);
+        }
+        if (belongs.isEmpty() && group) meant = nearestName(line.key, keysOf(*group));
+        if (belongs.isEmpty() && meant.isEmpty()) {
+            for (const KnownGroup& other : knownGroups()) {
+                const QString near = nearestName(line.key, keysOf(other));
+                if (!near.isEmpty() && meant.isEmpty()) {
+                    meant = near;
+                    meantGroup = QLatin1String(other.name);
+                }
+            }
+        }
+        QString message;
+        if (group)
+            message = QCoreApplication::translate("Settings",
+                                                  "%1 in [%2] of %3 (line %4) is not a setting of [%2], "
+                                                  "which has: %5.")
+                          .arg(line.key, QLatin1String(group->name), shown)
+                          .arg(line.number)
+                          .arg(keysOf(*group).join(QStringLiteral(", ")));
+        else
+            message =
+                QCoreApplication::translate("Settings", "%1 on line %2 of %3 is not under a section of the "
+                                                        "settings (%4).")
+                    .arg(line.key)
+                    .arg(line.number)
+                    .arg(shown, groupNames.join(QStringLiteral(", ")));
+        if (!belongs.isEmpty())
+            message += QLatin1Char(' ') +
+                       QCoreApplication::translate("Settings", "%1 belongs in [%2].").arg(line.key, belongs);
+        else if (!meant.isEmpty() && meantGroup.isEmpty())
+            message +=
+                QLatin1Char(' ') + QCoreApplication::translate("Settings", "Did you mean %1?").arg(meant);
+        else if (!meant.isEmpty())
+            message +=
+                QLatin1Char(' ') +
+                QCoreApplication::translate("Settings", "Did you mean %1 in [%2]?").arg(meant, meantGroup);
+        fail(message);
+    }
+}
+
+// A path as Windows users quote it on the command line ("C:\CepTarnCon\Dados\CEPTARN.FDB"),
+// wholly in double quotes: taken without them. A password is never unquoted: it is as written.
+QString unquotedPath(const QString& value)
+{
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')) &&
+        value.count(QLatin1Char('"')) == 2)
+        return value.mid(1, value.size() - 2).trimmed();
+    return value;
+}
 
 // A relative local path is taken from `base`; server paths (host:path) and bare library names
 // the system resolves are left alone.
@@ -72,6 +238,18 @@ SettingsPlace findSettings(const QString& programFolder)
     return place;
 }
 
+QStringList misnamedSettingsFiles(const QStringList& searched)
+{
+    QStringList found;
+    for (const QString& file : searched) {
+        const QDir folder = QFileInfo(file).absoluteDir();
+        for (const QString& name : folder.entryList(kMisnamedFileNames, QDir::Files))
+            found << folder.absoluteFilePath(name);
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 SettingsPlace settingsAt(const QString& iniPath)
 {
     SettingsPlace place;
@@ -91,6 +269,7 @@ AppSettings loadSettings(const SettingsPlace& place)
     // Without a file the keys take their defaults; a message about one names the first place.
     const QString iniPath = place.file.isEmpty() ? place.searched.value(0) : place.file;
     const IniFile ini = place.file.isEmpty() ? IniFile() : IniFile::read(place.file);
+    checkKnownNames(ini, iniPath);
     auto value = [&](const char* group, const char* key, const QString& fallback) {
         return ini.value(QLatin1String(group), QLatin1String(key)).value_or(fallback);
     };
@@ -117,13 +296,14 @@ AppSettings loadSettings(const SettingsPlace& place)
     ConnectionParams& c = s.connection;
     const auto named = ini.value(QStringLiteral("Database"), QStringLiteral("Database"));
     s.databaseNamed = named.has_value();
+    c.settingsFile = place.file;
     const QString defaultDatabase = defaultDatabasePath(place.dataFolder);
     const QString defaultVendorLib = defaultClientLibrary(place.dataFolder);
-    c.database = resolvePath(named.value_or(defaultDatabase), base, false);
+    c.database = resolvePath(unquotedPath(named.value_or(defaultDatabase)), base, false);
     c.userName = value("Database", "User_Name", QStringLiteral("SYSDBA"));
     c.password = value("Database", "Password", QString());
     c.characterSet = value("Database", "CharacterSet", QString());
-    c.vendorLib = resolvePath(value("Database", "VendorLib", defaultVendorLib), base, true);
+    c.vendorLib = resolvePath(unquotedPath(value("Database", "VendorLib", defaultVendorLib)), base, true);
     c.attachTimeout = seconds("AttachTimeout", c.attachTimeout);
     c.stallTimeout = seconds("LoadTimeout", c.stallTimeout);
     // Megabytes of loaded rows kept, 0 for none.
@@ -148,7 +328,7 @@ AppSettings loadSettings(const SettingsPlace& place)
     c.wireCompression = yesNo("Database", "WireCompression");
     s.forgivingSearch = yesNo("Search", "Forgiving");
 
-    // Keys this program does not know are left alone; the ones it uses must make sense.
+    // The keys it uses must make sense (that it knows every key was checked first).
     if (c.database.trimmed().isEmpty())
         badSetting(iniPath, "Database", "Database", QT_TRANSLATE_NOOP("Settings", "is empty"));
     if (c.vendorLib.trimmed().isEmpty())

@@ -22,6 +22,10 @@ struct ConnectionParams {
     // address rows, for some processor time at both ends. Of no use to a local file.
     bool wireCompression = false;
 
+    // The settings file these were read from, for the messages that say what to change there;
+    // empty when there is none (the defaults).
+    QString settingsFile;
+
     // The rows of loaded UFs kept for the next time (see UfCache): at most this many bytes in
     // memory, and in files under `cacheFolder` (none when it is empty). loadSettings reads the
     // bounds from [Cache] MemoryMB and DiskMB (0 keeps none); the folder is the user's cache folder.
@@ -57,6 +61,10 @@ QString userCacheFolder();
 // The settings file `iniPath` taken as the only place, with Dados/ beside it.
 SettingsPlace settingsAt(const QString& iniPath);
 
+// Files in the folders of `searched` named as the settings file saved with an extension the
+// system hides (CepTarnCon.ini.txt, CepTarnCon.ini.ini): never read, but worth telling of.
+QStringList misnamedSettingsFiles(const QStringList& searched);
+
 struct AppSettings {
     SettingsPlace place;
     bool databaseNamed = false; // the settings file names the database (else it is the default)
@@ -71,10 +79,10 @@ bool isServerPath(const QString& database);
 
 // Reads the installation file `iniPath` (see IniFile): [Database] Database, User_Name, Password,
 // CharacterSet, VendorLib, AttachTimeout and LoadTimeout (seconds), WireCompression (yes or no);
-// [Vendor] WebAddress;
-// [Search] Forgiving (yes or no). A key that
-// is absent takes its default; relative file paths are taken from the folder of the installation
-// file. Nothing else is read. Throws DatabaseError naming the key, its group and the file.
+// [Vendor] WebAddress; [Search] Forgiving (yes or no); [Cache] MemoryMB, DiskMB. A key that is
+// absent takes its default; relative file paths are taken from the folder of the installation
+// file, and a path wholly in double quotes without them. A group or key the program does not know
+// is an error. Throws DatabaseError naming the key, its group and the file.
 AppSettings loadSettings(const SettingsPlace& place);
 AppSettings loadSettings(const QString& iniPath);
 

@@ -35,6 +35,7 @@ RowStore FilteredRows::setRows(LoadedRows rows)
     m_store = std::move(rows.rows);
     m_streetColumn = rows.streetColumn;
     m_streetIndex = std::move(rows.streetIndex);
+    m_build = std::move(rows.build);
     if (m_forgiving) addFormsIfMissing(); // normally made already, off this thread
     m_open = true;
     m_lastPattern.reset();
@@ -50,6 +51,7 @@ LoadedRows FilteredRows::close()
     LoadedRows previous(std::move(m_store));
     previous.streetColumn = std::exchange(m_streetColumn, -1);
     previous.streetIndex = std::move(m_streetIndex);
+    previous.build = std::exchange(m_build, QByteArray());
     m_store = RowStore();
     m_streetIndex.reset();
     if (m_formsPending) {
