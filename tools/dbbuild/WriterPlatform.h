@@ -21,7 +21,12 @@ int processId();
 std::string environmentUtf8(const char* name);
 
 // The client library; on Windows with the engine set up as the program sets it up (see
-// engineSettingsFolder), so that the builder and copies of the program open a file alike.
-addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database);
+// engineSettingsFolder), so that the builder and copies of the program open a file alike. With a
+// `lockFolder`, the engine keeps its locks there (FIREBIRD_LOCK) rather than where it would.
+addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database,
+                                    const std::filesystem::path& lockFolder = {});
+
+// The folder where the engine of this process keeps its locks.
+std::string engineLockFolder();
 
 } // namespace dbbuild
