@@ -3,9 +3,11 @@
 #include "dbbuild/ImportReport.h"
 #include "dbbuild/Progress.h"
 #include "dbbuild/SourceFiles.h"
+#include "dbbuild/Translated.h"
 
 #include <QtGlobal>
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,17 +44,30 @@ public:
         const std::string shown(file.empty() ? std::string_view(QT_TRANSLATE_NOOP("ceptarn-mkdb", "reading"))
                                              : baseName(file));
         std::string_view line;
-        while (lines.next(line)) {
-            if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-            const Place place{file, lines.lineNumber(), kind};
-            if (const std::string_view skipped = split(line, lines); !skipped.empty()) {
-                m_report.skipped(skipped, place);
-                continue;
+        try {
+            while (lines.next(line)) {
+                const Place place{file, lines.lineNumber(), kind};
+                if (lines.tooLong()) {
+                    m_report.skipped(kTooLong, place);
+                    continue;
+                }
+                if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+                if (const std::string_view skipped = split(line, lines); !skipped.empty()) {
+                    m_report.skipped(skipped, place);
+                    continue;
+                }
+                take(place);
+                if (m_progress) m_progress->row(shown, ++m_rows);
             }
-            take(place);
-            if (m_progress) m_progress->row(shown, ++m_rows);
+        } catch (const std::bad_alloc&) {
+            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "%1: the memory ran out"),
+                                  {placeText(Place{file, lines.lineNumber(), kind})}));
         }
     }
+
+    // A line longer than LineReader's bound: none of the sources' records comes near it.
+    static constexpr std::string_view kTooLong =
+        QT_TRANSLATE_NOOP("ceptarn-mkdb", "a line longer than any record of its source can be");
 
     // The same for the file `file` of `files`.
     template <typename Split, typename Take>
