@@ -192,6 +192,12 @@ private Q_SLOTS:
         QTest::newRow("not a client library") << "CEPTARN.FDB"
                                               << "libz.so.1"
                                               << "fb_get_master_interface";
+        QTest::newRow("a folder") << "."
+                                  << "libfbclient.so.2"
+                                  << "is a folder, not a database file";
+        QTest::newRow("a device") << "/dev/zero"
+                                  << "libfbclient.so.2"
+                                  << "\"/dev/zero\" is a device or another special file, not a database file";
         QTest::newRow("not a database file") << "CepTarnCon.ini"
                                              << "libfbclient.so.2"
                                              << "CepTarnCon.ini";
@@ -203,7 +209,8 @@ private Q_SLOTS:
         QFETCH(QString, vendorLib);
         QFETCH(QString, expected);
         m_db->writeIni(QStringLiteral("whatever"));
-        ConnectionParams p = testsupport::embeddedParams(m_db->path(database));
+        ConnectionParams p =
+            testsupport::embeddedParams(database.startsWith(QLatin1Char('/')) ? database : m_db->path(database));
         p.vendorLib = vendorLib;
         p.password = QStringLiteral("pw-not-to-be-shown");
         Connection connection(p);

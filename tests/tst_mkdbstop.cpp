@@ -306,6 +306,22 @@ private Q_SLOTS:
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("in.tsv")});
     }
 
+    // An error inside a block of SQL (the builder inserts its rows in such blocks; a full disk fails
+    // there) is told without the engine's place in the block, which says nothing to the user.
+    void theEnginesPlaceInItsBlockIsNotShown()
+    {
+        testsupport::TestDatabase db;
+        const QString file = db.build(testsupport::sampleRows());
+        try {
+            db.execute(file, {"execute block as declare x integer; begin x = 1 / 0; end"});
+            QFAIL("the block ran");
+        } catch (const std::runtime_error& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(QStringLiteral("divide by zero")), e.what());
+            QVERIFY2(!message.contains(QStringLiteral("At block line")), e.what());
+        }
+    }
+
     // A folder this user may not write is named with the database asked for, not the hidden file
     // being built; as root (who may write anywhere) the build runs as nobody.
     void aFolderThatTakesNoFileIsNamed()
