@@ -143,7 +143,10 @@ std::size_t findSegment(std::string_view segment, std::string_view t, std::size_
     const std::size_t runEnd = std::min(segment.find('_', lead), segment.size());
     const std::string_view run = segment.substr(lead, runEnd - lead);
     const std::string_view window = t.substr(0, end);
-    for (std::size_t q = window.find(run, begin + lead); q != std::string_view::npos; q = window.find(run, q + 1)) {
+    const auto next = [&](std::size_t from) {
+        return run.size() == 1 ? window.find(run.front(), from) : window.find(run, from);
+    };
+    for (std::size_t q = next(begin + lead); q != std::string_view::npos; q = next(q + 1)) {
         // Back by one code point per "_" before the run.
         std::size_t start = q;
         bool fits = true;
@@ -216,7 +219,13 @@ std::string_view LikePattern::requiredRun(std::string_view column) const
 
 bool LikePattern::narrows(const LikePattern& wider) const
 {
-    return m_substring && wider.m_substring && m_literal.find(wider.m_literal) != std::string::npos;
+    if (m_substring && wider.m_substring && m_literal.find(wider.m_literal) != std::string::npos) return true;
+    // "w%" and "w" followed by anything: each value the longer matches holds a start that "w"
+    // matches, followed by whatever, which "w%" matches. So does typing on after any pattern.
+    const std::string_view w = wider.m_pattern;
+    return !w.empty() && w.back() == '%' &&
+           std::string_view(m_pattern).substr(0, w.size() - 1) == w.substr(0, w.size() - 1) &&
+           m_pattern.size() >= w.size() - 1;
 }
 
 namespace {

@@ -26,7 +26,8 @@ public:
     const std::string& literal() const { return m_literal; }
 
     // True when every value this pattern matches is also matched by `wider`, so that the rows
-    // matching this pattern can be found among the rows that matched `wider`.
+    // matching this pattern can be found among the rows that matched `wider`: a longer substring,
+    // or a pattern that starts with what `wider` has before its last "%" (typing on).
     bool narrows(const LikePattern& wider) const;
 
     // A run of plain characters every matching value holds (of a pattern that is no substring
