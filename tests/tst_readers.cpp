@@ -15,6 +15,8 @@
 #include <cstring>
 #include <map>
 
+#include <sys/resource.h>
+
 namespace {
 
 struct Run {
@@ -213,6 +215,42 @@ private Q_SLOTS:
         QVERIFY(lines.next(line));
         QCOMPARE(QByteArray(line.data(), static_cast<qsizetype>(line.size())), QByteArray("last"));
         QVERIFY(!lines.next(line));
+    }
+
+    // Memory that runs out while the input is read is said with the place being read, once what
+    // was read is let go of (the message needs memory too).
+    void memoryThatRunsOutSaysWhatWasBeingRead()
+    {
+        constexpr rlim_t kLimit = 100 << 20; // address space: the program and its libraries fit
+        const auto limited = [&](const QStringList& args) {
+            QProcess p;
+            p.setChildProcessModifier([] {
+                const rlimit limit{kLimit, kLimit};
+                ::setrlimit(RLIMIT_AS, &limit);
+            });
+            p.start(QStringLiteral(CEPTARN_MKDB), args);
+            p.waitForFinished(60000);
+            return Run{p.exitCode(), {}, QString::fromUtf8(p.readAllStandardError())};
+        };
+        QTemporaryDir dir;
+        const QString small = dir.filePath(QStringLiteral("small"));
+        writeFolder(small, dump("69900001,Beco,,Base,7735,1\n"));
+        const Run fits = limited({QStringLiteral("--writable"), QStringLiteral("--force"), QStringLiteral("--from"),
+                                  QStringLiteral("dump"), small, dir.filePath(QStringLiteral("S.FDB"))});
+        // The engine may want more once the rows are read; reading a small input must fit.
+        if (fits.err.contains(QStringLiteral("while reading")) || (fits.exitCode != 0 && fits.err.isEmpty()))
+            QSKIP("the builder needs more address space here than the limit to read at all");
+        // Cities enough to fill what is left: about 20 MB of them.
+        QByteArray cities;
+        cities.reserve(21 << 20);
+        for (int i = 0; cities.size() < (20 << 20); ++i)
+            cities += QByteArray::number(i) + ",Cidade de nome bem longo para ocupar a memoria " + QByteArray::number(i) + ",1\n";
+        const QString big = dir.filePath(QStringLiteral("big"));
+        writeFolder(big, dump("69900001,Beco,,Base,7735,1\n", cities));
+        const Run r = limited({big, dir.filePath(QStringLiteral("CEPTARN.FDB"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("the memory ran out while reading %1: cities.csv:").arg(big)),
+                 qPrintable(r.err));
     }
 
     // Inputs that are not what they seem say what they are.

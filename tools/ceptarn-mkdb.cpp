@@ -8,9 +8,11 @@
 #include "dbbuild/DatabaseWriter.h"
 #include "dbbuild/ImportReport.h"
 #include "dbbuild/Progress.h"
+#include "dbbuild/RecordReader.h"
 #include "dbbuild/RowNormalizer.h"
 #include "dbbuild/RowSpool.h"
 #include "dbbuild/Translated.h"
+#include "dbbuild/WriterPlatform.h"
 #include "i18n/Translations.h"
 
 #include <QCommandLineParser>
@@ -238,10 +240,10 @@ int build(Command& command)
     // A new file is built on a lock folder of the build's own: nobody else opens it while it is
     // built, and a lock that another process left held in the shared folder cannot hang the build.
     std::optional<QTemporaryDir> lockFolder;
-    if (!addressdb::isServerPath(QString::fromStdString(command.output))) {
+    if (!addressdb::isServerPath(QString::fromStdString(command.output)) && dbbuild::privateLockFolders()) {
         lockFolder.emplace(QDir::tempPath() + QStringLiteral("/ceptarn-mkdb-lock-XXXXXX"));
         if (lockFolder->isValid()) {
-            command.options.lockFolder = QFile::encodeName(lockFolder->path()).toStdString();
+            command.options.lockFolder = QDir::toNativeSeparators(lockFolder->path()).toStdU16String();
             dbbuild::buildstop::setLockFolder(command.options.lockFolder);
         }
     }
@@ -275,8 +277,13 @@ int main(int argc, char** argv)
         // A thread waits inside the engine for good: the process cannot end the ordinary way.
         dbbuild::buildstop::endNow(1, e.what());
     } catch (const std::bad_alloc&) {
-        failure = QCoreApplication::translate("ceptarn-mkdb", "the memory ran out while the database was written")
-                      .toStdString();
+        // What was read is let go of by now, so the message has the memory it needs.
+        const std::string place = dbbuild::RecordReader::placeBeingRead();
+        failure = place.empty()
+                      ? QCoreApplication::translate("ceptarn-mkdb", "the memory ran out while the database was written")
+                            .toStdString()
+                      : dbbuild::fill(QCoreApplication::translate("ceptarn-mkdb", "the memory ran out while reading %1"),
+                                      {command.input + ": " + place});
     } catch (const std::exception& e) {
         failure = e.what();
     }

@@ -741,10 +741,6 @@ Opções:
         <translation>%1 não tem nenhuma linha: o dump não está completo</translation>
     </message>
     <message>
-        <source>%1: the memory ran out</source>
-        <translation>%1: a memória acabou</translation>
-    </message>
-    <message>
         <source>a line longer than any record of its source can be</source>
         <translation>uma linha mais longa do que qualquer registro da sua origem pode ser</translation>
     </message>
@@ -767,6 +763,10 @@ Opções:
     <message>
         <source>&quot;%1&quot; is a device, not a file of addresses</source>
         <translation>&quot;%1&quot; é um dispositivo, não um arquivo de endereços</translation>
+    </message>
+    <message>
+        <source>the memory ran out while reading %1</source>
+        <translation>a memória acabou durante a leitura de %1</translation>
     </message>
 </context>
 </TS>

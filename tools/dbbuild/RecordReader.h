@@ -3,11 +3,9 @@
 #include "dbbuild/ImportReport.h"
 #include "dbbuild/Progress.h"
 #include "dbbuild/SourceFiles.h"
-#include "dbbuild/Translated.h"
 
 #include <QtGlobal>
 
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,25 +42,31 @@ public:
         const std::string shown(file.empty() ? std::string_view(QT_TRANSLATE_NOOP("ceptarn-mkdb", "reading"))
                                              : baseName(file));
         std::string_view line;
-        try {
-            while (lines.next(line)) {
-                const Place place{file, lines.lineNumber(), kind};
-                if (lines.tooLong()) {
-                    m_report.skipped(kTooLong, place);
-                    continue;
-                }
-                if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-                if (const std::string_view skipped = split(line, lines); !skipped.empty()) {
-                    m_report.skipped(skipped, place);
-                    continue;
-                }
-                take(place);
-                if (m_progress) m_progress->row(shown, ++m_rows);
+        s_reading.file.assign(file.empty() ? std::string_view("") : file);
+        s_reading.active = true;
+        while (lines.next(line)) {
+            s_reading.line = lines.lineNumber();
+            const Place place{file, lines.lineNumber(), kind};
+            if (lines.tooLong()) {
+                m_report.skipped(kTooLong, place);
+                continue;
             }
-        } catch (const std::bad_alloc&) {
-            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "%1: the memory ran out"),
-                                  {placeText(Place{file, lines.lineNumber(), kind})}));
+            if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+            if (const std::string_view skipped = split(line, lines); !skipped.empty()) {
+                m_report.skipped(skipped, place);
+                continue;
+            }
+            take(place);
+            if (m_progress) m_progress->row(shown, ++m_rows);
         }
+        s_reading.active = false;
+    }
+
+    // Where the reading is (or was, when it failed), for a failure that has no place of its own to
+    // tell (the memory running out): the place, or empty when no file is being read.
+    static std::string placeBeingRead()
+    {
+        return s_reading.active ? placeText(Place{s_reading.file, s_reading.line, {}}) : std::string();
     }
 
     // A line longer than LineReader's bound: none of the sources' records comes near it.
@@ -79,6 +83,13 @@ public:
     }
 
 private:
+    struct Reading {
+        std::string file;
+        std::size_t line;
+        bool active;
+    };
+    static inline Reading s_reading{{}, 0, false};
+
     ImportReport& m_report;
     Progress* m_progress;
     std::size_t m_rows = 0;

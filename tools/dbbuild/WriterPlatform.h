@@ -26,6 +26,13 @@ std::string environmentUtf8(const char* name);
 addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database,
                                     const std::filesystem::path& lockFolder = {});
 
+// Whether a build of a new file keeps the engine's locks in a folder of its own (see
+// BuildOptions::lockFolder). Not on Windows: there the engine names the shared objects of its locks
+// after the lock files alone, not their folder, so a folder of its own meets the objects of every
+// other engine of the session, which it refuses ("Wrong file for memory mapping"); and there a lock
+// of a process that died is let go of by the system.
+bool privateLockFolders();
+
 // The folder where the engine of this process keeps its locks.
 std::string engineLockFolder();
 

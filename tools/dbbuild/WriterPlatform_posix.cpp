@@ -31,6 +31,11 @@ addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::fil
     return addressdb::ClientLibrary::load(clientLibrary);
 }
 
+bool privateLockFolders()
+{
+    return true;
+}
+
 std::string engineLockFolder()
 {
     const char* set = std::getenv("FIREBIRD_LOCK");

@@ -43,9 +43,15 @@ addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::fil
         const QString folder = addressdb::engineSettingsFolder(params);
         // After the engine's settings, which point the locks at the user's folder.
         if (!lockFolder.empty())
-            qputenv("FIREBIRD_LOCK", QString::fromStdWString(lockFolder.wstring()).toLocal8Bit());
+            qputenv("FIREBIRD_LOCK",
+                    QDir::toNativeSeparators(QString::fromStdWString(lockFolder.wstring())).toLocal8Bit());
         return folder;
     });
+}
+
+bool privateLockFolders()
+{
+    return false;
 }
 
 std::string engineLockFolder()
