@@ -410,7 +410,8 @@ void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
         return;
     }
 
-    if (candidates) {
+    // As for a substring: candidates one by one only when they are few.
+    if (candidates && candidates->size() * 8 <= static_cast<std::size_t>(n)) {
         for (uint32_t row : *candidates)
             if (!store.isNull(static_cast<int>(row), column) &&
                 pattern.matches(store.text(static_cast<int>(row), column)))
