@@ -289,7 +289,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("message");
         QTest::newRow("a folder") << "FOLDER" << "\"FOLDER\" is a folder: name the database file to make in it";
-        QTest::newRow("a device") << "/dev/null" << "\"/dev/null\" is a device or another special file";
+        // A special file of the test's own: a builder that took a device for a file to replace
+        // would put its database in the device's place (as root, /dev/null's).
+        QTest::newRow("a special file") << "FOLDER/pipe" << "\"FOLDER/pipe\" is a device or another special file";
     }
     void outputsThatCannotBeBuilt()
     {
@@ -298,12 +300,15 @@ private Q_SLOTS:
         QTemporaryDir dir, temp;
         output.replace(QStringLiteral("FOLDER"), dir.path());
         message.replace(QStringLiteral("FOLDER"), dir.path());
+        const QString pipe = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         const QString in = dir.filePath(QStringLiteral("in.tsv"));
         QVERIFY(testsupport::writeFile(in, kTsv));
         const Run r = mkdb({QStringLiteral("--force"), in, output}, temp.path());
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("in.tsv")});
+        QCOMPARE(filesIn(dir.path()), QStringList({"in.tsv", "pipe"}));
+        QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
     }
 
     // An error inside a block of SQL (the builder inserts its rows in such blocks; a full disk fails
