@@ -147,6 +147,10 @@ private Q_SLOTS:
             << "tsv" << kHeader + "69900001\tRUA\x01" "A\tCEN\x1BTRO\tRIO BRANCO\tAC\n"
             << QStringList{"69900001|RUA A|CEN TRO|RIO BRANCO|AC"}
             << "1  a control character in its text, read as a blank (line 2)";
+        QTest::newRow("directory: a byte Windows-1252 leaves undefined")
+            << "directory" << QByteArray("1@AC@Rio\x81" "Branco@@1@M@@R BRANCO@1200401\r\n")
+            << QStringList{"69900001|RUA BRASIL|CENTRO|RIO BRANCO|AC"}
+            << "1  a control character in its text, read as a blank (Delimitado/LOG_LOGRADOURO_AC.TXT:1)";
         QTest::newRow("tsv: a CEP given twice")
             << "tsv" << kHeader + "69900001\tRUA A\tCENTRO\tRIO BRANCO\tAC\n69900001\tRUA B\tCENTRO\tRIO BRANCO\tAC\n"
             << QStringList{"69900001|RUA A|CENTRO|RIO BRANCO|AC", "69900001|RUA B|CENTRO|RIO BRANCO|AC"}

@@ -21,13 +21,16 @@ void RowNormalizer::countControls(const AddressRow& row, const Place& place)
     bool nul = false, control = false;
     for (const auto& field : row.fields) {
         if (!field) continue;
+        // A tab is a blank as any other; C0 and C1 controls (U+0080 to U+009F: C2 80 to C2 9F in
+        // UTF-8) and DEL are no text.
         const auto* p = reinterpret_cast<const unsigned char*>(field->data());
         const auto* end = p + field->size();
-        while (p < end) {
-            const char32_t cp = addressdb::nextCodePoint(p, end);
-            nul |= cp == 0;
-            // A tab is a blank as any other; C0 and C1 controls and DEL are no text.
-            control |= (cp < 0x20 && cp != 0 && cp != '\t') || (cp >= 0x7F && cp < 0xA0);
+        for (; p < end; ++p) {
+            const unsigned char c = *p;
+            if (c >= 0x20 && c != 0x7F && c != 0xC2) continue;
+            nul |= c == 0;
+            control |= (c < 0x20 && c != 0 && c != '\t') || c == 0x7F ||
+                       (c == 0xC2 && p + 1 < end && p[1] >= 0x80 && p[1] < 0xA0);
         }
     }
     if (nul) m_report.kept(QT_TRANSLATE_NOOP("ceptarn-mkdb", "a NUL byte in its text, read as a blank"), place);
