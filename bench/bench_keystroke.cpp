@@ -5,6 +5,8 @@
 //   BM_ForgivingKeystroke the same with the forgiving search on ([Search] Forgiving=yes)
 //   BM_StreetClear     emptying the street box after six letters, with the grid painting
 //   BM_CepKeystroke    one more digit in the CEP box, with the grid painting
+//   BM_WildcardKeystroke the last character of a pattern of many "_" or "%" typed into the street
+//                      box, with the grid painting (BM_WildcardFilter: the filter alone)
 // beside the reference a Qt developer would reach for: a QSortFilterProxyModel over a plain model
 // of the same rows, refreshed with invalidate() (BM_Proxy*), with and without its view painting.
 // Arguments: word index, then typed length. The grid runs on Qt's offscreen platform.
@@ -38,6 +40,8 @@ namespace {
 // The last as clerks type it: the exact search finds none of its rows.
 const char* const kWords[] = {"RUA DA", "MARIA ", "PAULIS", "AV PAU"};
 const char* const kCep = "01310100";
+// Patterns of wildcards a user may type (or paste): forty "_", thirty "%", and many parts.
+const std::string kWildcards[] = {std::string(40, '_'), std::string(30, '%'), "A%A%A%A%A%A%A%A%A%Z"};
 
 // All rows of a store as a plain table model, cells read as QStrings.
 class StoreModel : public QAbstractTableModel {
@@ -296,6 +300,27 @@ void BM_ProxyCepKeystroke(benchmark::State& state)
                [&] { return k.proxy.rowCount(); });
 }
 
+QString wildcard(const benchmark::State& state)
+{
+    return QString::fromStdString(kWildcards[state.range(0)]);
+}
+
+void BM_WildcardFilter(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const QString text = wildcard(state);
+    timeChange(state, text.left(text.size() - 1), text, ours(k, k.filterOnly, "LOGRADOURO", nullptr),
+               [&] { return k.filterOnly.recordCount(); });
+}
+
+void BM_WildcardKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const QString text = wildcard(state);
+    timeChange(state, text.left(text.size() - 1), text, ours(k, k.shown, "LOGRADOURO", &k.grid),
+               [&] { return k.shown.recordCount(); });
+}
+
 // Peak memory of this process so far (the loaded rows twice, Qt, the proxy's mapping).
 void BM_PeakMemory(benchmark::State& state)
 {
@@ -393,6 +418,8 @@ BENCHMARK(BM_StreetClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
 BENCHMARK(BM_ProxyClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
 BENCHMARK(BM_CepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_ProxyCepKeystroke)->DenseRange(1, 8)->Apply(settings);
+BENCHMARK(BM_WildcardFilter)->DenseRange(0, 2)->Apply(settings);
+BENCHMARK(BM_WildcardKeystroke)->DenseRange(0, 2)->Apply(settings);
 BENCHMARK(BM_PeakMemory)->Iterations(1);
 BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 

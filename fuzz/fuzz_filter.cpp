@@ -93,5 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             if (addressdb::matchingRows(store, 0, like, &candidates) != want) mismatch("narrowed row search");
         }
     }
+    // Any pattern typed on from a shorter one ("w%" before "w..."): the rows of the shorter one
+    // hold every row of the longer.
+    const std::size_t cut =
+        lines[2].size() < 2 ? 0 : static_cast<unsigned char>(lines[2][1]) % (pattern.size() + 1);
+    const std::string prefix = pattern.substr(0, cut);
+    if (addressdb::isValidUtf8(prefix)) {
+        const addressdb::LikePattern wider(prefix + "%");
+        if (!like.narrows(wider)) mismatch("a pattern does not narrow the one it types on from");
+        const std::vector<uint32_t> candidates = addressdb::matchingRows(store, 0, wider);
+        if (addressdb::matchingRows(store, 0, like, &candidates) != want) mismatch("narrowed row search");
+    }
     return 0;
 }

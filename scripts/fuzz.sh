@@ -15,14 +15,14 @@ scripts/install-deps.sh fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCEPTARN_FUZZ=ON >/dev/null
 if [ $check -eq 1 ]; then
-  cmake --build build-fuzz --target fuzz_filter fuzz_cep >build-fuzz/check-build.log 2>&1 ||
+  cmake --build build-fuzz --target fuzz_filter fuzz_cep fuzz_rows >build-fuzz/check-build.log 2>&1 ||
     { tail -40 build-fuzz/check-build.log; echo "fuzz targets: the build failed" >&2; exit 1; }
 else
-  cmake --build build-fuzz --target fuzz_filter fuzz_cep
+  cmake --build build-fuzz --target fuzz_filter fuzz_cep fuzz_rows
 fi
 mkdir -p build-fuzz/artifacts
 status=0
-for target in filter cep; do
+for target in filter cep rows; do
   if [ $check -eq 1 ]; then
     # New inputs go to a scratch folder, never into the seeds kept in the tree.
     rm -rf "build-fuzz/check/$target" && mkdir -p "build-fuzz/check/$target"

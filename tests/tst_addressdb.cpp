@@ -4,10 +4,14 @@
 #include "addressdb/database/Connection.h"
 #include "addressdb/database/RowFetch.h"
 #include "addressdb/database/Settings.h"
+#include "addressdb/database/UfLoader.h"
 #include "addressdb/rows/DatabaseError.h"
+#include "support/LoaderThreads.h"
 #include "support/OpenQuery.h"
 #include "support/TestDatabase.h"
 
+#include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
 
 using addressdb::Connection;
@@ -35,6 +39,78 @@ private Q_SLOTS:
         QCOMPARE(q.query.fieldValue(QStringLiteral("NUMERO")), std::optional<QString>(QStringLiteral("42")));
         QCOMPARE(q.query.fieldValue(QStringLiteral("FIXO")), std::optional<QString>(QStringLiteral("AB")));
         QCOMPARE(q.query.fieldValue(QStringLiteral("OBS")), std::nullopt);
+    }
+
+    // A table made by other means than the builder: a CEP kept as a number has lost its leading
+    // zero, and a text blob holds the street.
+    void columnsOfOtherTypesAreReadAsTheLookupNeeds()
+    {
+        TestDatabase db;
+        const QString file = db.build({}, dbbuild::Charset::Win1252);
+        db.execute(file, {"drop table CEPTARN",
+                          "create table CEPTARN (CEP integer, LOGRADOURO blob sub_type text character set "
+                          "WIN1252, BAIRRO varchar(20), CIDADE varchar(20), UF char(2))"});
+        db.execute(file, {"insert into CEPTARN values (1310100, 'AVENIDA PAULISTA - LADO ÍMPAR', 'BELA "
+                          "VISTA', 'SÃO PAULO', 'SP')",
+                          "insert into CEPTARN values (20040020, null, 'CENTRO', 'RIO DE JANEIRO', 'RJ')",
+                          "insert into CEPTARN values (null, 'RUA A', null, null, 'SP')"});
+        OpenQuery q(file);
+        QCOMPARE(q.column(QStringLiteral("CEP")),
+                 QStringList({QStringLiteral("01310100"), QStringLiteral("20040020"), QStringLiteral("NULL")}));
+        QCOMPARE(q.column(QStringLiteral("LOGRADOURO")),
+                 QStringList({QStringLiteral("AVENIDA PAULISTA - LADO ÍMPAR"), QStringLiteral("NULL"),
+                              QStringLiteral("RUA A")}));
+        q.query.setFilter(QStringLiteral("CEP"), QStringLiteral("%01310%"));
+        q.query.setFiltered(true);
+        QCOMPARE(q.query.recordCount(), 1);
+    }
+
+    // A damaged database file: a street's length in its row says more than its column holds (the
+    // damage a few changed bytes of a page can do). The load of that UF fails with what is wrong,
+    // rather than reading whatever follows the row in memory; the other UFs load as before.
+    void aValueLongerThanItsColumnFailsTheLoad_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("one byte past the column") << 121; // the fixtures' LOGRADOURO is 120 wide
+        QTest::newRow("far past the row") << 49535;
+    }
+    void aValueLongerThanItsColumnFailsTheLoad()
+    {
+        QFETCH(int, length);
+        const QByteArray street = "RUA QZXJ DANIFICADA";
+        TestDatabase db;
+        const QString file = db.build({{"74000000", street.toStdString(), "CENTRO", "GOIÂNIA", "GO"},
+                                       {"01001000", "PRAÇA DA SÉ", "SÉ", "SÃO PAULO", "SP"}});
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            // The row keeps the street as its 16-bit length followed by its bytes.
+            const qsizetype at = bytes.indexOf(street);
+            QVERIFY(at >= 2 && bytes.indexOf(street, at + 1) < 0);
+            QCOMPARE(static_cast<int>(static_cast<uchar>(bytes[at - 2])), static_cast<int>(street.size()));
+            QCOMPARE(static_cast<int>(bytes[at - 1]), 0);
+            bytes[at - 2] = static_cast<char>(length & 0xFF);
+            bytes[at - 1] = static_cast<char>(length >> 8);
+            QVERIFY(f.seek(0));
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        addressdb::UfLoader loader(testsupport::embeddedParams(file));
+        testsupport::Arrivals loaded(loader);
+        QSignalSpy failed(&loader, &addressdb::UfLoader::failed);
+        loader.load(QStringLiteral("GO"));
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || !loaded.isEmpty(), 20000);
+        QCOMPARE(loaded.size(), 0);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("GO"));
+        const QString message = failed.at(0).at(1).toString();
+        QVERIFY2(message.contains(QStringLiteral("addresses of GO")) && message.contains(QStringLiteral("LOGRADOURO")) &&
+                     message.contains(QString::number(length)),
+                 qPrintable(message));
+
+        loader.load(QStringLiteral("SP"));
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(loaded.take(QStringLiteral("SP"))->rows.rowCount(), 1);
     }
 
     void charsetRoundTrip_data()
@@ -116,6 +192,12 @@ private Q_SLOTS:
         QTest::newRow("not a client library") << "CEPTARN.FDB"
                                               << "libz.so.1"
                                               << "fb_get_master_interface";
+        QTest::newRow("a folder") << "."
+                                  << "libfbclient.so.2"
+                                  << "is a folder, not a database file";
+        QTest::newRow("a device") << "/dev/zero"
+                                  << "libfbclient.so.2"
+                                  << "\"/dev/zero\" is a device or another special file, not a database file";
         QTest::newRow("not a database file") << "CepTarnCon.ini"
                                              << "libfbclient.so.2"
                                              << "CepTarnCon.ini";
@@ -127,7 +209,8 @@ private Q_SLOTS:
         QFETCH(QString, vendorLib);
         QFETCH(QString, expected);
         m_db->writeIni(QStringLiteral("whatever"));
-        ConnectionParams p = testsupport::embeddedParams(m_db->path(database));
+        ConnectionParams p =
+            testsupport::embeddedParams(database.startsWith(QLatin1Char('/')) ? database : m_db->path(database));
         p.vendorLib = vendorLib;
         p.password = QStringLiteral("pw-not-to-be-shown");
         Connection connection(p);

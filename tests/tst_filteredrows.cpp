@@ -69,6 +69,21 @@ private Q_SLOTS:
                                                    << "AVENIDA P%" << QStringList{"01310100", "01310200"};
         QTest::newRow("percent between texts") << "LOGRADOURO"
                                                << "PRA%SÉ%ÍMPAR" << QStringList{"01001000"};
+        // Typed "ÍMPAR%": the window's pattern ends in two "%", which match what one does.
+        QTest::newRow("a run of percent after the text")
+            << "LOGRADOURO"
+            << "%ÍMPAR%%" << QStringList{"01001000", "01310100", "01310200"};
+        QTest::newRow("runs of percent before and between")
+            << "LOGRADOURO"
+            << "%%%PAULISTA%%%ÍMPAR" << QStringList{"01310100", "01310200"};
+        QTest::newRow("many parts, the last held to the end")
+            << "LOGRADOURO"
+            << "%A%V%E%N%I%D%A%ÍMPAR" << QStringList{"01310100", "01310200"};
+        // PRAÇA DA SÉ - LADO ÍMPAR: 24 characters in 27 bytes.
+        QTest::newRow("underscores only: at least so many characters")
+            << "LOGRADOURO" << "%" + QString(25, QLatin1Char('_')) + "%" << QStringList{"01310100", "01310200"};
+        QTest::newRow("underscores only: exactly so many characters")
+            << "LOGRADOURO" << QString(24, QLatin1Char('_')) << QStringList{"01001000"};
         QTest::newRow("backslash is no escape character") << "LOGRADOURO"
                                                           << "%100\\%%" << QStringList{};
         QTest::newRow("wildcards against a percent in the data")

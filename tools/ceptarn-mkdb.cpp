@@ -2,24 +2,31 @@
 // tab-separated text, or the demo data set.
 
 #include "Utf8Console.h"
+#include "addressdb/database/Settings.h"
 #include "dbbuild/AddressSource.h"
+#include "dbbuild/BuildStop.h"
 #include "dbbuild/DatabaseWriter.h"
 #include "dbbuild/ImportReport.h"
 #include "dbbuild/Progress.h"
+#include "dbbuild/RecordReader.h"
 #include "dbbuild/RowNormalizer.h"
 #include "dbbuild/RowSpool.h"
 #include "dbbuild/Translated.h"
+#include "dbbuild/WriterPlatform.h"
 #include "i18n/Translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -64,6 +71,9 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  --charset C    the columns' character set: WIN1252 (default), UTF8, or NONE (Windows-1252\n"
     "                 bytes without a declared set)\n"
     "  --keep-case    keep the source's upper and lower case (the lookup's search is case-sensitive)\n"
+    "  --attach-timeout SECONDS\n"
+    "                 how long to wait for the database engine or server to answer when the\n"
+    "                 database is created or opened (default 20)\n"
     "  --demo         the built-in demo addresses of all 27 UFs instead of INPUT\n"
     "  --help         this text\n");
 
@@ -104,14 +114,15 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("FORM"));
     const QCommandLineOption charset(QStringLiteral("charset"), {}, QStringLiteral("C"));
     const QCommandLineOption grantSelect(QStringLiteral("grant-select"), {}, QStringLiteral("USER"));
-    parser.addOptions({help, force, writable, demo, keepCase, from, charset, grantSelect});
+    const QCommandLineOption attachTimeout(QStringLiteral("attach-timeout"), {}, QStringLiteral("SECONDS"));
+    parser.addOptions({help, force, writable, demo, keepCase, from, charset, grantSelect, attachTimeout});
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().front();
             return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "unknown option \"%1\""),
                               {(name.size() == 1 ? "-" : "--") + name.toStdString()}));
         }
-        for (const QCommandLineOption* option : {&from, &charset, &grantSelect}) {
+        for (const QCommandLineOption* option : {&from, &charset, &grantSelect, &attachTimeout}) {
             const QString flag = QStringLiteral("--") + option->names().front();
             if (arguments.back() == flag)
                 return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "%1 needs a value"),
@@ -152,6 +163,15 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
         else
             return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "unknown character set \"%1\""),
                               {value.toStdString()}));
+    }
+    if (parser.isSet(attachTimeout)) {
+        bool number = false;
+        const int seconds = parser.value(attachTimeout).toInt(&number);
+        if (!number || seconds < 1)
+            return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "--attach-timeout takes a whole number "
+                                                                          "of seconds, 1 or more, not \"%1\""),
+                              {parser.value(attachTimeout).toStdString()}));
+        command.options.attachTimeout = std::chrono::seconds(seconds);
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != (command.demo ? 1 : 2))
@@ -217,6 +237,16 @@ int build(Command& command)
         report.taken(place.kind);
     });
 
+    // A new file is built on a lock folder of the build's own: nobody else opens it while it is
+    // built, and a lock that another process left held in the shared folder cannot hang the build.
+    std::optional<QTemporaryDir> lockFolder;
+    if (!addressdb::isServerPath(QString::fromStdString(command.output)) && dbbuild::privateLockFolders()) {
+        lockFolder.emplace(QDir::tempPath() + QStringLiteral("/ceptarn-mkdb-lock-XXXXXX"));
+        if (lockFolder->isValid()) {
+            command.options.lockFolder = QDir::toNativeSeparators(lockFolder->path()).toStdU16String();
+            dbbuild::buildstop::setLockFolder(command.options.lockFolder);
+        }
+    }
     const std::size_t rows = dbbuild::writeDatabase(command.output, command.options, spool);
     progress.clear();
     printSummary(rows, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
@@ -228,6 +258,8 @@ int build(Command& command)
 
 int main(int argc, char** argv)
 {
+    // Before any thread, the engine's among them: see installHandlers.
+    dbbuild::buildstop::installHandlers();
     // The application object only carries the translation; the command line is read below.
     int qtArgc = argc > 0 ? 1 : 0;
     QCoreApplication app(qtArgc, argv);
@@ -235,12 +267,30 @@ int main(int argc, char** argv)
     dbbuild::useUtf8Console();
     Command command;
     if (const std::optional<int> status = parseCommand(argc, argv, command)) return *status;
+    dbbuild::buildstop::setOutput(command.output);
+    std::string failure;
     try {
         return build(command);
     } catch (const dbbuild::InputError& e) {
-        std::cerr << "ceptarn-mkdb: " << command.input << ": " << e.what() << "\n";
+        failure = command.input + ": " + e.what();
+    } catch (const dbbuild::EngineSilent& e) {
+        // A thread waits inside the engine for good: the process cannot end the ordinary way.
+        dbbuild::buildstop::endNow(1, e.what());
+    } catch (const std::bad_alloc&) {
+        // What was read is let go of by now, so the message has the memory it needs.
+        const std::string place = dbbuild::RecordReader::placeBeingRead();
+        failure = place.empty()
+                      ? QCoreApplication::translate("ceptarn-mkdb", "the memory ran out while the database was written")
+                            .toStdString()
+                      : dbbuild::fill(QCoreApplication::translate("ceptarn-mkdb", "the memory ran out while reading %1"),
+                                      {command.input + ": " + place});
     } catch (const std::exception& e) {
-        std::cerr << "ceptarn-mkdb: " << e.what() << "\n";
+        failure = e.what();
     }
+    // A build stopped from outside fails on its way out; what it says is that it was stopped.
+    if (dbbuild::buildstop::requested())
+        dbbuild::buildstop::endNow(dbbuild::buildstop::requestedStatus(),
+                                   dbbuild::buildstop::stoppedMessage(command.output));
+    std::cerr << "ceptarn-mkdb: " << failure << "\n";
     return 1;
 }

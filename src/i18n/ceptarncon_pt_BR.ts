@@ -86,6 +86,14 @@
   %2 eDNE_Basico.zip %3
   %2 --demo %3</translation>
     </message>
+    <message>
+        <source>The address database &quot;%1&quot; is a folder, not a database file: name the file in it, for example &quot;%2&quot;.</source>
+        <translation>O banco de dados de endereços &quot;%1&quot; é uma pasta, não um arquivo de banco de dados: indique o arquivo dentro dela, por exemplo &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>The address database &quot;%1&quot; is a device or another special file, not a database file.</source>
+        <translation>O banco de dados de endereços &quot;%1&quot; é um dispositivo ou outro arquivo especial, não um arquivo de banco de dados.</translation>
+    </message>
 </context>
 <context>
     <name>EngineSettings</name>
@@ -187,6 +195,21 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     <message>
         <source>The file &quot;%1&quot; is not read: the program reads only CepTarnCon.ini. If it holds your settings, rename it to CepTarnCon.ini (Windows may hide the extension that Notepad added).</source>
         <translation>O arquivo &quot;%1&quot; não é lido: o programa lê apenas CepTarnCon.ini. Se ele guarda as suas configurações, renomeie-o para CepTarnCon.ini (o Windows pode esconder a extensão que o Bloco de Notas acrescentou).</translation>
+    </message>
+</context>
+<context>
+    <name>RowFetch</name>
+    <message>
+        <source>The column %1 cannot be read as text (its type is %2).</source>
+        <translation>A coluna %1 não pode ser lida como texto (o seu tipo é %2).</translation>
+    </message>
+    <message>
+        <source>The database described the column %1 outside the rows it sends (%2 bytes at %3 in a row of %4 bytes).</source>
+        <translation>O banco de dados descreveu a coluna %1 fora das linhas que envia (%2 bytes em %3 numa linha de %4 bytes).</translation>
+    </message>
+    <message>
+        <source>The value of the column %1 in row %2 is %3 bytes long, but the column holds at most %4: the database file is damaged.</source>
+        <translation>O valor da coluna %1 na linha %2 tem %3 bytes, mas a coluna comporta no máximo %4: o arquivo do banco de dados está danificado.</translation>
     </message>
 </context>
 <context>
@@ -332,85 +355,6 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     <message>
         <source>&quot;%1&quot; is not a user name: use letters, digits, _ and $, a letter first, at most 31 characters</source>
         <translation>&quot;%1&quot; não é um nome de usuário: use letras, dígitos, _ e $, começando por uma letra, com no máximo 31 caracteres</translation>
-    </message>
-    <message>
-        <source>usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB
-       ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB
-
-INPUT, by --from:
-  directory  the postal service&apos;s national address directory, delimited edition: the zip as
-             sold (eDNE_Basico_YYMM.zip), read without unpacking, or the folder it unpacks to
-  dump       the open CEP dump: a folder (or zip) of xx.cepaberto_parte_N.csv files with
-             cities.csv and states.csv
-  tsv        UTF-8 text, one address a line, fields separated by tabs; the first line is the
-             header CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N stands for NULL, an
-             empty field for empty text.
-Without --from the form is told from INPUT: a zip or folder by the files it holds, any other
-file is read as TSV.
-
-OUTPUT.FDB is a file, or host[/port]:/path/CEPTARN.FDB for a Firebird server, which creates it
-in place; there the user is ISC_USER (default SYSDBA) and the password ISC_PASSWORD.
-
-Text is stored as the lookup searches it: every text column trimmed, each run of blanks made
-one space, and in upper case with its accents (é becomes É, ç becomes Ç); CEP as its eight digits;
-UF as two letters. Each column is as wide as its longest value. A row that cannot be taken is
-skipped, a row taken incomplete is kept; the summary at the end counts both by reason, with
-the first places (file:line) of each.
-
-Options:
-  --force        replace an existing OUTPUT
-  --writable     leave the database writable (by default it is marked read-only when complete,
-                 which lets it be read from read-only media and by any desk user, and lets
-                 the program keep its loaded rows)
-  --grant-select USER
-                 let the database user USER read the table (grant select), before the database
-                 is marked read-only, after which nothing can be granted; PUBLIC lets every
-                 user read it. May be given more than once
-  --charset C    the columns&apos; character set: WIN1252 (default), UTF8, or NONE (Windows-1252
-                 bytes without a declared set)
-  --keep-case    keep the source&apos;s upper and lower case (the lookup&apos;s search is case-sensitive)
-  --demo         the built-in demo addresses of all 27 UFs instead of INPUT
-  --help         this text
-</source>
-        <translation>uso: ceptarn-mkdb [OPÇÕES] [--from directory|dump|tsv] ENTRADA SAÍDA.FDB
-     ceptarn-mkdb [OPÇÕES] --demo SAÍDA.FDB
-
-ENTRADA, conforme --from:
-  directory  o diretório postal nacional de endereços, edição delimitada: o zip como é
-             vendido (eDNE_Basico_AAMM.zip), lido sem descompactar, ou a pasta em que ele se abre
-  dump       o dump aberto de CEPs: uma pasta (ou zip) de arquivos xx.cepaberto_parte_N.csv com
-             cities.csv e states.csv
-  tsv        texto UTF-8, um endereço por linha, campos separados por tabulações; a primeira linha
-             é o cabeçalho CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N representa NULL, um
-             campo vazio, texto vazio.
-Sem --from, a forma é deduzida da ENTRADA: um zip ou uma pasta pelos arquivos que contém;
-qualquer outro arquivo é lido como TSV.
-
-SAÍDA.FDB é um arquivo, ou host[/porta]:/caminho/CEPTARN.FDB para um servidor Firebird, que o
-cria no próprio servidor; lá o usuário é ISC_USER (padrão SYSDBA) e a senha, ISC_PASSWORD.
-
-O texto é gravado como a consulta o pesquisa: cada coluna de texto sem espaços nas pontas, cada
-sequência de espaços reduzida a um, e em maiúsculas com os acentos (é vira É, ç vira Ç); o CEP
-com os seus oito dígitos; a UF com duas letras. Cada coluna tem a largura do seu valor mais longo.
-Uma linha que não pode ser aproveitada é descartada, uma linha aproveitada incompleta é mantida;
-o resumo no final conta as duas por motivo, com os primeiros lugares (arquivo:linha) de cada uma.
-
-Opções:
-  --force        substitui uma SAÍDA existente
-  --writable     deixa o banco de dados gravável (por padrão ele é marcado como somente leitura
-                 ao final, o que permite lê-lo de mídia somente leitura e por qualquer usuário
-                 das estações, e permite ao programa guardar as linhas carregadas)
-  --grant-select USUÁRIO
-                 permite ao usuário USUÁRIO do banco de dados ler a tabela (grant select), antes
-                 de o banco ser marcado como somente leitura, depois do que nada mais pode ser
-                 concedido; PUBLIC permite a leitura a todos os usuários. Pode ser repetida
-  --charset C    o conjunto de caracteres das colunas: WIN1252 (padrão), UTF8 ou NONE (bytes
-                 Windows-1252 sem conjunto declarado)
-  --keep-case    mantém as maiúsculas e minúsculas da origem (a pesquisa da consulta diferencia
-                 maiúsculas de minúsculas)
-  --demo         os endereços de demonstração embutidos, das 27 UFs, em vez da ENTRADA
-  --help         este texto
-</translation>
     </message>
     <message>
         <source>unknown option &quot;%1&quot;</source>
@@ -590,10 +534,6 @@ Opções:
         <translation>logradouros</translation>
     </message>
     <message>
-        <source>a quoted field that is never closed</source>
-        <translation>um campo entre aspas que nunca é fechado</translation>
-    </message>
-    <message>
         <source>a line with too few comma-separated fields</source>
         <translation>uma linha com poucos campos separados por vírgula</translation>
     </message>
@@ -741,6 +681,187 @@ Opções:
     <message>
         <source>a line with more than 5 tab-separated fields</source>
         <translation>uma linha com mais de 5 campos separados por tabulação</translation>
+    </message>
+    <message>
+        <source>usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB
+       ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB
+
+INPUT, by --from:
+  directory  the postal service&apos;s national address directory, delimited edition: the zip as
+             sold (eDNE_Basico_YYMM.zip), read without unpacking, or the folder it unpacks to
+  dump       the open CEP dump: a folder (or zip) of xx.cepaberto_parte_N.csv files with
+             cities.csv and states.csv
+  tsv        UTF-8 text, one address a line, fields separated by tabs; the first line is the
+             header CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N stands for NULL, an
+             empty field for empty text.
+Without --from the form is told from INPUT: a zip or folder by the files it holds, any other
+file is read as TSV.
+
+OUTPUT.FDB is a file, or host[/port]:/path/CEPTARN.FDB for a Firebird server, which creates it
+in place; there the user is ISC_USER (default SYSDBA) and the password ISC_PASSWORD.
+
+Text is stored as the lookup searches it: every text column trimmed, each run of blanks made
+one space, and in upper case with its accents (é becomes É, ç becomes Ç); CEP as its eight digits;
+UF as two letters. Each column is as wide as its longest value. A row that cannot be taken is
+skipped, a row taken incomplete is kept; the summary at the end counts both by reason, with
+the first places (file:line) of each.
+
+Options:
+  --force        replace an existing OUTPUT
+  --writable     leave the database writable (by default it is marked read-only when complete,
+                 which lets it be read from read-only media and by any desk user, and lets
+                 the program keep its loaded rows)
+  --grant-select USER
+                 let the database user USER read the table (grant select), before the database
+                 is marked read-only, after which nothing can be granted; PUBLIC lets every
+                 user read it. May be given more than once
+  --charset C    the columns&apos; character set: WIN1252 (default), UTF8, or NONE (Windows-1252
+                 bytes without a declared set)
+  --keep-case    keep the source&apos;s upper and lower case (the lookup&apos;s search is case-sensitive)
+  --attach-timeout SECONDS
+                 how long to wait for the database engine or server to answer when the
+                 database is created or opened (default 20)
+  --demo         the built-in demo addresses of all 27 UFs instead of INPUT
+  --help         this text
+</source>
+        <translation>uso: ceptarn-mkdb [OPÇÕES] [--from directory|dump|tsv] ENTRADA SAÍDA.FDB
+     ceptarn-mkdb [OPÇÕES] --demo SAÍDA.FDB
+
+ENTRADA, conforme --from:
+  directory  o diretório postal nacional de endereços, edição delimitada: o zip como é
+             vendido (eDNE_Basico_AAMM.zip), lido sem descompactar, ou a pasta em que ele se abre
+  dump       o dump aberto de CEPs: uma pasta (ou zip) de arquivos xx.cepaberto_parte_N.csv com
+             cities.csv e states.csv
+  tsv        texto UTF-8, um endereço por linha, campos separados por tabulações; a primeira linha
+             é o cabeçalho CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N representa NULL, um
+             campo vazio, texto vazio.
+Sem --from, a forma é deduzida da ENTRADA: um zip ou uma pasta pelos arquivos que contém;
+qualquer outro arquivo é lido como TSV.
+
+SAÍDA.FDB é um arquivo, ou host[/porta]:/caminho/CEPTARN.FDB para um servidor Firebird, que o
+cria no próprio servidor; lá o usuário é ISC_USER (padrão SYSDBA) e a senha, ISC_PASSWORD.
+
+O texto é gravado como a consulta o pesquisa: cada coluna de texto sem espaços nas pontas, cada
+sequência de espaços reduzida a um, e em maiúsculas com os acentos (é vira É, ç vira Ç); o CEP
+com os seus oito dígitos; a UF com duas letras. Cada coluna tem a largura do seu valor mais longo.
+Uma linha que não pode ser aproveitada é descartada, uma linha aproveitada incompleta é mantida;
+o resumo no final conta as duas por motivo, com os primeiros lugares (arquivo:linha) de cada uma.
+
+Opções:
+  --force        substitui uma SAÍDA existente
+  --writable     deixa o banco de dados gravável (por padrão ele é marcado como somente leitura
+                 ao final, o que permite lê-lo de mídia somente leitura e por qualquer usuário
+                 das estações, e permite ao programa guardar as linhas carregadas)
+  --grant-select USUÁRIO
+                 permite ao usuário USUÁRIO do banco de dados ler a tabela (grant select), antes
+                 de o banco ser marcado como somente leitura, depois do que nada mais pode ser
+                 concedido; PUBLIC permite a leitura a todos os usuários. Pode ser repetida
+  --charset C    o conjunto de caracteres das colunas: WIN1252 (padrão), UTF8 ou NONE (bytes
+                 Windows-1252 sem conjunto declarado)
+  --keep-case    mantém as maiúsculas e minúsculas da origem (a pesquisa da consulta diferencia
+                 maiúsculas de minúsculas)
+  --attach-timeout SEGUNDOS
+                 quanto esperar que o motor de banco de dados ou o servidor responda quando o
+                 banco é criado ou aberto (padrão 20)
+  --demo         os endereços de demonstração embutidos, das 27 UFs, em vez da ENTRADA
+  --help         este texto
+</translation>
+    </message>
+    <message>
+        <source>--attach-timeout takes a whole number of seconds, 1 or more, not &quot;%1&quot;</source>
+        <translation>--attach-timeout recebe um número inteiro de segundos, 1 ou mais, não &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the memory ran out while the database was written</source>
+        <translation>a memória acabou enquanto o banco de dados era gravado</translation>
+    </message>
+    <message>
+        <source>the unfinished file &quot;%1&quot; could not be removed: remove it</source>
+        <translation>o arquivo inacabado &quot;%1&quot; não pôde ser removido: remova-o</translation>
+    </message>
+    <message>
+        <source>stopped: &quot;%1&quot; is as it was</source>
+        <translation>interrompido: &quot;%1&quot; está como estava</translation>
+    </message>
+    <message>
+        <source>stopped: no database was made</source>
+        <translation>interrompido: nenhum banco de dados foi criado</translation>
+    </message>
+    <message>
+        <source>the database server &quot;%1&quot; did not answer within %2 s (creating &quot;%3&quot;)</source>
+        <translation>o servidor de banco de dados &quot;%1&quot; não respondeu em %2 s (criando &quot;%3&quot;)</translation>
+    </message>
+    <message>
+        <source>the database server &quot;%1&quot; did not answer within %2 s (opening &quot;%3&quot;)</source>
+        <translation>o servidor de banco de dados &quot;%1&quot; não respondeu em %2 s (abrindo &quot;%3&quot;)</translation>
+    </message>
+    <message>
+        <source>the database engine did not answer within %1 s (creating &quot;%2&quot;). It keeps its locks in the folder &quot;%3&quot;: a process that stopped or died holding one of them there holds up every other. End that process, or remove the files of that folder while no program of the engine runs.</source>
+        <translation>o motor de banco de dados não respondeu em %1 s (criando &quot;%2&quot;). Ele guarda as suas travas na pasta &quot;%3&quot;: um processo que parou ou morreu segurando uma delas ali trava todos os outros. Encerre esse processo, ou remova os arquivos dessa pasta enquanto nenhum programa do motor estiver em execução.</translation>
+    </message>
+    <message>
+        <source>the database engine did not answer within %1 s (opening &quot;%2&quot;). It keeps its locks in the folder &quot;%3&quot;: a process that stopped or died holding one of them there holds up every other. End that process, or remove the files of that folder while no program of the engine runs.</source>
+        <translation>o motor de banco de dados não respondeu em %1 s (abrindo &quot;%2&quot;). Ele guarda as suas travas na pasta &quot;%3&quot;: um processo que parou ou morreu segurando uma delas ali trava todos os outros. Encerre esse processo, ou remova os arquivos dessa pasta enquanto nenhum programa do motor estiver em execução.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder: name the database file to make in it, for example &quot;%2&quot;</source>
+        <translation>&quot;%1&quot; é uma pasta: indique o arquivo de banco de dados a criar nela, por exemplo &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a device or another special file, not a database file</source>
+        <translation>&quot;%1&quot; é um dispositivo ou outro arquivo especial, não um arquivo de banco de dados</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: the folder &quot;%2&quot; takes no new file (%3)</source>
+        <translation>Não foi possível gravar &quot;%1&quot;: a pasta &quot;%2&quot; não aceita um arquivo novo (%3)</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>interrompido</translation>
+    </message>
+    <message>
+        <source>text in UTF-8 where the directory&apos;s Windows-1252 was expected, read as UTF-8</source>
+        <translation>texto em UTF-8 onde se esperava o Windows-1252 do diretório, lido como UTF-8</translation>
+    </message>
+    <message>
+        <source>%1 holds no row: the directory is not whole</source>
+        <translation>%1 não tem nenhuma linha: o diretório não está completo</translation>
+    </message>
+    <message>
+        <source>a quoted field not closed on its line (a stray quote): the line is damaged</source>
+        <translation>um campo entre aspas não fechado na sua linha (uma aspa perdida): a linha está danificada</translation>
+    </message>
+    <message>
+        <source>%1 holds no row: the dump is not whole</source>
+        <translation>%1 não tem nenhuma linha: o dump não está completo</translation>
+    </message>
+    <message>
+        <source>a line longer than any record of its source can be</source>
+        <translation>uma linha mais longa do que qualquer registro da sua origem pode ser</translation>
+    </message>
+    <message>
+        <source>a NUL byte in its text, read as a blank</source>
+        <translation>um byte NUL no texto, lido como espaço</translation>
+    </message>
+    <message>
+        <source>a control character in its text, read as a blank</source>
+        <translation>um caractere de controle no texto, lido como espaço</translation>
+    </message>
+    <message>
+        <source>a CEP an earlier row has too (both kept)</source>
+        <translation>um CEP que uma linha anterior também tem (ambas mantidas)</translation>
+    </message>
+    <message>
+        <source>the zip &quot;%1&quot; is cut short: its end, which lists its files, is missing (a copy or a download that did not finish)</source>
+        <translation>o zip &quot;%1&quot; está incompleto: falta o seu final, que lista os seus arquivos (uma cópia ou um download que não terminou)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a device, not a file of addresses</source>
+        <translation>&quot;%1&quot; é um dispositivo, não um arquivo de endereços</translation>
+    </message>
+    <message>
+        <source>the memory ran out while reading %1</source>
+        <translation>a memória acabou durante a leitura de %1</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,9 @@ set -uo pipefail
 
 exe=$1 mkdb=$2 shot=$3 picture=$4
 work=$(mktemp -d)
+# The engine's locks in this run's own folder, never the machine's (which a killed process can leave
+# locked for everyone).
+export FIREBIRD_LOCK="$work/lock"; mkdir -p "$FIREBIRD_LOCK"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done

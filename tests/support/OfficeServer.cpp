@@ -119,6 +119,7 @@ QString OfficeServer::start()
         QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n")
             .arg(port)
             .arg(security);
+    if (!QDir().mkpath(lockFolder())) return QStringLiteral("cannot make the server's lock folder");
     if (!writeFile(folder + QStringLiteral("/firebird.conf"), conf.toUtf8()))
         return QStringLiteral("cannot write firebird.conf");
     if (!copyCharacterSets(folder))
@@ -159,10 +160,19 @@ bool OfficeServer::setAlias(const QString& name, const QString& file)
     return writeFile(m_dir.path() + QStringLiteral("/databases.conf"), conf);
 }
 
+// The server and the isql runs that make its security database keep their locks in a folder of the
+// server's own: the tests kill and pause their servers, and a server killed while it holds a lock
+// of a shared folder would hang every later attach there.
+QString OfficeServer::lockFolder() const
+{
+    return m_dir.filePath(QStringLiteral("lock"));
+}
+
 bool OfficeServer::run()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), m_dir.path());
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder());
     m_server.setProcessEnvironment(env);
     m_server.setProcessChannelMode(QProcess::ForwardedChannels);
     m_server.start(QStringLiteral("/usr/sbin/firebird"), {});
@@ -174,6 +184,8 @@ bool OfficeServer::isql(const QString& firebird, const QStringList& args, const 
     QProcess isqlProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!firebird.isEmpty()) env.insert(QStringLiteral("FIREBIRD"), firebird);
+    // Embedded (the security database) or through the server, never on the machine's lock folder.
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder());
     isqlProcess.setProcessEnvironment(env);
     isqlProcess.start(QStandardPaths::findExecutable(QStringLiteral("isql-fb")), args);
     if (!isqlProcess.waitForStarted(10000)) return false;

@@ -55,6 +55,7 @@ public:
     quint16 port = 0;
 
 private:
+    QString lockFolder() const;
     bool run();
     bool isql(const QString& firebird, const QStringList& args, const QByteArray& script);
 

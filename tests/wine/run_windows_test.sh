@@ -51,6 +51,8 @@ if [ ! -x /usr/sbin/firebird ] || ! command -v isql-fb >/dev/null; then
 fi
 
 work=$(mktemp -d)
+# The Linux engine's locks in this run's own folder, never the machine's.
+export FIREBIRD_LOCK="$work/linux-lock"; mkdir -p "$FIREBIRD_LOCK"
 pids=()
 . "$repo/tests/wine/firebird_server.sh"
 cleanup() {

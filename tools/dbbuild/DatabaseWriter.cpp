@@ -7,15 +7,22 @@
 #include "addressdb/rows/DatabaseError.h"
 #include "addressdb/rows/LikeFilter.h"
 #include "addressdb/rows/TextCodec.h"
+#include "dbbuild/BuildStop.h"
 #include "dbbuild/Translated.h"
 #include "dbbuild/WriterPlatform.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace dbbuild {
 
@@ -84,12 +91,87 @@ bool isServerPath(const std::filesystem::path& path)
         QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), static_cast<qsizetype>(u8.size())));
 }
 
+// The create or the attach, on a thread of its own, waited for at most `bound`: an engine that does
+// not answer (a lock folder that a process which stopped or died left locked, a server that stopped
+// answering) ends the build with `silence` rather than hanging it for good. The thread left waiting
+// keeps what it needs; the build cannot go on, and ends the process (see buildstop::endNow).
+IAttachment* attachWithin(ClientLibrary& lib, std::chrono::seconds bound, bool create, std::string file,
+                          std::vector<unsigned char> dpb, const std::string& silence)
+{
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool ended = false;
+        IAttachment* attachment = nullptr;
+        std::exception_ptr error;
+    };
+    auto call = std::make_shared<Call>();
+    std::thread([call, &lib, create, file = std::move(file), dpb = std::move(dpb)] {
+        IAttachment* attachment = nullptr;
+        std::exception_ptr error;
+        try {
+            FbStatus st(lib);
+            const auto length = static_cast<unsigned>(dpb.size());
+            attachment = create ? lib.provider()->createDatabase(&st, file.c_str(), length, dpb.data())
+                                : lib.provider()->attachDatabase(&st, file.c_str(), length, dpb.data());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(call->mutex);
+        call->attachment = attachment;
+        call->error = error;
+        call->ended = true;
+        call->done.notify_all();
+    }).detach();
+    const auto until = std::chrono::steady_clock::now() + bound;
+    std::unique_lock lock(call->mutex);
+    while (!call->ended) {
+        if (std::chrono::steady_clock::now() >= until) throw EngineSilent(silence);
+        call->done.wait_for(lock, std::chrono::milliseconds(100));
+        buildstop::keepHandlersFirst(); // the engine, starting meanwhile, may have put its own first
+    }
+    if (call->error) std::rethrow_exception(call->error);
+    return call->attachment;
+}
+
+// What did not answer in time: the engine, which keeps its locks in the folder named, or the server.
+std::string silenceMessage(const std::filesystem::path& shown, bool create, std::chrono::seconds bound)
+{
+    const std::string seconds = std::to_string(bound.count());
+    if (isServerPath(shown)) {
+        const std::string path = shown.string();
+        const std::string server = path.substr(0, path.find(':', 2));
+        return fill(create ? QCoreApplication::translate("ceptarn-mkdb",
+                                                         "the database server \"%1\" did not answer within %2 s "
+                                                         "(creating \"%3\")")
+                           : QCoreApplication::translate("ceptarn-mkdb",
+                                                         "the database server \"%1\" did not answer within %2 s "
+                                                         "(opening \"%3\")"),
+                    {server, seconds, path});
+    }
+    return fill(create ? QCoreApplication::translate(
+                             "ceptarn-mkdb", "the database engine did not answer within %1 s (creating \"%2\"). It "
+                                             "keeps its locks in the folder \"%3\": a process that stopped or died "
+                                             "holding one of them there holds up every other. End that process, "
+                                             "or remove the files of that folder while no program of the engine "
+                                             "runs.")
+                       : QCoreApplication::translate(
+                             "ceptarn-mkdb", "the database engine did not answer within %1 s (opening \"%2\"). It "
+                                             "keeps its locks in the folder \"%3\": a process that stopped or died "
+                                             "holding one of them there holds up every other. End that process, "
+                                             "or remove the files of that folder while no program of the engine "
+                                             "runs."),
+                {seconds, shown.string(), engineLockFolder()});
+}
+
 // Attachment with the DPB both the builder and the fixtures use: file name in UTF-8, the user
 // ISC_USER (default SYSDBA) and, for a server, the password ISC_PASSWORD, taken from the
 // environment as Firebird's own tools take them rather than from the command line, where other
-// users of the machine could read it.
+// users of the machine could read it. `shown`: the database as the user knows it (not the name of
+// the file being built), for the message when the engine does not answer within `bound`.
 FbRef<IAttachment> attach(ClientLibrary& lib, FbStatus& st, const std::filesystem::path& path, bool create,
-                          bool markReadOnly = false)
+                          bool markReadOnly = false, std::chrono::seconds bound = BuildOptions().attachTimeout,
+                          const std::filesystem::path& shown = {})
 {
     FbRef<IXpbBuilder> dpb(lib.util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
     dpb->insertTag(&st, isc_dpb_utf8_filename);
@@ -104,21 +186,19 @@ FbRef<IAttachment> attach(ClientLibrary& lib, FbStatus& st, const std::filesyste
     }
     if (markReadOnly) dpb->insertInt(&st, isc_dpb_set_db_readonly, 1);
     const std::u8string u8 = path.u8string();
-    const std::string file(u8.begin(), u8.end());
-    return FbRef<IAttachment>(
-        create ? lib.provider()->createDatabase(&st, file.c_str(), dpb->getBufferLength(&st),
-                                                dpb->getBuffer(&st))
-               : lib.provider()->attachDatabase(&st, file.c_str(), dpb->getBufferLength(&st),
-                                                dpb->getBuffer(&st)));
+    const unsigned char* bytes = dpb->getBuffer(&st);
+    return FbRef<IAttachment>(attachWithin(lib, bound, create, std::string(u8.begin(), u8.end()),
+                                           {bytes, bytes + dpb->getBufferLength(&st)},
+                                           silenceMessage(shown.empty() ? path : shown, create, bound)));
 }
 
 // The database a server holds at `path`, dropped; none there is no error.
-void dropExisting(ClientLibrary& lib, const std::filesystem::path& path)
+void dropExisting(ClientLibrary& lib, const std::filesystem::path& path, std::chrono::seconds bound)
 {
     FbStatus st(lib);
     FbRef<IAttachment> att;
     try {
-        att = attach(lib, st, path, false);
+        att = attach(lib, st, path, false, false, bound);
     } catch (const FbException&) {
         return; // nothing to replace (or a server that refuses: the create says why)
     }
@@ -327,7 +407,18 @@ void checkOutput(const std::filesystem::path& output, const BuildOptions& option
 {
     if (isServerPath(output)) return;
     std::error_code ec;
-    if (std::filesystem::exists(output, ec) && !options.replaceExisting)
+    const auto status = std::filesystem::status(output, ec);
+    if (std::filesystem::is_directory(status))
+        throw std::runtime_error(fill(QCoreApplication::translate(
+                                          "ceptarn-mkdb", "\"%1\" is a folder: name the database file to make in "
+                                                          "it, for example \"%2\""),
+                                      {output.string(), (output / "CEPTARN.FDB").string()}));
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw std::runtime_error(fill(QCoreApplication::translate(
+                                          "ceptarn-mkdb", "\"%1\" is a device or another special file, not a "
+                                                          "database file"),
+                                      {output.string()}));
+    if (std::filesystem::exists(status) && !options.replaceExisting)
         throw std::runtime_error(fill(
             QCoreApplication::translate("ceptarn-mkdb", "\"%1\" already exists; use --force to replace it"),
             {output.string()}));
@@ -359,28 +450,48 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         temp = target.parent_path() /
                ("." + target.filename().string() + ".building-" + std::to_string(processId()));
         fs::remove(temp, ec);
+        // Tried here, so that a folder that takes no file is told by the target's name, not by the
+        // engine's words about the hidden file being built.
+        if (!std::ofstream(temp, std::ios::binary)) {
+            const int error = errno;
+            throw std::runtime_error(fill(QCoreApplication::translate(
+                                              "ceptarn-mkdb", "Cannot write \"%1\": the folder \"%2\" takes no "
+                                                              "new file (%3)"),
+                                          {output.string(), target.parent_path().string(), std::strerror(error)}));
+        }
+        fs::remove(temp, ec);
     }
 
     Widths widths = spool.widths();
     for (std::size_t c = 0; c < kColumnCount; ++c)
         widths[c] = std::max(widths[c], options.minimumWidths[c]);
 
-    ClientLibrary& lib = clientFor(options.clientLibrary, output);
+    ClientLibrary& lib = clientFor(options.clientLibrary, output, options.lockFolder);
     FbStatus st(lib);
     // Held outside the try block, so that a failed build rolls back and drops what they hold.
     FbRef<IAttachment> att;
     FbRef<ITransaction> tra;
     std::size_t rows = 0;
+    // The attachment a stop from outside cancels the engine's work on.
+    const auto held = [&] { buildstop::setAttachment(att ? &lib : nullptr, att.get()); };
+    const auto stopIfAsked = [] {
+        if (buildstop::requested())
+            throw std::runtime_error(QCoreApplication::translate("ceptarn-mkdb", "stopped").toStdString());
+    };
     auto abandon = [&] {
+        buildstop::setAttachment(nullptr, nullptr);
         endQuietly(lib, tra, [](ITransaction& t, FbStatus& quiet) { t.rollback(&quiet); });
         endQuietly(lib, att, [](IAttachment& a, FbStatus& quiet) { a.dropDatabase(&quiet); });
         std::error_code ignored;
         if (!onServer) fs::remove(temp, ignored);
+        buildstop::setUnfinishedFile({});
     };
 
     try {
-        if (onServer && options.replaceExisting) dropExisting(lib, target);
-        att = attach(lib, st, temp, true);
+        if (onServer && options.replaceExisting) dropExisting(lib, target, options.attachTimeout);
+        if (!onServer) buildstop::setUnfinishedFile(temp);
+        att = attach(lib, st, temp, true, false, options.attachTimeout, output);
+        held();
         executeDdl(st, att.get(), createTableSql(options.charset, widths));
 
         tra.reset(att->startTransaction(&st, 0, nullptr));
@@ -405,6 +516,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
                                       {std::to_string(rows + pending + 1), e.what()}));
             }
             if (++pending == perBlock) {
+                stopIfAsked();
                 blockInsert->execute(st, tra.get());
                 rows += pending;
                 pending = 0;
@@ -419,6 +531,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             singleInsert->execute(st, tra.get());
             ++rows;
         }
+        stopIfAsked();
         blockInsert.reset();
         singleInsert.reset();
         tra->commit(&st);
@@ -447,11 +560,13 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             executeDdl(st, att.get(), "grant select on CEPTARN to " + to);
             if (options.readOnly) executeDdl(st, att.get(), "grant select on CEPTARN_PARTS to " + to);
         }
+        stopIfAsked();
+        buildstop::setAttachment(nullptr, nullptr);
         att->detach(&st);
         att.forget();
         if (options.readOnly) {
             // The mode changes on an attachment of its own, the only one to the finished file.
-            att = attach(lib, st, temp, false, true);
+            att = attach(lib, st, temp, false, true, options.attachTimeout, output);
             att->detach(&st);
             att.forget();
         }
@@ -475,6 +590,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     else
         fs::permissions(temp, fs::perms::others_all, fs::perm_options::remove, ec);
     fs::rename(temp, target, ec);
+    buildstop::setUnfinishedFile({});
     if (ec) {
         fs::remove(temp, ec);
         throw std::runtime_error(fill(QCoreApplication::translate("ceptarn-mkdb", "Cannot write \"%1\": %2"),

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -32,6 +33,13 @@ struct BuildOptions {
     // after which nothing can be granted; PUBLIC is every user. Each a name checked with
     // checkUserName.
     std::vector<std::string> readers;
+    // How long an attach or a create may wait for the engine or the server to answer; past it the
+    // build fails with EngineSilent, naming what did not answer (and, for a file, the lock folder).
+    std::chrono::seconds attachTimeout{20};
+    // A lock folder for the engine of the build's own (FIREBIRD_LOCK), set before the engine starts;
+    // empty: the environment's. Nobody else opens a file that is being built, so its locks need
+    // share nothing with other processes, and a folder another process left locked cannot hang it.
+    std::filesystem::path lockFolder;
 };
 
 // The user name `name` as a grant names it: an SQL identifier in double quotes, upper case as the
@@ -49,16 +57,17 @@ std::string checkUserName(const std::string& name);
 // large UF's load in parts that a desk reads side by side (see loadPlan), with an index on
 // (UF, CEP) that reads each part, and is then marked read-only and its file made readable by all
 // who may read its folder (it holds public addresses), while a writable file stays its owner's and
-// group's. Returns the number of rows.
-// Throws InputError or std::runtime_error.
+// group's. Every attach and create waits at most `attachTimeout`; a stop asked for (see BuildStop.h)
+// ends the build at its next rows, what it built dropped. Returns the number of rows.
+// Throws InputError, EngineSilent or std::runtime_error.
 std::size_t writeDatabase(const std::filesystem::path& output, const BuildOptions& options, RowSpool& spool);
 
 // The same for the rows of `source`.
 std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options,
                           const RowSource& source);
 
-// Refuses (std::runtime_error) an `output` file that exists unless it may be replaced (a server
-// refuses to create over an existing database itself).
+// Refuses (std::runtime_error) an `output` that is a folder or a device, and a file that exists
+// unless it may be replaced (a server refuses to create over an existing database itself).
 void checkOutput(const std::filesystem::path& output, const BuildOptions& options);
 
 // How a desk may load a UF in parts, from its CEPs in the order the engine returns its rows: the

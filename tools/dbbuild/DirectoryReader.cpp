@@ -2,6 +2,7 @@
 
 #include "addressdb/rows/TextCodec.h"
 #include "dbbuild/TextRules.h"
+#include "dbbuild/Translated.h"
 
 #include <QCoreApplication>
 
@@ -44,12 +45,6 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-std::string decoded(std::string_view windows1252)
-{
-    std::string out;
-    addressdb::appendWindows1252AsUtf8(out, windows1252);
-    return out;
-}
 
 std::optional<std::string> textOrNull(std::string text)
 {
@@ -108,6 +103,22 @@ std::vector<std::pair<std::string, std::string>> DirectoryReader::streetFiles() 
     return {byUf.begin(), byUf.end()};
 }
 
+std::string DirectoryReader::decoded(std::string_view windows1252)
+{
+    std::string out;
+    // The directory's Windows-1252, unless the text is UTF-8 with letters past ASCII (a file saved
+    // again by other means): Windows-1252 text forms such sequences only by a rare chance.
+    const bool ascii = std::all_of(windows1252.begin(), windows1252.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && addressdb::isValidUtf8(windows1252)) {
+        out.assign(windows1252);
+        m_utf8Seen = true;
+    } else {
+        addressdb::appendWindows1252AsUtf8(out, windows1252);
+    }
+    return out;
+}
+
 template <typename Handle>
 void DirectoryReader::readTable(const std::string& file, std::size_t fields, std::string_view kind,
                                 Handle&& handle)
@@ -120,7 +131,15 @@ void DirectoryReader::readTable(const std::string& file, std::size_t fields, std
                    ? QT_TRANSLATE_NOOP("ceptarn-mkdb", "a line with too few \"@\"-separated fields")
                    : std::string_view();
     };
-    m_records.read(*m_files, file, kind, split, std::forward<Handle>(handle));
+    m_records.read(*m_files, file, kind, split, [&](const Place& place) {
+        m_utf8Seen = false;
+        handle(place);
+        if (m_utf8Seen)
+            m_report.kept(QT_TRANSLATE_NOOP("ceptarn-mkdb",
+                                            "text in UTF-8 where the directory's Windows-1252 was expected, read "
+                                            "as UTF-8"),
+                          place);
+    });
 }
 
 void DirectoryReader::read(const RowSink& sink)
@@ -185,6 +204,14 @@ void DirectoryReader::read(const RowSink& sink)
     const std::string localities = find(kLocalities);
     readLocalities(localities);
     readDistricts(find(kDistricts));
+    // Every row takes its city, and most their district, from these: without a row in them the
+    // directory is not whole (an empty or damaged file), and every address would lose its names.
+    for (const auto& [file, empty] :
+         {std::pair{localities, m_localities.empty()}, std::pair{find(kDistricts), m_districts.empty()}})
+        if (empty)
+            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb",
+                                                              "%1 holds no row: the directory is not whole"),
+                                  {file}));
     giveLocalities(localities, sink);
     for (const auto& [uf, file] : streets)
         giveStreets(file, uf, sink);

@@ -53,6 +53,8 @@ private:
                          std::size_t addressField, std::size_t cepField, std::size_t districtField,
                          const RowSink& sink);
 
+    // A field as UTF-8: Windows-1252, or UTF-8 where it plainly is (see m_utf8Seen).
+    std::string decoded(std::string_view windows1252);
     std::optional<std::string> cityOf(std::string_view locality, const Place& place);
     std::optional<std::string> districtOf(std::string_view district, const Place& place);
 
@@ -61,6 +63,7 @@ private:
     std::vector<std::string> m_localityOrder;
     std::unordered_map<std::string, std::string> m_districts;
     std::vector<std::string_view> m_fields;
+    bool m_utf8Seen = false; // the record being read had a field in UTF-8
 };
 
 } // namespace dbbuild

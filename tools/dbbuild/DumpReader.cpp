@@ -2,6 +2,7 @@
 
 #include "addressdb/rows/TextCodec.h"
 #include "dbbuild/TextRules.h"
+#include "dbbuild/Translated.h"
 
 #include <QCoreApplication>
 
@@ -36,7 +37,7 @@ std::optional<std::string> textOrNull(const std::string& text)
 
 } // namespace
 
-CsvRecord splitCsvRecord(std::string_view line, LineReader& more, std::vector<std::string>& fields)
+CsvRecord splitCsvRecord(std::string_view line, std::vector<std::string>& fields)
 {
     std::string field;
     std::size_t i = 0;
@@ -46,15 +47,10 @@ CsvRecord splitCsvRecord(std::string_view line, LineReader& more, std::vector<st
         std::string_view value;
         if (i < line.size() && line[i] == '"') {
             field.clear();
-            // Quoted: up to the lone closing quote, across line breaks.
+            // Quoted: up to the lone closing quote, on this line.
             ++i;
             for (;;) {
-                if (i == line.size()) {
-                    if (!more.next(line)) return CsvRecord::Unclosed;
-                    field += '\n';
-                    i = 0;
-                    continue;
-                }
+                if (i == line.size()) return CsvRecord::Unclosed;
                 if (line[i] == '"') {
                     if (i + 1 < line.size() && line[i + 1] == '"') {
                         field += '"';
@@ -104,10 +100,12 @@ bool DumpReader::recognizes(const SourceFiles* files)
 template <typename Handle>
 void DumpReader::readCsv(const std::string& file, std::size_t fields, Handle&& handle)
 {
-    const auto split = [&](std::string_view line, LineReader& lines) -> std::string_view {
-        const CsvRecord record = splitCsvRecord(line, lines, m_fields);
+    const auto split = [&](std::string_view line, LineReader&) -> std::string_view {
+        const CsvRecord record = splitCsvRecord(line, m_fields);
         if (record == CsvRecord::Unclosed)
-            return QT_TRANSLATE_NOOP("ceptarn-mkdb", "a quoted field that is never closed");
+            return QT_TRANSLATE_NOOP("ceptarn-mkdb",
+                                     "a quoted field not closed on its line (a stray quote): the line is "
+                                     "damaged");
         m_utf8 = record == CsvRecord::Utf8;
         return m_fields.size() < fields
                    ? QT_TRANSLATE_NOOP("ceptarn-mkdb", "a line with too few comma-separated fields")
@@ -149,6 +147,12 @@ void DumpReader::read(const RowSink& sink)
     readCsv(states, 3, [&](const Place&) { m_states[m_fields[0]] = normalizeText(m_fields[2], true); });
     // cities.csv: id, name, state id
     readCsv(cities, 3, [&](const Place&) { m_cities[m_fields[0]] = {m_fields[1], m_fields[2]}; });
+    // Without them every address would lose its city or its UF: the dump is not whole.
+    for (const auto& [file, empty] : {std::pair{&states, m_states.empty()}, std::pair{&cities, m_cities.empty()}})
+        if (empty)
+            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "%1 holds no row: the dump is not "
+                                                                              "whole"),
+                                  {*file}));
 
     AddressRow row;
     for (const auto& [key, file] : addressFiles) {

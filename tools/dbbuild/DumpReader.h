@@ -30,8 +30,8 @@ private:
         std::string state;
     };
 
-    // Every record of a CSV file: fields unquoted, a quoted field may hold commas, quotes ("")
-    // and line breaks.
+    // Every record of a CSV file, one a line: fields unquoted, a quoted field may hold commas and
+    // quotes ("").
     template <typename Handle> void readCsv(const std::string& file, std::size_t fields, Handle&& handle);
 
     std::unique_ptr<SourceFiles> m_files;
@@ -42,9 +42,10 @@ private:
 };
 
 enum class CsvRecord { Utf8, Windows1252, Unclosed };
-// Splits one CSV record that starts with `line` into `fields` as UTF-8; reads further lines from
-// `more` while a quoted field is open. Windows1252 when a field was not UTF-8 and was read as
-// Windows-1252; Unclosed when the file ends inside a quoted field.
-CsvRecord splitCsvRecord(std::string_view line, LineReader& more, std::vector<std::string>& fields);
+// Splits the CSV record `line` into `fields` as UTF-8. Windows1252 when a field was not UTF-8 and
+// was read as Windows-1252; Unclosed when a quoted field is still open at the end of the line: the
+// dump's fields never hold a line break, so a stray quote damages its own line only, and the next
+// line is a record of its own.
+CsvRecord splitCsvRecord(std::string_view line, std::vector<std::string>& fields);
 
 } // namespace dbbuild

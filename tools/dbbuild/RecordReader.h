@@ -42,9 +42,16 @@ public:
         const std::string shown(file.empty() ? std::string_view(QT_TRANSLATE_NOOP("ceptarn-mkdb", "reading"))
                                              : baseName(file));
         std::string_view line;
+        s_reading.file.assign(file.empty() ? std::string_view("") : file);
+        s_reading.active = true;
         while (lines.next(line)) {
-            if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+            s_reading.line = lines.lineNumber();
             const Place place{file, lines.lineNumber(), kind};
+            if (lines.tooLong()) {
+                m_report.skipped(kTooLong, place);
+                continue;
+            }
+            if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
             if (const std::string_view skipped = split(line, lines); !skipped.empty()) {
                 m_report.skipped(skipped, place);
                 continue;
@@ -52,7 +59,19 @@ public:
             take(place);
             if (m_progress) m_progress->row(shown, ++m_rows);
         }
+        s_reading.active = false;
     }
+
+    // Where the reading is (or was, when it failed), for a failure that has no place of its own to
+    // tell (the memory running out): the place, or empty when no file is being read.
+    static std::string placeBeingRead()
+    {
+        return s_reading.active ? placeText(Place{s_reading.file, s_reading.line, {}}) : std::string();
+    }
+
+    // A line longer than LineReader's bound: none of the sources' records comes near it.
+    static constexpr std::string_view kTooLong =
+        QT_TRANSLATE_NOOP("ceptarn-mkdb", "a line longer than any record of its source can be");
 
     // The same for the file `file` of `files`.
     template <typename Split, typename Take>
@@ -64,6 +83,13 @@ public:
     }
 
 private:
+    struct Reading {
+        std::string file;
+        std::size_t line;
+        bool active;
+    };
+    static inline Reading s_reading{{}, 0, false};
+
     ImportReport& m_report;
     Progress* m_progress;
     std::size_t m_rows = 0;

@@ -16,8 +16,42 @@ bool isUf(const std::string& text)
 
 } // namespace
 
+void RowNormalizer::countControls(const AddressRow& row, const Place& place)
+{
+    bool nul = false, control = false;
+    for (const auto& field : row.fields) {
+        if (!field) continue;
+        // A tab is a blank as any other; C0 and C1 controls (U+0080 to U+009F: C2 80 to C2 9F in
+        // UTF-8) and DEL are no text.
+        const auto* p = reinterpret_cast<const unsigned char*>(field->data());
+        const auto* end = p + field->size();
+        for (; p < end; ++p) {
+            const unsigned char c = *p;
+            if (c >= 0x20 && c != 0x7F && c != 0xC2) continue;
+            nul |= c == 0;
+            control |= (c < 0x20 && c != 0 && c != '\t') || c == 0x7F ||
+                       (c == 0xC2 && p + 1 < end && p[1] >= 0x80 && p[1] < 0xA0);
+        }
+    }
+    if (nul) m_report.kept(QT_TRANSLATE_NOOP("ceptarn-mkdb", "a NUL byte in its text, read as a blank"), place);
+    if (control)
+        m_report.kept(QT_TRANSLATE_NOOP("ceptarn-mkdb", "a control character in its text, read as a blank"), place);
+}
+
+bool RowNormalizer::seenBefore(const std::string& cep)
+{
+    if (m_ceps.empty()) m_ceps.resize(100'000'000 / 64);
+    const auto n = static_cast<std::size_t>(std::stoul(cep));
+    uint64_t& word = m_ceps[n / 64];
+    const uint64_t bit = uint64_t(1) << (n % 64);
+    const bool seen = (word & bit) != 0;
+    word |= bit;
+    return seen;
+}
+
 bool RowNormalizer::apply(AddressRow& row, const Place& place)
 {
+    countControls(row, place);
     for (std::size_t c = 0; c < kColumnCount; ++c) {
         if (!row.fields[c]) continue;
         // A UF is a code, not text: always upper case.
@@ -44,6 +78,9 @@ bool RowNormalizer::apply(AddressRow& row, const Place& place)
         m_report.skipped(QT_TRANSLATE_NOOP("ceptarn-mkdb", "UF is not two letters"), place);
         return false;
     }
+
+    if (row.fields[kCep] && seenBefore(*row.fields[kCep]))
+        m_report.kept(QT_TRANSLATE_NOOP("ceptarn-mkdb", "a CEP an earlier row has too (both kept)"), place);
 
     bool replaced = false;
     for (std::size_t c = 0; c < kColumnCount; ++c) {

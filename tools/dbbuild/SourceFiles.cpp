@@ -88,6 +88,13 @@ public:
         int code = 0;
         m_zip = zip_open(path.string().c_str(), ZIP_RDONLY, &code);
         if (!m_zip) {
+            // A zip that starts as one but whose list of files, at its end, is not there: cut short.
+            if ((code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF) && isZip(path))
+                throw InputError(fill(QCoreApplication::translate(
+                                          "ceptarn-mkdb", "the zip \"%1\" is cut short: its end, which lists its "
+                                                          "files, is missing (a copy or a download that did not "
+                                                          "finish)"),
+                                      {path.string()}));
             zip_error_t error;
             zip_error_init_with_code(&error, code);
             const std::string why = zip_error_strerror(&error);
@@ -136,6 +143,13 @@ bool SourceFiles::isZip(const fs::path& path)
 
 std::unique_ptr<ByteStream> SourceFiles::openPlainFile(const fs::path& path)
 {
+    // A device would be read for ever (/dev/zero) or not at all; a pipe is read as a file.
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (fs::is_character_file(status) || fs::is_block_file(status) || fs::is_socket(status))
+        throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "\"%1\" is a device, not a file of "
+                                                                          "addresses"),
+                              {path.string()}));
     return std::make_unique<FileStream>(path, path.string());
 }
 
@@ -166,17 +180,19 @@ std::string upperAscii(std::string_view text)
     return out;
 }
 
-LineReader::LineReader(ByteStream& in) : m_in(in), m_buffer(std::size_t(1) << 20) {}
+LineReader::LineReader(ByteStream& in, std::size_t maxLine)
+    : m_in(in), m_maxLine(maxLine), m_buffer(std::max<std::size_t>(std::size_t(1) << 20, 2 * maxLine))
+{
+}
 
 bool LineReader::fill()
 {
     if (m_eof) return false;
-    // Keep the unfinished line at the front, and make room when one line outgrows the buffer.
+    // Keep the unfinished line at the front; the buffer holds more than the longest line kept.
     const std::size_t kept = m_end - m_begin;
     if (m_begin > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_begin, kept);
     m_begin = 0;
     m_end = kept;
-    if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
     const std::size_t n = m_in.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
     if (n == 0) m_eof = true;
     m_end += n;
@@ -192,6 +208,7 @@ bool LineReader::next(std::string_view& line)
 
 bool LineReader::nextLine(std::string_view& line)
 {
+    m_tooLong = false;
     std::size_t searched = m_begin;
     for (;;) {
         const void* lf = std::memchr(m_buffer.data() + searched, '\n', m_end - searched);
@@ -199,11 +216,17 @@ bool LineReader::nextLine(std::string_view& line)
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - m_buffer.data());
             std::size_t stop = at;
             if (stop > m_begin && m_buffer[stop - 1] == '\r') --stop;
-            line = std::string_view(m_buffer.data() + m_begin, stop - m_begin);
-            m_begin = at + 1;
             ++m_line;
+            if (stop - m_begin > m_maxLine) {
+                m_tooLong = true;
+                line = {};
+            } else {
+                line = std::string_view(m_buffer.data() + m_begin, stop - m_begin);
+            }
+            m_begin = at + 1;
             return true;
         }
+        if (m_end - m_begin > m_maxLine + 1) return skipLongLine(line);
         const std::size_t offset = m_end - m_begin;
         if (!fill()) break;
         searched = m_begin + offset;
@@ -212,10 +235,27 @@ bool LineReader::nextLine(std::string_view& line)
     // The last line, without a line end.
     std::size_t stop = m_end;
     if (m_buffer[stop - 1] == '\r') --stop;
-    line = std::string_view(m_buffer.data() + m_begin, stop - m_begin);
+    m_tooLong = stop - m_begin > m_maxLine;
+    line = m_tooLong ? std::string_view() : std::string_view(m_buffer.data() + m_begin, stop - m_begin);
     m_begin = m_end;
     ++m_line;
     return true;
+}
+
+// A line past the bound with no end in the buffer: its bytes are read and dropped up to its end.
+bool LineReader::skipLongLine(std::string_view& line)
+{
+    m_tooLong = true;
+    line = {};
+    ++m_line;
+    for (;;) {
+        m_begin = m_end;
+        if (!fill()) return true; // the input ends inside it
+        if (const void* lf = std::memchr(m_buffer.data() + m_begin, '\n', m_end - m_begin)) {
+            m_begin = static_cast<std::size_t>(static_cast<const char*>(lf) - m_buffer.data()) + 1;
+            return true;
+        }
+    }
 }
 
 } // namespace dbbuild

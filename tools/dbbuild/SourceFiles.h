@@ -43,24 +43,35 @@ std::string_view baseName(std::string_view name);
 std::string upperAscii(std::string_view text);
 
 // The lines of a stream, without their line ends (LF or CR LF), numbered from 1; a UTF-8
-// byte-order mark before the first line is passed over.
+// byte-order mark before the first line is passed over. A line longer than `maxLine` bytes (past
+// any the source can hold) is never kept whole: it is passed over to its end and given as an empty
+// line that tooLong() tells, so that the memory a reader takes is bounded whatever the input.
 class LineReader {
 public:
-    explicit LineReader(ByteStream& in);
+    // Longer than any line of the directory or the dump, whose longest fields are some hundred bytes.
+    static constexpr std::size_t kMaxLine = 64 * 1024;
+
+    explicit LineReader(ByteStream& in, std::size_t maxLine = kMaxLine);
 
     // The next line, valid until the next call; false at the end.
     bool next(std::string_view& line);
     std::size_t lineNumber() const { return m_line; }
+    // The line last given was longer than the bound and is not given.
+    bool tooLong() const { return m_tooLong; }
+    std::size_t maxLine() const { return m_maxLine; }
 
 private:
     bool nextLine(std::string_view& line);
     bool fill();
+    bool skipLongLine(std::string_view& line);
 
     ByteStream& m_in;
+    std::size_t m_maxLine;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    bool m_tooLong = false;
     std::size_t m_line = 0;
 };
 

@@ -12,7 +12,8 @@ namespace {
 
 bool isBlank(char32_t cp)
 {
-    return cp <= 0x20 || cp == 0x7F || cp == 0xA0;
+    // C0 and C1 controls (the bytes Windows-1252 leaves undefined among them), DEL, no-break space.
+    return cp <= 0x20 || (cp >= 0x7F && cp <= 0xA0);
 }
 
 char32_t upper(char32_t cp)

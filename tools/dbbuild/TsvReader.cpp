@@ -9,6 +9,8 @@ namespace dbbuild {
 namespace {
 
 const std::string_view kHeader = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF";
+// Five values as long as a column holds, of characters of four bytes, and their tabs.
+constexpr std::size_t kMaxLine = 1 << 20;
 
 } // namespace
 
@@ -19,7 +21,7 @@ TsvReader::TsvReader(const std::filesystem::path& input, ImportReport& report, P
 
 void TsvReader::read(const RowSink& sink)
 {
-    LineReader lines(*m_in);
+    LineReader lines(*m_in, kMaxLine);
     std::string_view header;
     if (!lines.next(header))
         throw InputError(QCoreApplication::translate(

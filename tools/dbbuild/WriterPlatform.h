@@ -21,7 +21,19 @@ int processId();
 std::string environmentUtf8(const char* name);
 
 // The client library; on Windows with the engine set up as the program sets it up (see
-// engineSettingsFolder), so that the builder and copies of the program open a file alike.
-addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database);
+// engineSettingsFolder), so that the builder and copies of the program open a file alike. With a
+// `lockFolder`, the engine keeps its locks there (FIREBIRD_LOCK) rather than where it would.
+addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database,
+                                    const std::filesystem::path& lockFolder = {});
+
+// Whether a build of a new file keeps the engine's locks in a folder of its own (see
+// BuildOptions::lockFolder). Not on Windows: there the engine names the shared objects of its locks
+// after the lock files alone, not their folder, so a folder of its own meets the objects of every
+// other engine of the session, which it refuses ("Wrong file for memory mapping"); and there a lock
+// of a process that died is let go of by the system.
+bool privateLockFolders();
+
+// The folder where the engine of this process keeps its locks.
+std::string engineLockFolder();
 
 } // namespace dbbuild

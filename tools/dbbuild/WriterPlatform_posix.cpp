@@ -24,9 +24,22 @@ std::string environmentUtf8(const char* name)
     return value ? value : "";
 }
 
-addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path&)
+addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path&,
+                                    const std::filesystem::path& lockFolder)
 {
+    if (!lockFolder.empty()) ::setenv("FIREBIRD_LOCK", lockFolder.c_str(), 1);
     return addressdb::ClientLibrary::load(clientLibrary);
+}
+
+bool privateLockFolders()
+{
+    return true;
+}
+
+std::string engineLockFolder()
+{
+    const char* set = std::getenv("FIREBIRD_LOCK");
+    return set && *set ? set : "/tmp/firebird";
 }
 
 } // namespace dbbuild

@@ -33,14 +33,33 @@ std::string environmentUtf8(const char* name)
     return qEnvironmentVariable(name).toStdString();
 }
 
-addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database)
+addressdb::ClientLibrary& clientFor(const QString& clientLibrary, const std::filesystem::path& database,
+                                    const std::filesystem::path& lockFolder)
 {
     return addressdb::ClientLibrary::load(clientLibrary, [&] {
         addressdb::ConnectionParams params;
         params.database = QString::fromStdWString(database.wstring());
         params.vendorLib = clientLibrary;
-        return addressdb::engineSettingsFolder(params);
+        const QString folder = addressdb::engineSettingsFolder(params);
+        // After the engine's settings, which point the locks at the user's folder.
+        if (!lockFolder.empty())
+            qputenv("FIREBIRD_LOCK",
+                    QDir::toNativeSeparators(QString::fromStdWString(lockFolder.wstring())).toLocal8Bit());
+        return folder;
     });
+}
+
+bool privateLockFolders()
+{
+    return false;
+}
+
+std::string engineLockFolder()
+{
+    const QString set = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (!set.isEmpty()) return set.toStdString();
+    const QString data = qEnvironmentVariable("ProgramData", QStringLiteral("C:\\ProgramData"));
+    return (data + QStringLiteral("\\firebird")).toStdString();
 }
 
 } // namespace dbbuild

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace addressdb {
 
@@ -81,8 +82,23 @@ ClientLibrary& ClientLibrary::load(const QString& path, const std::function<QStr
 
 std::string ClientLibrary::errorText(Firebird::IStatus* status) const
 {
+    // The place in a block of SQL where the engine met the error ("At block line: 1, col: 8912")
+    // tells the user nothing: its entries are left out.
+    std::vector<intptr_t> kept;
+    bool dropping = false;
+    for (const intptr_t* v = status->getErrors(); v && *v != isc_arg_end;) {
+        const intptr_t type = v[0];
+        const std::size_t length = type == isc_arg_cstring ? 3 : 2;
+        if (type == isc_arg_gds) dropping = v[1] == isc_stack_trace;
+        if (!dropping) kept.insert(kept.end(), v, v + length);
+        v += length;
+    }
+    kept.push_back(isc_arg_end);
+    Firebird::IStatus* shown = m_master->getStatus();
+    shown->setErrors2(static_cast<unsigned>(kept.size() - 1), kept.data());
     char buffer[4096];
-    unsigned n = m_util->formatStatus(buffer, sizeof buffer, status);
+    unsigned n = m_util->formatStatus(buffer, sizeof buffer, shown);
+    shown->dispose();
     std::string text = toUtf8(std::string_view(buffer, n < sizeof buffer ? n : sizeof buffer - 1));
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();

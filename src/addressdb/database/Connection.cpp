@@ -9,6 +9,7 @@
 #include "addressdb/rows/DatabaseError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <firebird/Interface.h>
@@ -36,9 +37,31 @@ ClientLibrary& Connection::clientFor(const ConnectionParams& params)
     return ClientLibrary::load(params.vendorLib, [&params] { return engineSettingsFolder(params); });
 }
 
+namespace {
+
+// A folder or a device named as the database, which the engine would call a missing file.
+QString notADatabaseFile(const QString& database)
+{
+    if (isServerPath(database)) return {};
+    const QFileInfo info(database);
+    if (info.isDir())
+        return QCoreApplication::translate("Connection", "The address database \"%1\" is a folder, not a "
+                                                         "database file: name the file in it, for example \"%2\".")
+            .arg(database, QDir(database).filePath(QStringLiteral("CEPTARN.FDB")));
+    if (info.exists() && !info.isFile())
+        return QCoreApplication::translate("Connection", "The address database \"%1\" is a device or another "
+                                                         "special file, not a database file.")
+            .arg(database);
+    return {};
+}
+
+} // namespace
+
 void Connection::open()
 {
     if (m_attachment) return;
+    if (const QString problem = notADatabaseFile(m_params.database); !problem.isEmpty())
+        throw DatabaseError(problem.toStdString());
     ClientLibrary& lib = clientFor(m_params);
     // A file this user may not read, or a writable file this user cannot lock safely: what is
     // wrong and what to do, rather than the engine's refusal.

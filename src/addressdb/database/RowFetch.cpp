@@ -4,8 +4,11 @@
 #include "addressdb/database/Connection.h"
 #include "addressdb/database/FbRef.h"
 #include "addressdb/database/FbStatus.h"
+#include "addressdb/database/RowMessage.h"
 #include "addressdb/rows/DatabaseError.h"
 #include "addressdb/rows/TextCodec.h"
+
+#include <QCoreApplication>
 
 #include <cstring>
 
@@ -17,6 +20,11 @@ using Firebird::IMetadataBuilder;
 using Firebird::IResultSet;
 using Firebird::IStatement;
 using Firebird::IStatus;
+
+namespace {
+// The longest text a row's column can carry: what a text blob is read as.
+constexpr unsigned kLongestText = 32765;
+} // namespace
 
 RowStore fetchRows(Connection& connection, Transaction& transaction, const QByteArray& statement,
                    RowStore spare, const FetchControl& control)
@@ -34,18 +42,27 @@ RowStore fetchRows(Connection& connection, Transaction& transaction, const QByte
         FbRef<IMetadataBuilder> builder(described->getBuilder(&st));
 
         // Text columns arrive as they are stored; other columns are asked for as text, except
-        // blobs and arrays, which the lookup has no use for and which stay NULL here.
+        // binary blobs and arrays, which the lookup has no use for and which stay NULL here. A text
+        // blob is asked for as the longest text a row can carry, which the engine reads from the
+        // blob for each row (see asText).
         std::vector<std::string> names;
-        std::vector<bool> skipped(count, false);
+        std::vector<bool> skipped(count, false), number(count, false);
         for (unsigned i = 0; i < count; ++i) {
             names.push_back(toUtf8(described->getAlias(&st, i)));
             const unsigned type = described->getType(&st, i);
             if (type == SQL_TEXT || type == SQL_VARYING) continue;
-            if (type == SQL_BLOB || type == SQL_ARRAY) {
+            if (type == SQL_ARRAY || (type == SQL_BLOB && described->getSubType(&st, i) != isc_blob_text)) {
                 skipped[i] = true;
                 continue;
             }
             builder->setType(&st, i, SQL_VARYING);
+            if (type == SQL_BLOB) {
+                builder->setSubType(&st, i, 0);
+                builder->setLength(&st, i, kLongestText);
+                continue;
+            }
+            number[i] = (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) &&
+                        described->getScale(&st, i) == 0;
             builder->setSubType(&st, i, 0);
             builder->setScale(&st, i, 0);
             builder->setCharSet(&st, i, 0);
@@ -53,47 +70,42 @@ RowStore fetchRows(Connection& connection, Transaction& transaction, const QByte
         }
         FbRef<IMessageMetadata> meta(builder->getMetadata(&st));
 
-        std::vector<unsigned> types(count), offsets(count), nullOffsets(count), lengths(count);
+        std::vector<MessageColumn> columns(count);
         for (unsigned i = 0; i < count; ++i) {
-            types[i] = meta->getType(&st, i);
-            offsets[i] = meta->getOffset(&st, i);
-            nullOffsets[i] = meta->getNullOffset(&st, i);
-            lengths[i] = meta->getLength(&st, i);
+            MessageColumn& c = columns[i];
+            c.name = names[i];
+            c.offset = meta->getOffset(&st, i);
+            c.nullOffset = meta->getNullOffset(&st, i);
+            c.length = meta->getLength(&st, i);
+            const unsigned type = meta->getType(&st, i);
+            if (skipped[i])
+                c.kind = MessageColumn::Kind::Skipped;
+            else if (type == SQL_TEXT)
+                c.kind = MessageColumn::Kind::Text;
+            else if (type == SQL_VARYING)
+                c.kind = MessageColumn::Kind::Varying;
+            else
+                throw DatabaseError(QCoreApplication::translate(
+                                        "RowFetch", "The column %1 cannot be read as text (its type is %2).")
+                                        .arg(QString::fromStdString(c.name))
+                                        .arg(type)
+                                        .toStdString());
+            // A CEP kept as a number has lost the leading zero of its eight digits.
+            if (number[i] && QByteArray::fromStdString(c.name).compare("CEP", Qt::CaseInsensitive) == 0)
+                c.digits = 8;
         }
-        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
-        const unsigned char* msg = buffer.data();
+        const RowMessage layout(std::move(columns), meta->getMessageLength(&st));
+        std::vector<unsigned char> buffer(layout.messageLength());
 
         FbRef<IResultSet> cursor(stmt->openCursor(&st, tra, nullptr, nullptr, meta.get(), 0));
         RowStore store(std::move(names), std::move(spare));
-        const int columns = static_cast<int>(count);
         int fetched = 0;
         while (cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
             if (control.fetched) control.fetched->store(fetched + 1, std::memory_order_relaxed);
             if ((++fetched & 0xFFF) == 0 && control.cancelled &&
                 control.cancelled->load(std::memory_order_relaxed))
                 throw DatabaseError("The load was cancelled", DatabaseError::Kind::Cancelled);
-            for (int c = 0; c < columns; ++c) {
-                int16_t isNull;
-                std::memcpy(&isNull, msg + nullOffsets[c], sizeof isNull);
-                if (isNull || skipped[c]) {
-                    store.appendNull(c);
-                    continue;
-                }
-                std::string_view bytes;
-                if (types[c] == SQL_VARYING) {
-                    uint16_t length;
-                    std::memcpy(&length, msg + offsets[c], sizeof length);
-                    bytes = std::string_view(reinterpret_cast<const char*>(msg + offsets[c] + 2), length);
-                } else {
-                    // Fixed-length text comes padded with blanks; the value is without them.
-                    bytes = std::string_view(reinterpret_cast<const char*>(msg + offsets[c]), lengths[c]);
-                    while (!bytes.empty() && bytes.back() == ' ')
-                        bytes.remove_suffix(1);
-                }
-                char* out = store.beginCell(c, bytes.size() * 3);
-                store.endCell(c, decodeToUtf8(bytes, out));
-            }
-            store.endRow();
+            layout.appendRow(buffer.data(), store, fetched);
         }
         cursor->close(&st);
         cursor.forget();

@@ -21,8 +21,10 @@ struct FetchControl {
 };
 
 // Runs `statement` in `transaction` (started here, ended when the rows are in) and fetches every
-// row into a store that fills `spare`'s buffers. Text columns arrive as they are stored; other
-// columns as text, except blobs and arrays, which stay NULL. Throws DatabaseError.
+// row into a store that fills `spare`'s buffers. Text columns arrive as they are stored, text blobs
+// as text; a CEP stored as a whole number as its eight digits, zero-padded; other columns as text,
+// except binary blobs and arrays, which stay NULL. Every value is checked against its column before
+// it is stored (see RowMessage). Throws DatabaseError.
 RowStore fetchRows(Connection& connection, Transaction& transaction, const QByteArray& statement,
                    RowStore spare, const FetchControl& control = {});
 

@@ -2,6 +2,7 @@
 
 #include "addressdb/rows/ParallelScan.h"
 #include "addressdb/rows/RowStore.h"
+#include "addressdb/rows/TextCodec.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,54 +42,190 @@ std::string quotedSql(std::string_view text)
 
 LikePattern::LikePattern(std::string pattern) : m_pattern(std::move(pattern))
 {
-    const std::string_view p = m_pattern;
+    // A run of "%" matches what one does: "%%%RUA%%" is "%RUA%", and "%%%" every value.
+    std::string collapsed;
+    for (const char c : m_pattern)
+        if (c != '%' || collapsed.empty() || collapsed.back() != '%') collapsed.push_back(c);
+    const std::string_view p = collapsed;
+    if (p == "%") {
+        m_substring = true;
+        return;
+    }
     if (p.size() >= 2 && p.front() == '%' && p.back() == '%') {
         const std::string_view inner = p.substr(1, p.size() - 2);
         if (inner.find_first_of("%_") == std::string_view::npos) {
             m_substring = true;
             m_literal.assign(inner);
+            return;
         }
     }
+    m_hasPercent = p.find('%') != std::string_view::npos;
+    m_anchoredStart = p.empty() || p.front() != '%';
+    m_anchoredEnd = p.empty() || p.back() != '%';
+    for (std::size_t start = 0;;) {
+        const std::size_t at = p.find('%', start);
+        const std::string_view segment = p.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        if (!segment.empty() || at == std::string_view::npos) m_segments.emplace_back(segment);
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    if (m_segments.size() > 1 && m_segments.back().empty()) m_segments.pop_back();
+    for (const std::string& segment : m_segments) {
+        m_minBytes += segment.size();
+        std::size_t run = std::string::npos;
+        for (std::size_t i = 0; i <= segment.size(); ++i) {
+            const bool plain = i < segment.size() && segment[i] != '_';
+            if (i < segment.size() && !plain) ++m_underscores;
+            if (plain && run == std::string::npos) run = i;
+            if (!plain && run != std::string::npos) {
+                m_runs.push_back(segment.substr(run, i - run));
+                run = std::string::npos;
+            }
+        }
+    }
+    m_plainFree = m_runs.empty();
 }
 
 bool LikePattern::matches(std::string_view text) const
 {
     if (m_substring) return text.find(m_literal) != std::string_view::npos;
-    return matchGeneral(text);
+    return matchSegments(text);
 }
 
-bool LikePattern::matchGeneral(std::string_view t) const
+namespace {
+
+// `segment` (plain characters and "_") matched at `pos` of `t`, not past `limit`: where it ends, or
+// npos.
+std::size_t matchAt(std::string_view segment, std::string_view t, std::size_t pos, std::size_t limit)
 {
-    const std::string_view p = m_pattern;
-    std::size_t pi = 0, ti = 0;
-    std::size_t starP = std::string_view::npos, starT = 0;
-    while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == '%') {
-            starP = pi++;
-            starT = ti;
-        } else if (pi < p.size() && p[pi] == '_') {
-            ++pi;
-            ti = skipCodePoint(t, ti);
-        } else if (pi < p.size() && p[pi] == t[ti]) {
-            ++pi;
-            ++ti;
-        } else if (starP != std::string_view::npos) {
-            // Let the last "%" take one more character and try again from there.
-            pi = starP + 1;
-            starT = skipCodePoint(t, starT);
-            ti = starT;
+    for (const char c : segment) {
+        if (pos >= limit) return std::string_view::npos;
+        if (c == '_') {
+            pos = skipCodePoint(t, pos);
+            if (pos > limit) return std::string_view::npos;
+        } else if (t[pos] == c) {
+            ++pos;
         } else {
-            return false;
+            return std::string_view::npos;
         }
     }
-    while (pi < p.size() && p[pi] == '%')
-        ++pi;
-    return pi == p.size();
+    return pos;
+}
+
+// `segment` matched so that it ends at `end` of `t`, starting no earlier than `lowest`: where it
+// starts, or npos.
+std::size_t matchBefore(std::string_view segment, std::string_view t, std::size_t end, std::size_t lowest)
+{
+    std::size_t pos = end;
+    for (std::size_t i = segment.size(); i-- > 0;) {
+        if (pos <= lowest) return std::string_view::npos;
+        if (segment[i] == '_') {
+            --pos;
+            while (pos > lowest && (static_cast<unsigned char>(t[pos]) & 0xC0) == 0x80)
+                --pos;
+            if ((static_cast<unsigned char>(t[pos]) & 0xC0) == 0x80) return std::string_view::npos;
+        } else if (t[pos - 1] == segment[i]) {
+            --pos;
+        } else {
+            return std::string_view::npos;
+        }
+    }
+    return pos;
+}
+
+// The leftmost place in [begin, end) of `t` where `segment` matches whole: where that match ends,
+// or npos. The segment's first run of plain characters is searched for, and the "_" before it
+// counted back.
+std::size_t findSegment(std::string_view segment, std::string_view t, std::size_t begin, std::size_t end)
+{
+    const std::size_t lead = segment.find_first_not_of('_');
+    if (lead == std::string_view::npos) return matchAt(segment, t, begin, end);
+    const std::size_t runEnd = std::min(segment.find('_', lead), segment.size());
+    const std::string_view run = segment.substr(lead, runEnd - lead);
+    const std::string_view window = t.substr(0, end);
+    const auto next = [&](std::size_t from) {
+        return run.size() == 1 ? window.find(run.front(), from) : window.find(run, from);
+    };
+    for (std::size_t q = next(begin + lead); q != std::string_view::npos; q = next(q + 1)) {
+        // Back by one code point per "_" before the run.
+        std::size_t start = q;
+        bool fits = true;
+        for (std::size_t i = 0; i < lead && fits; ++i) {
+            if (start <= begin) {
+                fits = false;
+                break;
+            }
+            --start;
+            while (start > begin && (static_cast<unsigned char>(t[start]) & 0xC0) == 0x80)
+                --start;
+            fits = (static_cast<unsigned char>(t[start]) & 0xC0) != 0x80;
+        }
+        if (!fits) continue;
+        if (const std::size_t after = matchAt(segment, t, start, end); after != std::string_view::npos)
+            return after;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+bool LikePattern::matchSegments(std::string_view t) const
+{
+    if (t.size() < m_minBytes) return false;
+    if (m_plainFree) {
+        // Only "_" and "%": the value's length in code points tells.
+        const std::size_t n = codePointCount(t);
+        return m_hasPercent ? n >= m_underscores : n == m_underscores;
+    }
+    std::size_t begin = 0, end = t.size();
+    std::size_t first = 0, last = m_segments.size();
+    if (m_anchoredStart) {
+        begin = matchAt(m_segments.front(), t, 0, end);
+        if (begin == std::string_view::npos) return false;
+        if (!m_hasPercent) return begin == end;
+        first = 1;
+    }
+    if (m_anchoredEnd && last > first) {
+        end = matchBefore(m_segments.back(), t, end, begin);
+        if (end == std::string_view::npos) return false;
+        --last;
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        begin = findSegment(m_segments[i], t, begin, end);
+        if (begin == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+std::string_view LikePattern::requiredRun(std::string_view column) const
+{
+    if (m_runs.empty()) return {};
+    // Counted over the column's first bytes: a run the street names hold rarely ("Z") leaves few
+    // rows to test, one they nearly all hold ("A") leaves them all.
+    const std::string_view sample = column.substr(0, 64 * 1024);
+    std::string_view best;
+    std::size_t bestHits = std::string_view::npos;
+    for (const std::string& run : m_runs) {
+        std::size_t hits = 0;
+        for (std::size_t at = sample.find(run); at != std::string_view::npos; at = sample.find(run, at + run.size()))
+            ++hits;
+        if (hits < bestHits || (hits == bestHits && run.size() > best.size())) {
+            best = run;
+            bestHits = hits;
+        }
+    }
+    return best;
 }
 
 bool LikePattern::narrows(const LikePattern& wider) const
 {
-    return m_substring && wider.m_substring && m_literal.find(wider.m_literal) != std::string::npos;
+    if (m_substring && wider.m_substring && m_literal.find(wider.m_literal) != std::string::npos) return true;
+    // "w%" and "w" followed by anything: each value the longer matches holds a start that "w"
+    // matches, followed by whatever, which "w%" matches. So does typing on after any pattern.
+    const std::string_view w = wider.m_pattern;
+    return !w.empty() && w.back() == '%' &&
+           std::string_view(m_pattern).substr(0, w.size() - 1) == w.substr(0, w.size() - 1) &&
+           m_pattern.size() >= w.size() - 1;
 }
 
 namespace {
@@ -273,11 +410,25 @@ void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
         return;
     }
 
-    if (candidates) {
+    // As for a substring: candidates one by one only when they are few.
+    if (candidates && candidates->size() * 8 <= static_cast<std::size_t>(n)) {
         for (uint32_t row : *candidates)
             if (!store.isNull(static_cast<int>(row), column) &&
                 pattern.matches(store.text(static_cast<int>(row), column)))
                 rows.push_back(row);
+        return;
+    }
+    // A run of plain characters every match holds: only the rows that hold it are tested, found by
+    // the pass the substring search makes.
+    if (const std::string_view run = pattern.requiredRun(store.columnBytes(column)); !run.empty()) {
+        wholeColumn([&](int first, int end, std::vector<uint32_t>& found) {
+            const std::size_t from = found.size();
+            rowsContaining(store, column, run, first, end, found);
+            std::size_t kept = from;
+            for (std::size_t i = from; i < found.size(); ++i)
+                if (pattern.matches(store.text(static_cast<int>(found[i]), column))) found[kept++] = found[i];
+            found.resize(kept);
+        });
         return;
     }
     wholeColumn([&](int first, int end, std::vector<uint32_t>& found) {

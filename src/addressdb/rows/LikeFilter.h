@@ -26,15 +26,31 @@ public:
     const std::string& literal() const { return m_literal; }
 
     // True when every value this pattern matches is also matched by `wider`, so that the rows
-    // matching this pattern can be found among the rows that matched `wider`.
+    // matching this pattern can be found among the rows that matched `wider`: a longer substring,
+    // or a pattern that starts with what `wider` has before its last "%" (typing on).
     bool narrows(const LikePattern& wider) const;
 
+    // A run of plain characters every matching value holds (of a pattern that is no substring
+    // test), for finding the rows worth testing; empty when the pattern has none. `column` picks
+    // the run its values hold least often (sampled).
+    std::string_view requiredRun(std::string_view column) const;
+
 private:
-    bool matchGeneral(std::string_view text) const;
+    bool matchSegments(std::string_view text) const;
 
     std::string m_pattern;
     std::string m_literal;
     bool m_substring = false;
+    // The pattern with each run of "%" made one, cut at its "%": the parts between, each of plain
+    // characters and "_", and whether the first and the last are held to the value's ends.
+    std::vector<std::string> m_segments;
+    bool m_anchoredStart = false;
+    bool m_anchoredEnd = false;
+    bool m_hasPercent = false;
+    std::size_t m_minBytes = 0;    // the shortest value that can match, in bytes
+    std::size_t m_underscores = 0; // every "_" of the pattern
+    bool m_plainFree = false;      // nothing but "%" and "_": only the length tells
+    std::vector<std::string> m_runs; // the runs of plain characters
 };
 
 // The first place of `needle` in [p, end), or null: the search the filter runs over a column, for
