@@ -2,6 +2,193 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR" sourcelanguage="en">
 <context>
+    <name>CepTarnBase</name>
+    <message>
+        <source>The database Consulta CEP looks for.</source>
+        <translation>O banco de dados que a Consulta CEP procura.</translation>
+    </message>
+    <message>
+        <source>Named by Database in [Database] of the settings file &quot;%1&quot;.</source>
+        <translation>Indicado por Database em [Database] do arquivo de configurações &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The place Consulta CEP looks in when no settings file names another.</source>
+        <translation>O lugar em que a Consulta CEP procura quando nenhum arquivo de configurações indica outro.</translation>
+    </message>
+    <message>
+        <source>This database is on a Firebird server. It is built on the server, by whoever looks after it, with ceptarn-mkdb (see its --help): not from this window.</source>
+        <translation>Este banco de dados está num servidor Firebird. Ele é criado no servidor, por quem cuida dele, com o ceptarn-mkdb (veja o --help dele): não por esta janela.</translation>
+    </message>
+    <message>
+        <source>The settings of Consulta CEP cannot be read, so it is not known where its database goes: %1</source>
+        <translation>As configurações da Consulta CEP não podem ser lidas, por isso não se sabe onde fica o banco de dados: %1</translation>
+    </message>
+    <message>
+        <source>%1: a TSV file of addresses (CEP, LOGRADOURO, BAIRRO, CIDADE, UF).</source>
+        <translation>%1: um arquivo TSV de endereços (CEP, LOGRADOURO, BAIRRO, CIDADE, UF).</translation>
+    </message>
+    <message>
+        <source>%1: the postal directory (its edition is not in the name).</source>
+        <translation>%1: o diretório postal (a edição não está no nome).</translation>
+    </message>
+    <message>
+        <source>%1: the postal directory, edition %2.</source>
+        <translation>%1: o diretório postal, edição %2.</translation>
+    </message>
+    <message>
+        <source>%1: a monthly update of the postal directory (its month is not in the name).</source>
+        <translation>%1: uma atualização mensal do diretório postal (o mês não está no nome).</translation>
+    </message>
+    <message>
+        <source>%1: the monthly update of %2 of the postal directory.</source>
+        <translation>%1: a atualização mensal de %2 do diretório postal.</translation>
+    </message>
+    <message>
+        <source>%1: the open CEP dump.</source>
+        <translation>%1: o dump aberto de CEPs.</translation>
+    </message>
+    <message>
+        <source>%1 holds neither the postal directory&apos;s tables, nor its monthly update, nor the open CEP dump&apos;s files.</source>
+        <translation>%1 não contém as tabelas do diretório postal, nem a atualização mensal dele, nem os arquivos do dump aberto de CEPs.</translation>
+    </message>
+    <message>
+        <source>Address database</source>
+        <translation>Base de CEPs</translation>
+    </message>
+    <message>
+        <source>The postal directory, its monthly update, or the open CEP dump</source>
+        <translation>O diretório postal, a atualização mensal dele, ou o dump aberto de CEPs</translation>
+    </message>
+    <message>
+        <source>Zip files (*.zip *.ZIP);;All files (*)</source>
+        <translation>Arquivos zip (*.zip *.ZIP);;Todos os arquivos (*)</translation>
+    </message>
+    <message>
+        <source>The folder the postal directory, its update or the CEP dump was unpacked to</source>
+        <translation>A pasta em que o diretório postal, a atualização dele ou o dump de CEPs foi descompactado</translation>
+    </message>
+    <message>
+        <source>Where the database goes</source>
+        <translation>Onde fica o banco de dados</translation>
+    </message>
+    <message>
+        <source>What to build it from</source>
+        <translation>De onde criá-lo</translation>
+    </message>
+    <message>
+        <source>From a &amp;file or folder: the postal directory (eDNE_Basico_YYMM.zip), its monthly update (eDNE_Delta_Basico_YYMM.zip), or the open CEP dump</source>
+        <translation>De um &amp;arquivo ou pasta: o diretório postal (eDNE_Basico_AAMM.zip), a atualização mensal dele (eDNE_Delta_Basico_AAMM.zip) ou o dump aberto de CEPs</translation>
+    </message>
+    <message>
+        <source>&amp;Zip file…</source>
+        <translation>Arquivo &amp;zip…</translation>
+    </message>
+    <message>
+        <source>F&amp;older…</source>
+        <translation>&amp;Pasta…</translation>
+    </message>
+    <message>
+        <source>The &amp;demo addresses: made up, to try the program</source>
+        <translation>Os endereços de &amp;demonstração: inventados, para experimentar o programa</translation>
+    </message>
+    <message>
+        <source>&amp;Replace the database that is there (only once the new one is complete)</source>
+        <translation>&amp;Substituir o banco de dados que está lá (só quando o novo estiver completo)</translation>
+    </message>
+    <message>
+        <source>&amp;Build</source>
+        <translation>&amp;Criar</translation>
+    </message>
+    <message>
+        <source>Ca&amp;ncel</source>
+        <translation>Ca&amp;ncelar</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fechar</translation>
+    </message>
+    <message>
+        <source>There is no database there yet.</source>
+        <translation>Ainda não há banco de dados lá.</translation>
+    </message>
+    <message>
+        <source>Looking at the database that is there…</source>
+        <translation>Examinando o banco de dados que está lá…</translation>
+    </message>
+    <message>
+        <source>A database is there (written %1), from a build that does not record its source.</source>
+        <translation>Há um banco de dados lá (gravado em %1), de uma criação que não registra a origem.</translation>
+    </message>
+    <message>
+        <source>A database is there (written %1): it holds %2.</source>
+        <translation>Há um banco de dados lá (gravado em %1): ele contém %2.</translation>
+    </message>
+    <message>
+        <source>A database is there (written %1), but it cannot be read: %2</source>
+        <translation>Há um banco de dados lá (gravado em %1), mas ele não pode ser lido: %2</translation>
+    </message>
+    <message>
+        <source>Choose the zip or the folder to build from.</source>
+        <translation>Escolha o zip ou a pasta de onde criar.</translation>
+    </message>
+    <message>
+        <source>An update applies to a database built from the postal directory: there is none here yet.</source>
+        <translation>Uma atualização se aplica a um banco de dados criado do diretório postal: ainda não há nenhum aqui.</translation>
+    </message>
+    <message>
+        <source>A database is there already: tick &quot;Replace&quot; to build a new one in its place.</source>
+        <translation>Já há um banco de dados lá: marque &quot;Substituir&quot; para criar um novo no lugar dele.</translation>
+    </message>
+    <message>
+        <source>Apply the &amp;update</source>
+        <translation>Aplicar a a&amp;tualização</translation>
+    </message>
+    <message>
+        <source>Applying the update…</source>
+        <translation>Aplicando a atualização…</translation>
+    </message>
+    <message>
+        <source>Building the database…</source>
+        <translation>Criando o banco de dados…</translation>
+    </message>
+    <message>
+        <source>%1 rows read; %2 of %3 written</source>
+        <translation>%1 linhas lidas; %2 de %3 gravadas</translation>
+    </message>
+    <message>
+        <source>%1 rows read</source>
+        <translation>%1 linhas lidas</translation>
+    </message>
+    <message>
+        <source>Done: the database is at &quot;%1&quot;.</source>
+        <translation>Pronto: o banco de dados está em &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Close this window: Consulta CEP opens on it.</source>
+        <translation>Feche esta janela: a Consulta CEP abre com ele.</translation>
+    </message>
+    <message>
+        <source>The database at &quot;%1&quot; is as it was.</source>
+        <translation>O banco de dados em &quot;%1&quot; continua como estava.</translation>
+    </message>
+    <message>
+        <source>No database was made.</source>
+        <translation>Nenhum banco de dados foi criado.</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Cancelado.</translation>
+    </message>
+    <message>
+        <source>The database could not be built.</source>
+        <translation>Não foi possível criar o banco de dados.</translation>
+    </message>
+    <message>
+        <source>Check that the file or folder is the one the postal service or the CEP dump gives, as downloaded (a zip that did not download whole cannot be read: download it again), and build again.</source>
+        <translation>Confira se o arquivo ou a pasta é o que os Correios ou o dump de CEPs fornecem, como foi baixado (um zip que não baixou inteiro não pode ser lido: baixe-o de novo), e crie de novo.</translation>
+    </message>
+</context>
+<context>
     <name>ClientLibrary</name>
     <message>
         <source>Cannot load the Firebird client library &quot;%1&quot;: the file does not exist</source>
@@ -66,6 +253,37 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     <message>
         <source>Field &apos;%1&apos; not found</source>
         <translation>Campo &apos;%1&apos; não encontrado</translation>
+    </message>
+</context>
+<context>
+    <name>FirstRunBox</name>
+    <message>
+        <source>&amp;Make the address database…</source>
+        <translation>&amp;Criar a base de CEPs…</translation>
+    </message>
+    <message>
+        <source>C&amp;opy the commands</source>
+        <translation>C&amp;opiar os comandos</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fechar</translation>
+    </message>
+    <message>
+        <source>The commands are on the clipboard: paste them into cmd (or a terminal).</source>
+        <translation>Os comandos estão na área de transferência: cole-os no cmd (ou num terminal).</translation>
+    </message>
+    <message>
+        <source>The address database&apos;s window is open: build the database there, then close it.</source>
+        <translation>A janela Base de CEPs está aberta: crie o banco de dados nela e depois feche-a.</translation>
+    </message>
+    <message>
+        <source>The address database&apos;s window (%1) could not be started: %2. The commands above make the database as well.</source>
+        <translation>A janela Base de CEPs (%1) não pôde ser aberta: %2. Os comandos acima também criam o banco de dados.</translation>
+    </message>
+    <message>
+        <source>No database was made at &quot;%1&quot;.</source>
+        <translation>Nenhum banco de dados foi criado em &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -230,196 +448,6 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     <message>
         <source>Addresses of %1 received (%2); preparing the search…</source>
         <translation>Endereços de %1 recebidos (%2); preparando a pesquisa…</translation>
-    </message>
-</context>
-<context>
-    <name>basewindow</name>
-    <message>
-        <source>The database Consulta CEP looks for.</source>
-        <translation>O banco de dados que a Consulta CEP procura.</translation>
-    </message>
-    <message>
-        <source>Named by Database in [Database] of the settings file &quot;%1&quot;.</source>
-        <translation>Indicado por Database em [Database] do arquivo de configurações &quot;%1&quot;.</translation>
-    </message>
-    <message>
-        <source>The place Consulta CEP looks in when no settings file names another.</source>
-        <translation>O lugar em que a Consulta CEP procura quando nenhum arquivo de configurações indica outro.</translation>
-    </message>
-    <message>
-        <source>This database is on a Firebird server. It is built on the server, by whoever looks after it, with ceptarn-mkdb (see its --help): not from this window.</source>
-        <translation>Este banco de dados está num servidor Firebird. Ele é criado no servidor, por quem cuida dele, com o ceptarn-mkdb (veja o --help dele): não por esta janela.</translation>
-    </message>
-    <message>
-        <source>The settings of Consulta CEP cannot be read, so it is not known where its database goes: %1</source>
-        <translation>As configurações da Consulta CEP não podem ser lidas, por isso não se sabe onde fica o banco de dados: %1</translation>
-    </message>
-    <message>
-        <source>%1: a TSV file of addresses (CEP, LOGRADOURO, BAIRRO, CIDADE, UF).</source>
-        <translation>%1: um arquivo TSV de endereços (CEP, LOGRADOURO, BAIRRO, CIDADE, UF).</translation>
-    </message>
-    <message>
-        <source>%1: the postal directory (its edition is not in the name).</source>
-        <translation>%1: o diretório postal (a edição não está no nome).</translation>
-    </message>
-    <message>
-        <source>%1: the postal directory, edition %2.</source>
-        <translation>%1: o diretório postal, edição %2.</translation>
-    </message>
-    <message>
-        <source>%1: a monthly update of the postal directory (its month is not in the name).</source>
-        <translation>%1: uma atualização mensal do diretório postal (o mês não está no nome).</translation>
-    </message>
-    <message>
-        <source>%1: the monthly update of %2 of the postal directory.</source>
-        <translation>%1: a atualização mensal de %2 do diretório postal.</translation>
-    </message>
-    <message>
-        <source>%1: the open CEP dump.</source>
-        <translation>%1: o dump aberto de CEPs.</translation>
-    </message>
-    <message>
-        <source>%1 holds neither the postal directory&apos;s tables, nor its monthly update, nor the open CEP dump&apos;s files.</source>
-        <translation>%1 não contém as tabelas do diretório postal, nem a atualização mensal dele, nem os arquivos do dump aberto de CEPs.</translation>
-    </message>
-</context>
-<context>
-    <name>basewindow::BaseWindow</name>
-    <message>
-        <source>Address database</source>
-        <translation>Base de CEPs</translation>
-    </message>
-    <message>
-        <source>The postal directory, its monthly update, or the open CEP dump</source>
-        <translation>O diretório postal, a atualização mensal dele, ou o dump aberto de CEPs</translation>
-    </message>
-    <message>
-        <source>Zip files (*.zip *.ZIP);;All files (*)</source>
-        <translation>Arquivos zip (*.zip *.ZIP);;Todos os arquivos (*)</translation>
-    </message>
-    <message>
-        <source>The folder the postal directory, its update or the CEP dump was unpacked to</source>
-        <translation>A pasta em que o diretório postal, a atualização dele ou o dump de CEPs foi descompactado</translation>
-    </message>
-    <message>
-        <source>Where the database goes</source>
-        <translation>Onde fica o banco de dados</translation>
-    </message>
-    <message>
-        <source>What to build it from</source>
-        <translation>De onde criá-lo</translation>
-    </message>
-    <message>
-        <source>From a &amp;file or folder: the postal directory (eDNE_Basico_YYMM.zip), its monthly update (eDNE_Delta_Basico_YYMM.zip), or the open CEP dump</source>
-        <translation>De um &amp;arquivo ou pasta: o diretório postal (eDNE_Basico_AAMM.zip), a atualização mensal dele (eDNE_Delta_Basico_AAMM.zip) ou o dump aberto de CEPs</translation>
-    </message>
-    <message>
-        <source>&amp;Zip file…</source>
-        <translation>Arquivo &amp;zip…</translation>
-    </message>
-    <message>
-        <source>F&amp;older…</source>
-        <translation>&amp;Pasta…</translation>
-    </message>
-    <message>
-        <source>The &amp;demo addresses: made up, to try the program</source>
-        <translation>Os endereços de &amp;demonstração: inventados, para experimentar o programa</translation>
-    </message>
-    <message>
-        <source>&amp;Replace the database that is there (only once the new one is complete)</source>
-        <translation>&amp;Substituir o banco de dados que está lá (só quando o novo estiver completo)</translation>
-    </message>
-    <message>
-        <source>&amp;Build</source>
-        <translation>&amp;Criar</translation>
-    </message>
-    <message>
-        <source>Ca&amp;ncel</source>
-        <translation>Ca&amp;ncelar</translation>
-    </message>
-    <message>
-        <source>&amp;Close</source>
-        <translation>&amp;Fechar</translation>
-    </message>
-    <message>
-        <source>There is no database there yet.</source>
-        <translation>Ainda não há banco de dados lá.</translation>
-    </message>
-    <message>
-        <source>Looking at the database that is there…</source>
-        <translation>Examinando o banco de dados que está lá…</translation>
-    </message>
-    <message>
-        <source>A database is there (written %1), from a build that does not record its source.</source>
-        <translation>Há um banco de dados lá (gravado em %1), de uma criação que não registra a origem.</translation>
-    </message>
-    <message>
-        <source>A database is there (written %1): it holds %2.</source>
-        <translation>Há um banco de dados lá (gravado em %1): ele contém %2.</translation>
-    </message>
-    <message>
-        <source>A database is there (written %1), but it cannot be read: %2</source>
-        <translation>Há um banco de dados lá (gravado em %1), mas ele não pode ser lido: %2</translation>
-    </message>
-    <message>
-        <source>Choose the zip or the folder to build from.</source>
-        <translation>Escolha o zip ou a pasta de onde criar.</translation>
-    </message>
-    <message>
-        <source>An update applies to a database built from the postal directory: there is none here yet.</source>
-        <translation>Uma atualização se aplica a um banco de dados criado do diretório postal: ainda não há nenhum aqui.</translation>
-    </message>
-    <message>
-        <source>A database is there already: tick &quot;Replace&quot; to build a new one in its place.</source>
-        <translation>Já há um banco de dados lá: marque &quot;Substituir&quot; para criar um novo no lugar dele.</translation>
-    </message>
-    <message>
-        <source>Apply the &amp;update</source>
-        <translation>Aplicar a a&amp;tualização</translation>
-    </message>
-    <message>
-        <source>Applying the update…</source>
-        <translation>Aplicando a atualização…</translation>
-    </message>
-    <message>
-        <source>Building the database…</source>
-        <translation>Criando o banco de dados…</translation>
-    </message>
-    <message>
-        <source>%1 rows read; %2 of %3 written</source>
-        <translation>%1 linhas lidas; %2 de %3 gravadas</translation>
-    </message>
-    <message>
-        <source>%1 rows read</source>
-        <translation>%1 linhas lidas</translation>
-    </message>
-    <message>
-        <source>Done: the database is at &quot;%1&quot;.</source>
-        <translation>Pronto: o banco de dados está em &quot;%1&quot;.</translation>
-    </message>
-    <message>
-        <source>Close this window: Consulta CEP opens on it.</source>
-        <translation>Feche esta janela: a Consulta CEP abre com ele.</translation>
-    </message>
-    <message>
-        <source>The database at &quot;%1&quot; is as it was.</source>
-        <translation>O banco de dados em &quot;%1&quot; continua como estava.</translation>
-    </message>
-    <message>
-        <source>No database was made.</source>
-        <translation>Nenhum banco de dados foi criado.</translation>
-    </message>
-    <message>
-        <source>Cancelled.</source>
-        <translation>Cancelado.</translation>
-    </message>
-    <message>
-        <source>The database could not be built.</source>
-        <translation>Não foi possível criar o banco de dados.</translation>
-    </message>
-    <message>
-        <source>Check that the file or folder is the one the postal service or the CEP dump gives, as downloaded (a zip that did not download whole cannot be read: download it again), and build again.</source>
-        <translation>Confira se o arquivo ou a pasta é o que os Correios ou o dump de CEPs fornecem, como foi baixado (um zip que não baixou inteiro não pode ser lido: baixe-o de novo), e crie de novo.</translation>
     </message>
 </context>
 <context>

@@ -37,11 +37,6 @@ namespace basewindow {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CepTarnBase", text);
-}
-
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -58,19 +53,24 @@ Target targetFor(const QString& programFolder, const QString& named)
         target.clientLibrary = settings.connection.vendorLib;
         target.database = named.isEmpty() ? settings.connection.database : named;
         if (!named.isEmpty())
-            target.origin = tr("The database Consulta CEP looks for.");
+            target.origin =
+                QCoreApplication::translate("CepTarnBase", "The database Consulta CEP looks for.");
         else if (settings.databaseNamed)
-            target.origin = tr("Named by Database in [Database] of the settings file \"%1\".")
+            target.origin = QCoreApplication::translate(
+                                "CepTarnBase", "Named by Database in [Database] of the settings file \"%1\".")
                                 .arg(native(settings.place.file));
         else
-            target.origin = tr("The place Consulta CEP looks in when no settings file names another.");
+            target.origin = QCoreApplication::translate(
+                "CepTarnBase", "The place Consulta CEP looks in when no settings file names another.");
         if (addressdb::isServerPath(target.database))
-            target.problem =
-                tr("This database is on a Firebird server. It is built on the server, by whoever "
-                   "looks after it, with ceptarn-mkdb (see its --help): not from this window.");
+            target.problem = QCoreApplication::translate(
+                "CepTarnBase", "This database is on a Firebird server. It is built on the server, by whoever "
+                               "looks after it, with ceptarn-mkdb (see its --help): not from this window.");
     } catch (const std::exception& e) {
         target.problem =
-            tr("The settings of Consulta CEP cannot be read, so it is not known where its database goes: %1")
+            QCoreApplication::translate(
+                "CepTarnBase",
+                "The settings of Consulta CEP cannot be read, so it is not known where its database goes: %1")
                 .arg(QString::fromUtf8(e.what()));
     }
     return target;
@@ -90,7 +90,10 @@ InputKind inputKindOf(const QString& path)
                 dbbuild::SourceFiles::open(input);
             }
             kind.form = InputKind::Tsv;
-            kind.text = tr("%1: a TSV file of addresses (CEP, LOGRADOURO, BAIRRO, CIDADE, UF).").arg(name);
+            kind.text =
+                QCoreApplication::translate(
+                    "CepTarnBase", "%1: a TSV file of addresses (CEP, LOGRADOURO, BAIRRO, CIDADE, UF).")
+                    .arg(name);
             return kind;
         }
         const auto files = dbbuild::SourceFiles::open(input);
@@ -99,26 +102,34 @@ InputKind inputKindOf(const QString& path)
         if (dbbuild::DirectoryReader::recognizes(files.get())) {
             kind.form = InputKind::Directory;
             kind.month = dbbuild::monthIn(names, dbbuild::kFullEditionName);
-            kind.text = kind.month.empty()
-                            ? tr("%1: the postal directory (its edition is not in the name).").arg(name)
-                            : tr("%1: the postal directory, edition %2.")
-                                  .arg(name, QString::fromStdString(dbbuild::monthText(kind.month)));
+            kind.text =
+                kind.month.empty()
+                    ? QCoreApplication::translate(
+                          "CepTarnBase", "%1: the postal directory (its edition is not in the name).")
+                          .arg(name)
+                    : QCoreApplication::translate("CepTarnBase", "%1: the postal directory, edition %2.")
+                          .arg(name, QString::fromStdString(dbbuild::monthText(kind.month)));
         } else if (dbbuild::DirectoryDelta::recognizes(files.get())) {
             kind.form = InputKind::Update;
             kind.month = dbbuild::monthIn(names, dbbuild::kDeltaName);
             kind.text =
                 kind.month.empty()
-                    ? tr("%1: a monthly update of the postal directory (its month is not in the name).")
+                    ? QCoreApplication::translate(
+                          "CepTarnBase",
+                          "%1: a monthly update of the postal directory (its month is not in the name).")
                           .arg(name)
-                    : tr("%1: the monthly update of %2 of the postal directory.")
+                    : QCoreApplication::translate("CepTarnBase",
+                                                  "%1: the monthly update of %2 of the postal directory.")
                           .arg(name, QString::fromStdString(dbbuild::monthText(kind.month)));
         } else if (dbbuild::DumpReader::recognizes(files.get())) {
             kind.form = InputKind::Dump;
-            kind.text = tr("%1: the open CEP dump.").arg(name);
+            kind.text = QCoreApplication::translate("CepTarnBase", "%1: the open CEP dump.").arg(name);
         } else {
             kind.text =
-                tr("%1 holds neither the postal directory's tables, nor its monthly update, nor the open "
-                   "CEP dump's files.")
+                QCoreApplication::translate(
+                    "CepTarnBase",
+                    "%1 holds neither the postal directory's tables, nor its monthly update, nor the open "
+                    "CEP dump's files.")
                     .arg(name);
         }
     } catch (const std::exception& e) {
@@ -131,7 +142,7 @@ InputKind inputKindOf(const QString& path)
 BaseWindow::BaseWindow(Target target, QWidget* parent)
     : QWidget(parent), runner(new BuildRunner(this)), m_target(std::move(target))
 {
-    setWindowTitle(tr("Address database"));
+    setWindowTitle(QCoreApplication::translate("CepTarnBase", "Address database"));
     layOut();
     connect(runner, &BuildRunner::progressed, this, &BaseWindow::progressed);
     connect(runner, &BuildRunner::finished, this, &BaseWindow::finished);
@@ -140,14 +151,18 @@ BaseWindow::BaseWindow(Target target, QWidget* parent)
     connect(inputPath, &QLineEdit::editingFinished, this, [this] { chooseInput(inputPath->text()); });
     connect(zipButton, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(
-            this, tr("The postal directory, its monthly update, or the open CEP dump"),
+            this,
+            QCoreApplication::translate("CepTarnBase",
+                                        "The postal directory, its monthly update, or the open CEP dump"),
             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-            tr("Zip files (*.zip *.ZIP);;All files (*)"));
+            QCoreApplication::translate("CepTarnBase", "Zip files (*.zip *.ZIP);;All files (*)"));
         if (!file.isEmpty()) chooseInput(file);
     });
     connect(folderButton, &QPushButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(
-            this, tr("The folder the postal directory, its update or the CEP dump was unpacked to"),
+            this,
+            QCoreApplication::translate(
+                "CepTarnBase", "The folder the postal directory, its update or the CEP dump was unpacked to"),
             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
         if (!folder.isEmpty()) chooseInput(folder);
     });
@@ -168,7 +183,7 @@ void BaseWindow::layOut()
 {
     auto* top = new QVBoxLayout(this);
 
-    auto* where = new QGroupBox(tr("Where the database goes"), this);
+    auto* where = new QGroupBox(QCoreApplication::translate("CepTarnBase", "Where the database goes"), this);
     auto* whereLayout = new QVBoxLayout(where);
     databaseLabel = new QLabel(native(m_target.database), where);
     databaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -184,19 +199,21 @@ void BaseWindow::layOut()
     whereLayout->addWidget(databaseState);
     top->addWidget(where);
 
-    auto* what = new QGroupBox(tr("What to build it from"), this);
+    auto* what = new QGroupBox(QCoreApplication::translate("CepTarnBase", "What to build it from"), this);
     auto* grid = new QGridLayout(what);
-    fromInput =
-        new QRadioButton(tr("From a &file or folder: the postal directory (eDNE_Basico_YYMM.zip), its "
-                            "monthly update (eDNE_Delta_Basico_YYMM.zip), or the open CEP dump"),
-                         what);
+    fromInput = new QRadioButton(
+        QCoreApplication::translate(
+            "CepTarnBase", "From a &file or folder: the postal directory (eDNE_Basico_YYMM.zip), its "
+                           "monthly update (eDNE_Delta_Basico_YYMM.zip), or the open CEP dump"),
+        what);
     fromInput->setChecked(true);
     inputPath = new QLineEdit(what);
-    zipButton = new QPushButton(tr("&Zip file…"), what);
-    folderButton = new QPushButton(tr("F&older…"), what);
+    zipButton = new QPushButton(QCoreApplication::translate("CepTarnBase", "&Zip file…"), what);
+    folderButton = new QPushButton(QCoreApplication::translate("CepTarnBase", "F&older…"), what);
     inputKind = new QLabel(what);
     inputKind->setWordWrap(true);
-    fromDemo = new QRadioButton(tr("The &demo addresses: made up, to try the program"), what);
+    fromDemo = new QRadioButton(
+        QCoreApplication::translate("CepTarnBase", "The &demo addresses: made up, to try the program"), what);
     grid->addWidget(fromInput, 0, 0, 1, 3);
     grid->addWidget(inputPath, 1, 0);
     grid->addWidget(zipButton, 1, 1);
@@ -205,15 +222,17 @@ void BaseWindow::layOut()
     grid->addWidget(fromDemo, 3, 0, 1, 3);
     top->addWidget(what);
 
-    replaceExisting =
-        new QCheckBox(tr("&Replace the database that is there (only once the new one is complete)"), this);
+    replaceExisting = new QCheckBox(
+        QCoreApplication::translate(
+            "CepTarnBase", "&Replace the database that is there (only once the new one is complete)"),
+        this);
     top->addWidget(replaceExisting);
 
     auto* buttons = new QHBoxLayout;
-    buildButton = new QPushButton(tr("&Build"), this);
+    buildButton = new QPushButton(QCoreApplication::translate("CepTarnBase", "&Build"), this);
     buildButton->setDefault(true);
-    cancelButton = new QPushButton(tr("Ca&ncel"), this);
-    closeButton = new QPushButton(tr("&Close"), this);
+    cancelButton = new QPushButton(QCoreApplication::translate("CepTarnBase", "Ca&ncel"), this);
+    closeButton = new QPushButton(QCoreApplication::translate("CepTarnBase", "&Close"), this);
     buttons->addWidget(buildButton);
     buttons->addWidget(cancelButton);
     buttons->addStretch();
@@ -258,13 +277,16 @@ void BaseWindow::inspectDatabase()
 {
     m_existing.reset();
     if (!m_target.problem.isEmpty() || !databaseExists()) {
-        databaseState->setText(m_target.problem.isEmpty() ? tr("There is no database there yet.")
-                                                          : QString());
+        databaseState->setText(
+            m_target.problem.isEmpty()
+                ? QCoreApplication::translate("CepTarnBase", "There is no database there yet.")
+                : QString());
         refresh();
         Q_EMIT inspected();
         return;
     }
-    databaseState->setText(tr("Looking at the database that is there…"));
+    databaseState->setText(
+        QCoreApplication::translate("CepTarnBase", "Looking at the database that is there…"));
     const QString modified =
         QLocale().toString(QFileInfo(m_target.database).lastModified(), QLocale::ShortFormat);
     QPointer<BaseWindow> window(this);
@@ -275,13 +297,18 @@ void BaseWindow::inspectDatabase()
         QString text;
         try {
             edition = dbbuild::readExisting(database, clientLibrary, false).edition;
-            text = edition->source.empty()
-                       ? tr("A database is there (written %1), from a build that does not record its source.")
-                             .arg(modified)
-                       : tr("A database is there (written %1): it holds %2.")
-                             .arg(modified, QString::fromStdString(dbbuild::editionText(*edition)));
+            text =
+                edition->source.empty()
+                    ? QCoreApplication::translate(
+                          "CepTarnBase",
+                          "A database is there (written %1), from a build that does not record its source.")
+                          .arg(modified)
+                    : QCoreApplication::translate("CepTarnBase",
+                                                  "A database is there (written %1): it holds %2.")
+                          .arg(modified, QString::fromStdString(dbbuild::editionText(*edition)));
         } catch (const std::exception& e) {
-            text = tr("A database is there (written %1), but it cannot be read: %2")
+            text = QCoreApplication::translate("CepTarnBase",
+                                               "A database is there (written %1), but it cannot be read: %2")
                        .arg(modified, QString::fromUtf8(e.what()));
         }
         QMetaObject::invokeMethod(qApp, [window, edition, text] {
@@ -319,21 +346,24 @@ void BaseWindow::refresh()
     if (!m_target.problem.isEmpty()) {
         why = m_target.problem;
     } else if (fromInput->isChecked() && inputPath->text().isEmpty()) {
-        why = tr("Choose the zip or the folder to build from.");
+        why = QCoreApplication::translate("CepTarnBase", "Choose the zip or the folder to build from.");
     } else if (fromInput->isChecked() && m_input.form == InputKind::Unknown) {
         why = m_input.text;
     } else if (update) {
         if (!databaseExists())
-            why = tr(
+            why = QCoreApplication::translate(
+                "CepTarnBase",
                 "An update applies to a database built from the postal directory: there is none here yet.");
         else if (m_existing && !m_input.month.empty())
             why = QString::fromStdString(dbbuild::refusedUpdate(*m_existing, m_input.month));
     } else if (databaseExists() && !replaceExisting->isChecked()) {
-        why = tr("A database is there already: tick \"Replace\" to build a new one in its place.");
+        why = QCoreApplication::translate(
+            "CepTarnBase", "A database is there already: tick \"Replace\" to build a new one in its place.");
     }
     inputKind->setText(fromInput->isChecked() ? m_input.text : QString());
     replaceExisting->setVisible(databaseExists() && !update);
-    buildButton->setText(update ? tr("Apply the &update") : tr("&Build"));
+    buildButton->setText(update ? QCoreApplication::translate("CepTarnBase", "Apply the &update")
+                                : QCoreApplication::translate("CepTarnBase", "&Build"));
     buildButton->setEnabled(!running && why.isEmpty());
     buildButton->setToolTip(why);
     cancelButton->setEnabled(running);
@@ -378,8 +408,9 @@ void BaseWindow::startBuild()
     }
     statusLabel->setProperty("result", QString());
     statusLabel->setStyleSheet(QString());
-    statusLabel->setText(request.kind == dbbuild::BuildRequest::Kind::Update ? tr("Applying the update…")
-                                                                             : tr("Building the database…"));
+    statusLabel->setText(request.kind == dbbuild::BuildRequest::Kind::Update
+                             ? QCoreApplication::translate("CepTarnBase", "Applying the update…")
+                             : QCoreApplication::translate("CepTarnBase", "Building the database…"));
     report->clear();
     stepLabel->clear();
     countsLabel->clear();
@@ -399,13 +430,13 @@ void BaseWindow::progressed(const QString& step, qulonglong read, qulonglong wri
         progressBar->setTextVisible(true);
         progressBar->setRange(0, static_cast<int>(std::min<qulonglong>(total, INT_MAX)));
         progressBar->setValue(static_cast<int>(std::min<qulonglong>(written, INT_MAX)));
-        countsLabel->setText(tr("%1 rows read; %2 of %3 written")
+        countsLabel->setText(QCoreApplication::translate("CepTarnBase", "%1 rows read; %2 of %3 written")
                                  .arg(readText, QString::fromStdString(dbbuild::withThousands(written)),
                                       QString::fromStdString(dbbuild::withThousands(total))));
     } else {
         progressBar->setTextVisible(false);
         progressBar->setRange(0, 0);
-        countsLabel->setText(tr("%1 rows read").arg(readText));
+        countsLabel->setText(QCoreApplication::translate("CepTarnBase", "%1 rows read").arg(readText));
     }
 }
 
@@ -419,21 +450,28 @@ void BaseWindow::finished(bool ok, bool cancelled, const QString& summary, const
     const bool there = databaseExists();
     QString status;
     if (ok) {
-        status = tr("Done: the database is at \"%1\".").arg(database);
-        if (m_fromFirstRun) status += QLatin1Char(' ') + tr("Close this window: Consulta CEP opens on it.");
+        status = QCoreApplication::translate("CepTarnBase", "Done: the database is at \"%1\".").arg(database);
+        if (m_fromFirstRun)
+            status += QLatin1Char(' ') + QCoreApplication::translate(
+                                             "CepTarnBase", "Close this window: Consulta CEP opens on it.");
         report->setPlainText(summary);
         statusLabel->setStyleSheet(QString());
     } else {
         const QString left =
-            there ? tr("The database at \"%1\" is as it was.").arg(database) : tr("No database was made.");
+            there ? QCoreApplication::translate("CepTarnBase", "The database at \"%1\" is as it was.")
+                        .arg(database)
+                  : QCoreApplication::translate("CepTarnBase", "No database was made.");
         if (cancelled) {
-            status = tr("Cancelled.") + QLatin1Char(' ') + left;
+            status = QCoreApplication::translate("CepTarnBase", "Cancelled.") + QLatin1Char(' ') + left;
         } else {
-            status = tr("The database could not be built.") + QLatin1Char(' ') + left;
+            status = QCoreApplication::translate("CepTarnBase", "The database could not be built.") +
+                     QLatin1Char(' ') + left;
             report->setPlainText(error + QStringLiteral("\n\n") +
-                                 tr("Check that the file or folder is the one the postal service or the CEP "
-                                    "dump gives, as downloaded (a zip that did not download whole cannot be "
-                                    "read: download it again), and build again."));
+                                 QCoreApplication::translate(
+                                     "CepTarnBase",
+                                     "Check that the file or folder is the one the postal service or the CEP "
+                                     "dump gives, as downloaded (a zip that did not download whole cannot be "
+                                     "read: download it again), and build again."));
         }
         statusLabel->setStyleSheet(QStringLiteral("color: #a00000"));
     }
