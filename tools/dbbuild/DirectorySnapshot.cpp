@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace dbbuild {
 
@@ -16,7 +17,7 @@ namespace {
 // Fast rather than small: the tables are text, which deflates about four to one at this level too,
 // and a national edition's 150 MB are deflated in the time the build reads them.
 constexpr int kLevel = 1;
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kChunk = 1024 * 1024;
 
 std::string snapshotName(std::string_view name)
 {
@@ -27,6 +28,8 @@ std::string snapshotName(std::string_view name)
 
 struct DirectorySnapshot::Writer::Stream {
     z_stream z{};
+    std::string pending; // bytes given but not yet deflated: deflate takes them in large pieces
+    std::vector<char> out = std::vector<char>(kChunk);
 };
 
 DirectorySnapshot::Writer::Writer(DirectorySnapshot& snapshot, std::string name)
@@ -34,6 +37,7 @@ DirectorySnapshot::Writer::Writer(DirectorySnapshot& snapshot, std::string name)
 {
     m_file.name = snapshotName(name);
     if (deflateInit(&m_stream->z, kLevel) != Z_OK) throw std::bad_alloc();
+    m_stream->pending.reserve(kChunk);
 }
 
 DirectorySnapshot::Writer::~Writer()
@@ -41,40 +45,33 @@ DirectorySnapshot::Writer::~Writer()
     deflateEnd(&m_stream->z);
 }
 
+// The pending bytes through deflate; with Z_FINISH, the stream's end too.
 void DirectorySnapshot::Writer::deflateSome(int flush)
 {
-    z_stream& z = m_stream->z;
+    Stream& s = *m_stream;
+    s.z.next_in = reinterpret_cast<Bytef*>(s.pending.data());
+    s.z.avail_in = static_cast<uInt>(s.pending.size());
     int status;
     do {
-        const std::size_t had = m_file.deflated.size();
-        m_file.deflated.resize(had + kChunk);
-        z.next_out = reinterpret_cast<Bytef*>(m_file.deflated.data() + had);
-        z.avail_out = static_cast<uInt>(kChunk);
-        status = deflate(&z, flush);
-        m_file.deflated.resize(had + kChunk - z.avail_out);
+        s.z.next_out = reinterpret_cast<Bytef*>(s.out.data());
+        s.z.avail_out = static_cast<uInt>(s.out.size());
+        status = deflate(&s.z, flush);
         if (status == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
-    } while (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        m_file.deflated.append(s.out.data(), s.out.size() - s.z.avail_out);
+    } while (s.z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    s.pending.clear();
 }
 
 void DirectorySnapshot::Writer::write(const char* data, std::size_t size)
 {
-    z_stream& z = m_stream->z;
     m_file.bytes += size;
-    while (size > 0) {
-        const std::size_t piece = std::min<std::size_t>(size, 1u << 30);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        z.avail_in = static_cast<uInt>(piece);
-        deflateSome(Z_NO_FLUSH);
-        data += piece;
-        size -= piece;
-    }
+    m_stream->pending.append(data, size);
+    if (m_stream->pending.size() >= kChunk) deflateSome(Z_NO_FLUSH);
 }
 
 void DirectorySnapshot::Writer::finish()
 {
     if (m_finished) return;
-    m_stream->z.next_in = nullptr;
-    m_stream->z.avail_in = 0;
     deflateSome(Z_FINISH);
     m_finished = true;
     m_file.deflated.shrink_to_fit();
