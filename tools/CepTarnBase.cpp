@@ -7,6 +7,8 @@
 
 #include "addressdb/database/UfLoader.h"
 #include "basewindow/BaseWindow.h"
+#include "basewindow/ProcessEnd.h"
+#include "dbbuild/DatabaseWriter.h"
 #include "i18n/Translations.h"
 
 #include <QApplication>
@@ -36,5 +38,6 @@ int main(int argc, char** argv)
     window.show();
     const int status = QApplication::exec();
     addressdb::UfLoader::exitNowIfStuck(status);
-    return status;
+    dbbuild::shutdownDatabaseEngine();
+    return basewindow::endOfProcess(status);
 }

@@ -177,6 +177,10 @@ BaseWindow::~BaseWindow()
 {
     runner->cancel();
     runner->wait();
+    if (m_inspector) {
+        m_inspector->wait();
+        delete m_inspector;
+    }
 }
 
 void BaseWindow::layOut()
@@ -289,6 +293,11 @@ void BaseWindow::inspectDatabase()
         QCoreApplication::translate("CepTarnBase", "Looking at the database that is there…"));
     const QString modified =
         QLocale().toString(QFileInfo(m_target.database).lastModified(), QLocale::ShortFormat);
+    if (m_inspector) {
+        m_inspector->wait();
+        delete m_inspector;
+        m_inspector = nullptr;
+    }
     QPointer<BaseWindow> window(this);
     const std::filesystem::path database = dbbuild::pathFrom(m_target.database);
     const QString clientLibrary = m_target.clientLibrary;
@@ -319,7 +328,7 @@ void BaseWindow::inspectDatabase()
             Q_EMIT window->inspected();
         });
     });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_inspector = thread;
     thread->start();
 }
 

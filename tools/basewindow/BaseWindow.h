@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QThread;
 
 namespace basewindow {
 
@@ -95,6 +96,7 @@ private:
     void progressed(const QString& step, qulonglong read, qulonglong written, qulonglong total);
     void finished(bool ok, bool cancelled, const QString& summary, const QString& error);
 
+    QThread* m_inspector = nullptr; // the look at the database under way, waited for at the end
     Target m_target;
     InputKind m_input;
     std::optional<dbbuild::Edition> m_existing; // what the database there records, once read

@@ -11,6 +11,7 @@
 #include "dbbuild/WriterPlatform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -33,6 +34,16 @@ using Firebird::IXpbBuilder;
 namespace {
 
 using Widths = std::array<std::size_t, kColumnCount>;
+
+// The client library the builder last used, ended by shutdownDatabaseEngine.
+std::atomic<ClientLibrary*> s_used{nullptr};
+
+ClientLibrary& builderClient(const QString& clientLibrary, const std::filesystem::path& database)
+{
+    ClientLibrary& lib = clientFor(clientLibrary, database);
+    s_used.store(&lib);
+    return lib;
+}
 
 // Rows per EXECUTE BLOCK: past 32 the gain levels off.
 constexpr std::size_t kRowsPerBlock = 32;
@@ -562,7 +573,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     for (std::size_t c = 0; c < kColumnCount; ++c)
         widths[c] = std::max(widths[c], options.minimumWidths[c]);
 
-    ClientLibrary& lib = clientFor(options.clientLibrary, output);
+    ClientLibrary& lib = builderClient(options.clientLibrary, output);
     FbStatus st(lib);
     // Held outside the try block, so that a failed build rolls back and drops what they hold.
     FbRef<IAttachment> att;
@@ -695,7 +706,7 @@ ExistingDatabase readExisting(const std::filesystem::path& database, const QStri
             QCoreApplication::translate("ceptarn-mkdb", "there is no database \"%1\" in the folder \"%2\""),
             {pathText(whole.filename()), pathText(whole.parent_path())}));
     }
-    ClientLibrary& lib = clientFor(clientLibrary, database);
+    ClientLibrary& lib = builderClient(clientLibrary, database);
     FbStatus st(lib);
     ExistingDatabase existing;
     try {
@@ -749,10 +760,22 @@ ExistingDatabase readExisting(const std::filesystem::path& database, const QStri
     return existing;
 }
 
+void shutdownDatabaseEngine()
+{
+    ClientLibrary* lib = s_used.exchange(nullptr);
+    if (!lib) return;
+    FbStatus st(*lib);
+    try {
+        lib->provider()->shutdown(&st, 10000, fb_shutrsn_app_stopped);
+    } catch (const FbException&) {
+        // Ended as it can: the process ends next.
+    }
+}
+
 void executeStatements(const std::filesystem::path& database, const std::vector<std::string>& statements,
                        const QString& clientLibrary)
 {
-    ClientLibrary& lib = clientFor(clientLibrary, database);
+    ClientLibrary& lib = builderClient(clientLibrary, database);
     FbStatus st(lib);
     try {
         FbRef<IAttachment> att = attach(lib, st, database, false);

@@ -93,6 +93,11 @@ struct ExistingDatabase {
 ExistingDatabase readExisting(const std::filesystem::path& database, const QString& clientLibrary,
                               bool withSnapshot);
 
+// Ends the database engine the builder used, its threads let go of in order, before the process
+// ends: the engine's own clean-up as the process ends, once other threads are gone, can wait for
+// good on Windows. Call once, as the process ends, when no build runs any more.
+void shutdownDatabaseEngine();
+
 // Runs statements one after another on an existing database, each in its own transaction.
 void executeStatements(const std::filesystem::path& database, const std::vector<std::string>& statements,
                        const QString& clientLibrary = QStringLiteral("libfbclient.so.2"));
