@@ -54,7 +54,7 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "The database records what it holds (the table CEPTARN_EDITION): the directory's edition, the\n"
     "month YYMM of eDNE_Basico_YYMM.zip, and the last monthly update applied; the open dump, the\n"
     "demo or TSV. A database built from the directory also keeps the directory's tables, deflated,\n"
-    "for the monthly updates (the table CEPTARN_DIRECTORY, about a quarter of the database's size).\n"
+    "for the monthly updates (the table CEPTARN_DIRECTORY, about a sixth of the database's size).\n"
     "\n"
     "--update applies a month's update of the directory (eDNE_Delta_Basico_YYMM.zip, or the folder it\n"
     "unpacks to) to a database built from the directory: the result holds the rows the next edition\n"

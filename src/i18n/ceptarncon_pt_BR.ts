@@ -771,120 +771,6 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <translation>uma linha com mais de 5 campos separados por tabulação</translation>
     </message>
     <message>
-        <source>usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB
-       ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB
-       ceptarn-mkdb --update eDNE_Delta_Basico_YYMM.zip DATABASE.FDB [UPDATED.FDB]
-       ceptarn-mkdb --info DATABASE.FDB
-
-INPUT, by --from:
-  directory  the postal service&apos;s national address directory, delimited edition: the zip as
-             sold (eDNE_Basico_YYMM.zip), read without unpacking, or the folder it unpacks to
-  dump       the open CEP dump: a folder (or zip) of xx.cepaberto_parte_N.csv files with
-             cities.csv and states.csv
-  tsv        UTF-8 text, one address a line, fields separated by tabs; the first line is the
-             header CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N stands for NULL, an
-             empty field for empty text.
-Without --from the form is told from INPUT: a zip or folder by the files it holds, any other
-file is read as TSV.
-
-OUTPUT.FDB is a file, or host[/port]:/path/CEPTARN.FDB for a Firebird server, which creates it
-in place; there the user is ISC_USER (default SYSDBA) and the password ISC_PASSWORD.
-
-Text is stored as the lookup searches it: every text column trimmed, each run of blanks made
-one space, and in upper case with its accents (é becomes É, ç becomes Ç); CEP as its eight digits;
-UF as two letters. Each column is as wide as its longest value. A row that cannot be taken is
-skipped, a row taken incomplete is kept; the summary at the end counts both by reason, with
-the first places (file:line) of each.
-
-The database records what it holds (the table CEPTARN_EDITION): the directory&apos;s edition, the
-month YYMM of eDNE_Basico_YYMM.zip, and the last monthly update applied; the open dump, the
-demo or TSV. A database built from the directory also keeps the directory&apos;s tables, deflated,
-for the monthly updates (the table CEPTARN_DIRECTORY, about a quarter of the database&apos;s size).
-
---update applies a month&apos;s update of the directory (eDNE_Delta_Basico_YYMM.zip, or the folder it
-unpacks to) to a database built from the directory: the result holds the rows the next edition
-built whole would, with the database&apos;s character set, case, read-only mark and readers, and
-replaces DATABASE.FDB once complete (programs loading from it read the old rows until their next
-load), or goes to UPDATED.FDB. The updates apply month after month; one already applied, one
-older than the database, one that leaves a month out, and a database built from another source
-are refused, the database left as it was.
-
-Options:
-  --force        replace an existing OUTPUT
-  --writable     leave the database writable (by default it is marked read-only when complete,
-                 which lets it be read from read-only media and by any desk user, and lets
-                 the program keep its loaded rows)
-  --grant-select USER
-                 let the database user USER read the table (grant select), before the database
-                 is marked read-only, after which nothing can be granted; PUBLIC lets every
-                 user read it. May be given more than once
-  --charset C    the columns&apos; character set: WIN1252 (default), UTF8, or NONE (Windows-1252
-                 bytes without a declared set)
-  --keep-case    keep the source&apos;s upper and lower case (the lookup&apos;s search is case-sensitive)
-  --demo         the built-in demo addresses of all 27 UFs instead of INPUT
-  --update       apply the monthly update INPUT to DATABASE.FDB (see above)
-  --info         say what DATABASE.FDB holds, as it records it
-  --help         this text
-</source>
-        <translation>uso: ceptarn-mkdb [OPÇÕES] [--from directory|dump|tsv] ENTRADA SAÍDA.FDB
-     ceptarn-mkdb [OPÇÕES] --demo SAÍDA.FDB
-     ceptarn-mkdb --update eDNE_Delta_Basico_AAMM.zip BANCO.FDB [ATUALIZADO.FDB]
-     ceptarn-mkdb --info BANCO.FDB
-
-ENTRADA, conforme --from:
-  directory  o diretório postal nacional de endereços, edição delimitada: o zip como é
-             vendido (eDNE_Basico_AAMM.zip), lido sem descompactar, ou a pasta em que ele se abre
-  dump       o dump aberto de CEPs: uma pasta (ou zip) de arquivos xx.cepaberto_parte_N.csv com
-             cities.csv e states.csv
-  tsv        texto UTF-8, um endereço por linha, campos separados por tabulações; a primeira linha
-             é o cabeçalho CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N representa NULL, um
-             campo vazio, texto vazio.
-Sem --from, a forma é deduzida da ENTRADA: um zip ou uma pasta pelos arquivos que contém;
-qualquer outro arquivo é lido como TSV.
-
-SAÍDA.FDB é um arquivo, ou host[/porta]:/caminho/CEPTARN.FDB para um servidor Firebird, que o
-cria no próprio servidor; lá o usuário é ISC_USER (padrão SYSDBA) e a senha, ISC_PASSWORD.
-
-O texto é gravado como a consulta o pesquisa: cada coluna de texto sem espaços nas pontas, cada
-sequência de espaços reduzida a um, e em maiúsculas com os acentos (é vira É, ç vira Ç); o CEP
-com os seus oito dígitos; a UF com duas letras. Cada coluna tem a largura do seu valor mais longo.
-Uma linha que não pode ser aproveitada é descartada, uma linha aproveitada incompleta é mantida;
-o resumo no final conta as duas por motivo, com os primeiros lugares (arquivo:linha) de cada uma.
-
-O banco de dados registra o que contém (a tabela CEPTARN_EDITION): do diretório, a edição, o
-mês AAMM de eDNE_Basico_AAMM.zip, e a última atualização mensal aplicada; ou o dump aberto, a
-demonstração, um TSV. Um banco criado do diretório guarda também as tabelas do diretório,
-compactadas, para as atualizações mensais (a tabela CEPTARN_DIRECTORY, cerca de um quarto do
-tamanho do banco).
-
---update aplica a atualização de um mês do diretório (eDNE_Delta_Basico_AAMM.zip, ou a pasta em
-que ele se abre) a um banco criado do diretório: o resultado contém as linhas que a edição
-seguinte, criada inteira, conteria, com o conjunto de caracteres, as maiúsculas, a marca de
-somente leitura e os leitores do banco, e substitui BANCO.FDB quando completo (os programas que
-carregam dele leem as linhas antigas até a carga seguinte), ou vai para ATUALIZADO.FDB. As
-atualizações se aplicam mês após mês; uma já aplicada, uma mais antiga que o banco, uma que pula
-um mês e um banco criado de outra origem são recusados, e o banco fica como estava.
-
-Opções:
-  --force        substitui uma SAÍDA existente
-  --writable     deixa o banco de dados gravável (por padrão ele é marcado como somente leitura
-                 ao final, o que permite lê-lo de mídia somente leitura e por qualquer usuário
-                 das estações, e permite ao programa guardar as linhas carregadas)
-  --grant-select USUÁRIO
-                 permite ao usuário USUÁRIO do banco de dados ler a tabela (grant select), antes
-                 de o banco ser marcado como somente leitura, depois do que nada mais pode ser
-                 concedido; PUBLIC permite a leitura a todos os usuários. Pode ser repetida
-  --charset C    o conjunto de caracteres das colunas: WIN1252 (padrão), UTF8 ou NONE (bytes
-                 Windows-1252 sem conjunto declarado)
-  --keep-case    mantém as maiúsculas e minúsculas da origem (a pesquisa da consulta diferencia
-                 maiúsculas de minúsculas)
-  --demo         os endereços de demonstração embutidos, das 27 UFs, em vez da ENTRADA
-  --update       aplica a atualização mensal ENTRADA a BANCO.FDB (veja acima)
-  --info         diz o que BANCO.FDB contém, como ele registra
-  --help         este texto
-</translation>
-    </message>
-    <message>
         <source>--demo, --update and --info go alone</source>
         <translation>--demo, --update e --info não se combinam</translation>
     </message>
@@ -1099,6 +985,120 @@ Opções:
     <message>
         <source>there is no %1</source>
         <translation>não há %1</translation>
+    </message>
+    <message>
+        <source>usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB
+       ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB
+       ceptarn-mkdb --update eDNE_Delta_Basico_YYMM.zip DATABASE.FDB [UPDATED.FDB]
+       ceptarn-mkdb --info DATABASE.FDB
+
+INPUT, by --from:
+  directory  the postal service&apos;s national address directory, delimited edition: the zip as
+             sold (eDNE_Basico_YYMM.zip), read without unpacking, or the folder it unpacks to
+  dump       the open CEP dump: a folder (or zip) of xx.cepaberto_parte_N.csv files with
+             cities.csv and states.csv
+  tsv        UTF-8 text, one address a line, fields separated by tabs; the first line is the
+             header CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N stands for NULL, an
+             empty field for empty text.
+Without --from the form is told from INPUT: a zip or folder by the files it holds, any other
+file is read as TSV.
+
+OUTPUT.FDB is a file, or host[/port]:/path/CEPTARN.FDB for a Firebird server, which creates it
+in place; there the user is ISC_USER (default SYSDBA) and the password ISC_PASSWORD.
+
+Text is stored as the lookup searches it: every text column trimmed, each run of blanks made
+one space, and in upper case with its accents (é becomes É, ç becomes Ç); CEP as its eight digits;
+UF as two letters. Each column is as wide as its longest value. A row that cannot be taken is
+skipped, a row taken incomplete is kept; the summary at the end counts both by reason, with
+the first places (file:line) of each.
+
+The database records what it holds (the table CEPTARN_EDITION): the directory&apos;s edition, the
+month YYMM of eDNE_Basico_YYMM.zip, and the last monthly update applied; the open dump, the
+demo or TSV. A database built from the directory also keeps the directory&apos;s tables, deflated,
+for the monthly updates (the table CEPTARN_DIRECTORY, about a sixth of the database&apos;s size).
+
+--update applies a month&apos;s update of the directory (eDNE_Delta_Basico_YYMM.zip, or the folder it
+unpacks to) to a database built from the directory: the result holds the rows the next edition
+built whole would, with the database&apos;s character set, case, read-only mark and readers, and
+replaces DATABASE.FDB once complete (programs loading from it read the old rows until their next
+load), or goes to UPDATED.FDB. The updates apply month after month; one already applied, one
+older than the database, one that leaves a month out, and a database built from another source
+are refused, the database left as it was.
+
+Options:
+  --force        replace an existing OUTPUT
+  --writable     leave the database writable (by default it is marked read-only when complete,
+                 which lets it be read from read-only media and by any desk user, and lets
+                 the program keep its loaded rows)
+  --grant-select USER
+                 let the database user USER read the table (grant select), before the database
+                 is marked read-only, after which nothing can be granted; PUBLIC lets every
+                 user read it. May be given more than once
+  --charset C    the columns&apos; character set: WIN1252 (default), UTF8, or NONE (Windows-1252
+                 bytes without a declared set)
+  --keep-case    keep the source&apos;s upper and lower case (the lookup&apos;s search is case-sensitive)
+  --demo         the built-in demo addresses of all 27 UFs instead of INPUT
+  --update       apply the monthly update INPUT to DATABASE.FDB (see above)
+  --info         say what DATABASE.FDB holds, as it records it
+  --help         this text
+</source>
+        <translation>uso: ceptarn-mkdb [OPÇÕES] [--from directory|dump|tsv] ENTRADA SAÍDA.FDB
+     ceptarn-mkdb [OPÇÕES] --demo SAÍDA.FDB
+     ceptarn-mkdb --update eDNE_Delta_Basico_AAMM.zip BANCO.FDB [ATUALIZADO.FDB]
+     ceptarn-mkdb --info BANCO.FDB
+
+ENTRADA, conforme --from:
+  directory  o diretório postal nacional de endereços, edição delimitada: o zip como é
+             vendido (eDNE_Basico_AAMM.zip), lido sem descompactar, ou a pasta em que ele se abre
+  dump       o dump aberto de CEPs: uma pasta (ou zip) de arquivos xx.cepaberto_parte_N.csv com
+             cities.csv e states.csv
+  tsv        texto UTF-8, um endereço por linha, campos separados por tabulações; a primeira linha
+             é o cabeçalho CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N representa NULL, um
+             campo vazio, texto vazio.
+Sem --from, a forma é deduzida da ENTRADA: um zip ou uma pasta pelos arquivos que contém;
+qualquer outro arquivo é lido como TSV.
+
+SAÍDA.FDB é um arquivo, ou host[/porta]:/caminho/CEPTARN.FDB para um servidor Firebird, que o
+cria no próprio servidor; lá o usuário é ISC_USER (padrão SYSDBA) e a senha, ISC_PASSWORD.
+
+O texto é gravado como a consulta o pesquisa: cada coluna de texto sem espaços nas pontas, cada
+sequência de espaços reduzida a um, e em maiúsculas com os acentos (é vira É, ç vira Ç); o CEP
+com os seus oito dígitos; a UF com duas letras. Cada coluna tem a largura do seu valor mais longo.
+Uma linha que não pode ser aproveitada é descartada, uma linha aproveitada incompleta é mantida;
+o resumo no final conta as duas por motivo, com os primeiros lugares (arquivo:linha) de cada uma.
+
+O banco de dados registra o que contém (a tabela CEPTARN_EDITION): do diretório, a edição, o
+mês AAMM de eDNE_Basico_AAMM.zip, e a última atualização mensal aplicada; ou o dump aberto, a
+demonstração, um TSV. Um banco criado do diretório guarda também as tabelas do diretório,
+compactadas, para as atualizações mensais (a tabela CEPTARN_DIRECTORY, cerca de um sexto do
+tamanho do banco).
+
+--update aplica a atualização de um mês do diretório (eDNE_Delta_Basico_AAMM.zip, ou a pasta em
+que ele se abre) a um banco criado do diretório: o resultado contém as linhas que a edição
+seguinte, criada inteira, conteria, com o conjunto de caracteres, as maiúsculas, a marca de
+somente leitura e os leitores do banco, e substitui BANCO.FDB quando completo (os programas que
+carregam dele leem as linhas antigas até a carga seguinte), ou vai para ATUALIZADO.FDB. As
+atualizações se aplicam mês após mês; uma já aplicada, uma mais antiga que o banco, uma que pula
+um mês e um banco criado de outra origem são recusados, e o banco fica como estava.
+
+Opções:
+  --force        substitui uma SAÍDA existente
+  --writable     deixa o banco de dados gravável (por padrão ele é marcado como somente leitura
+                 ao final, o que permite lê-lo de mídia somente leitura e por qualquer usuário
+                 das estações, e permite ao programa guardar as linhas carregadas)
+  --grant-select USUÁRIO
+                 permite ao usuário USUÁRIO do banco de dados ler a tabela (grant select), antes
+                 de o banco ser marcado como somente leitura, depois do que nada mais pode ser
+                 concedido; PUBLIC permite a leitura a todos os usuários. Pode ser repetida
+  --charset C    o conjunto de caracteres das colunas: WIN1252 (padrão), UTF8 ou NONE (bytes
+                 Windows-1252 sem conjunto declarado)
+  --keep-case    mantém as maiúsculas e minúsculas da origem (a pesquisa da consulta diferencia
+                 maiúsculas de minúsculas)
+  --demo         os endereços de demonstração embutidos, das 27 UFs, em vez da ENTRADA
+  --update       aplica a atualização mensal ENTRADA a BANCO.FDB (veja acima)
+  --info         diz o que BANCO.FDB contém, como ele registra
+  --help         este texto
+</translation>
     </message>
 </context>
 </TS>
