@@ -119,7 +119,7 @@ void BM_UpdateDirectory(benchmark::State& state)
 {
     Inputs& in = inputs();
     const QString base = in.dir.filePath(QStringLiteral("base.FDB"));
-    const QString delta = in.sources.directoryDelta(2412);
+    const QString delta = in.sources.directoryDelta(2501);
     if (!QFileInfo::exists(base)) runBuilder({in.sources.directoryZip().toStdString(), base.toStdString()});
     const QString out = in.dir.filePath(QStringLiteral("updated.FDB"));
     double peak = 0;

@@ -334,6 +334,9 @@ void BaseWindow::inspectDatabase()
 
 void BaseWindow::chooseInput(const QString& path)
 {
+    // A new choice: what the window says is about it, no longer about the last build.
+    statusLabel->setProperty("result", QString());
+    statusLabel->setStyleSheet(QString());
     fromInput->setChecked(true);
     inputPath->setText(native(path));
     m_input = path.isEmpty() ? InputKind{} : inputKindOf(path);
@@ -342,6 +345,8 @@ void BaseWindow::chooseInput(const QString& path)
 
 void BaseWindow::chooseDemo()
 {
+    statusLabel->setProperty("result", QString());
+    statusLabel->setStyleSheet(QString());
     fromDemo->setChecked(true);
     refresh();
 }
