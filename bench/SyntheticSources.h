@@ -16,7 +16,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,27 +65,44 @@ public:
             {"DELTA_LOG_UNID_OPER.TXT", {"LOG_UNID_OPER.TXT"}, 105, 429, 8, 7},
         };
         std::size_t newKey = 90000000;
-        for (const Shape& shape : shapes) {
-            std::vector<std::vector<std::string>> rows;
-            for (const std::string& table : shape.tables) {
+        // The rows a shape takes, by their number across its tables; read in two passes, so that
+        // this process stays small (a builder forked from it would count its pages as its own).
+        const auto readRows = [&](const std::vector<std::string>& tables, const std::function<bool(std::size_t)>& wanted,
+                                  std::map<std::size_t, std::vector<std::string>>* kept) {
+            std::size_t n = 0;
+            for (const std::string& table : tables) {
                 std::ifstream in((m_root + "/directory/Delimitado/").toStdString() + table, std::ios::binary);
                 std::string line;
                 while (std::getline(in, line)) {
-                    if (!line.empty() && line.back() == '\r') line.pop_back();
-                    std::vector<std::string> fields;
-                    for (std::size_t start = 0;;) {
-                        const std::size_t at = line.find('@', start);
-                        fields.push_back(
-                            line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-                        if (at == std::string::npos) break;
-                        start = at + 1;
+                    if (kept && wanted(n)) {
+                        if (!line.empty() && line.back() == '\r') line.pop_back();
+                        std::vector<std::string> fields;
+                        for (std::size_t start = 0;;) {
+                            const std::size_t at = line.find('@', start);
+                            fields.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+                            if (at == std::string::npos) break;
+                            start = at + 1;
+                        }
+                        (*kept)[n] = std::move(fields);
                     }
-                    rows.push_back(std::move(fields));
+                    ++n;
                 }
             }
+            return n;
+        };
+        for (const Shape& shape : shapes) {
+            const std::size_t count = readRows(shape.tables, {}, nullptr);
+            // Spread over the table, the same rows on every run.
+            const std::size_t step = std::max<std::size_t>(1, count / (shape.changed + shape.removed + 1));
+            std::set<std::size_t> wanted;
+            for (std::size_t i = 0, at = step / 2; i < shape.changed + shape.removed && at < count; ++i, at += step)
+                wanted.insert(at);
+            for (std::size_t i = 0; i < shape.added && count > 0; ++i)
+                wanted.insert((i * 7919) % count);
+            std::map<std::size_t, std::vector<std::string>> rows;
+            readRows(shape.tables, [&](std::size_t n) { return wanted.count(n) > 0; }, &rows);
             std::string& out = files[shape.delta];
-            const auto writeLine = [&](std::vector<std::string> fields, const char* operation,
-                                       const std::string& before) {
+            const auto writeLine = [&](std::vector<std::string> fields, const char* operation, const std::string& before) {
                 std::string line;
                 for (const std::string& f : fields)
                     line += f + "@";
@@ -93,28 +112,22 @@ public:
             };
             // The row's name: a locality's LOC_NO, a district's BAI_NO, the others' *_NO.
             const std::size_t nameField = shape.cepField == 3 ? 2 : shape.cepField < 0 ? 3 : 5;
-            // Spread over the table, the same rows on every run.
-            const std::size_t step =
-                std::max<std::size_t>(1, rows.size() / (shape.changed + shape.removed + 1));
             std::size_t at = step / 2;
-            for (std::size_t i = 0; i < shape.changed && at < rows.size(); ++i, at += step) {
+            for (std::size_t i = 0; i < shape.changed && at < count; ++i, at += step) {
                 std::vector<std::string> fields = rows[at];
-                const std::string before =
-                    shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "";
+                const std::string before = shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "";
                 if (shape.cepField >= 0 && i % 3 == 0)
-                    fields[static_cast<std::size_t>(shape.cepField)] =
-                        std::to_string(10000000 + newKey + i).substr(0, 8);
+                    fields[static_cast<std::size_t>(shape.cepField)] = std::to_string(10000000 + newKey + i).substr(0, 8);
                 else
                     fields[nameField] += " Nova";
                 writeLine(fields, "UPD", before);
             }
-            for (std::size_t i = 0; i < shape.removed && at < rows.size(); ++i, at += step) {
+            for (std::size_t i = 0; i < shape.removed && at < count; ++i, at += step) {
                 const std::vector<std::string>& fields = rows[at];
-                writeLine(fields, "DEL",
-                          shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "");
+                writeLine(fields, "DEL", shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "");
             }
-            for (std::size_t i = 0; i < shape.added && !rows.empty(); ++i) {
-                std::vector<std::string> fields = rows[(i * 7919) % rows.size()];
+            for (std::size_t i = 0; i < shape.added && count > 0; ++i) {
+                std::vector<std::string> fields = rows[(i * 7919) % count];
                 fields[0] = std::to_string(++newKey);
                 if (shape.cepField >= 0)
                     fields[static_cast<std::size_t>(shape.cepField)] = std::to_string(newKey).substr(0, 8);
