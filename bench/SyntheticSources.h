@@ -67,7 +67,8 @@ public:
         std::size_t newKey = 90000000;
         // The rows a shape takes, by their number across its tables; read in two passes, so that
         // this process stays small (a builder forked from it would count its pages as its own).
-        const auto readRows = [&](const std::vector<std::string>& tables, const std::function<bool(std::size_t)>& wanted,
+        const auto readRows = [&](const std::vector<std::string>& tables,
+                                  const std::function<bool(std::size_t)>& wanted,
                                   std::map<std::size_t, std::vector<std::string>>* kept) {
             std::size_t n = 0;
             for (const std::string& table : tables) {
@@ -79,7 +80,8 @@ public:
                         std::vector<std::string> fields;
                         for (std::size_t start = 0;;) {
                             const std::size_t at = line.find('@', start);
-                            fields.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+                            fields.push_back(
+                                line.substr(start, at == std::string::npos ? std::string::npos : at - start));
                             if (at == std::string::npos) break;
                             start = at + 1;
                         }
@@ -95,14 +97,17 @@ public:
             // Spread over the table, the same rows on every run.
             const std::size_t step = std::max<std::size_t>(1, count / (shape.changed + shape.removed + 1));
             std::set<std::size_t> wanted;
-            for (std::size_t i = 0, at = step / 2; i < shape.changed + shape.removed && at < count; ++i, at += step)
+            for (std::size_t i = 0, at = step / 2; i < shape.changed + shape.removed && at < count;
+                 ++i, at += step)
                 wanted.insert(at);
             for (std::size_t i = 0; i < shape.added && count > 0; ++i)
                 wanted.insert((i * 7919) % count);
             std::map<std::size_t, std::vector<std::string>> rows;
-            readRows(shape.tables, [&](std::size_t n) { return wanted.count(n) > 0; }, &rows);
+            readRows(
+                shape.tables, [&](std::size_t n) { return wanted.count(n) > 0; }, &rows);
             std::string& out = files[shape.delta];
-            const auto writeLine = [&](std::vector<std::string> fields, const char* operation, const std::string& before) {
+            const auto writeLine = [&](std::vector<std::string> fields, const char* operation,
+                                       const std::string& before) {
                 std::string line;
                 for (const std::string& f : fields)
                     line += f + "@";
@@ -115,16 +120,19 @@ public:
             std::size_t at = step / 2;
             for (std::size_t i = 0; i < shape.changed && at < count; ++i, at += step) {
                 std::vector<std::string> fields = rows[at];
-                const std::string before = shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "";
+                const std::string before =
+                    shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "";
                 if (shape.cepField >= 0 && i % 3 == 0)
-                    fields[static_cast<std::size_t>(shape.cepField)] = std::to_string(10000000 + newKey + i).substr(0, 8);
+                    fields[static_cast<std::size_t>(shape.cepField)] =
+                        std::to_string(10000000 + newKey + i).substr(0, 8);
                 else
                     fields[nameField] += " Nova";
                 writeLine(fields, "UPD", before);
             }
             for (std::size_t i = 0; i < shape.removed && at < count; ++i, at += step) {
                 const std::vector<std::string>& fields = rows[at];
-                writeLine(fields, "DEL", shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "");
+                writeLine(fields, "DEL",
+                          shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "");
             }
             for (std::size_t i = 0; i < shape.added && count > 0; ++i) {
                 std::vector<std::string> fields = rows[(i * 7919) % count];
