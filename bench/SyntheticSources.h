@@ -9,13 +9,16 @@
 #include "dbbuild/DemoData.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include <zip.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +38,121 @@ public:
     QString directoryZip() const { return m_root + "/eDNE_Basico_2412.zip"; }
     QString dump() const { return m_root + "/dump"; }
     std::size_t rows() const { return m_rows; }
+
+    // eDNE_Delta_Basico_YYMM.zip for this directory, in the shape of a real monthly update: rows of
+    // its tables changed (the name or the CEP) and removed, and new ones, each line the full
+    // layout's fields, the operation and, but for the districts, the CEP before.
+    QString directoryDelta(int month)
+    {
+        const QString path = QStringLiteral("%1/eDNE_Delta_Basico_%2.zip").arg(m_root).arg(month);
+        if (QFileInfo::exists(path)) return path;
+        std::map<std::string, std::string> files;
+        // Each table: how many added, changed, removed; the field of its CEP (none for districts).
+        struct Shape {
+            const char* delta;
+            std::vector<std::string> tables;
+            std::size_t added, changed, removed;
+            int cepField;
+        };
+        std::vector<std::string> streets;
+        for (const std::string& name : m_names)
+            if (name.rfind("LOG_LOGRADOURO_", 0) == 0) streets.push_back(name);
+        const Shape shapes[] = {
+            {"DELTA_LOG_LOGRADOURO.TXT", streets, 6935, 6411, 915, 7},
+            {"DELTA_LOG_LOCALIDADE.TXT", {"LOG_LOCALIDADE.TXT"}, 7, 3, 0, 3},
+            {"DELTA_LOG_BAIRRO.TXT", {"LOG_BAIRRO.TXT"}, 182, 71, 115, -1},
+            {"DELTA_LOG_GRANDE_USUARIO.TXT", {"LOG_GRANDE_USUARIO.TXT"}, 26, 74, 0, 7},
+            {"DELTA_LOG_UNID_OPER.TXT", {"LOG_UNID_OPER.TXT"}, 105, 429, 8, 7},
+        };
+        std::size_t newKey = 90000000;
+        // The rows a shape takes, by their number across its tables; read in two passes, so that
+        // this process stays small (a builder forked from it would count its pages as its own).
+        const auto readRows = [&](const std::vector<std::string>& tables,
+                                  const std::function<bool(std::size_t)>& wanted,
+                                  std::map<std::size_t, std::vector<std::string>>* kept) {
+            std::size_t n = 0;
+            for (const std::string& table : tables) {
+                std::ifstream in((m_root + "/directory/Delimitado/").toStdString() + table, std::ios::binary);
+                std::string line;
+                while (std::getline(in, line)) {
+                    if (kept && wanted(n)) {
+                        if (!line.empty() && line.back() == '\r') line.pop_back();
+                        std::vector<std::string> fields;
+                        for (std::size_t start = 0;;) {
+                            const std::size_t at = line.find('@', start);
+                            fields.push_back(
+                                line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+                            if (at == std::string::npos) break;
+                            start = at + 1;
+                        }
+                        (*kept)[n] = std::move(fields);
+                    }
+                    ++n;
+                }
+            }
+            return n;
+        };
+        for (const Shape& shape : shapes) {
+            const std::size_t count = readRows(shape.tables, {}, nullptr);
+            // Spread over the table, the same rows on every run.
+            const std::size_t step = std::max<std::size_t>(1, count / (shape.changed + shape.removed + 1));
+            std::set<std::size_t> wanted;
+            for (std::size_t i = 0, at = step / 2; i < shape.changed + shape.removed && at < count;
+                 ++i, at += step)
+                wanted.insert(at);
+            for (std::size_t i = 0; i < shape.added && count > 0; ++i)
+                wanted.insert((i * 7919) % count);
+            std::map<std::size_t, std::vector<std::string>> rows;
+            readRows(
+                shape.tables, [&](std::size_t n) { return wanted.count(n) > 0; }, &rows);
+            std::string& out = files[shape.delta];
+            const auto writeLine = [&](std::vector<std::string> fields, const char* operation,
+                                       const std::string& before) {
+                std::string line;
+                for (const std::string& f : fields)
+                    line += f + "@";
+                line += operation;
+                if (shape.cepField >= 0) line += "@" + before;
+                out += line + "\r\n";
+            };
+            // The row's name: a locality's LOC_NO, a district's BAI_NO, the others' *_NO.
+            const std::size_t nameField = shape.cepField == 3 ? 2 : shape.cepField < 0 ? 3 : 5;
+            std::size_t at = step / 2;
+            for (std::size_t i = 0; i < shape.changed && at < count; ++i, at += step) {
+                std::vector<std::string> fields = rows[at];
+                const std::string before =
+                    shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "";
+                if (shape.cepField >= 0 && i % 3 == 0)
+                    fields[static_cast<std::size_t>(shape.cepField)] =
+                        std::to_string(10000000 + newKey + i).substr(0, 8);
+                else
+                    fields[nameField] += " Nova";
+                writeLine(fields, "UPD", before);
+            }
+            for (std::size_t i = 0; i < shape.removed && at < count; ++i, at += step) {
+                const std::vector<std::string>& fields = rows[at];
+                writeLine(fields, "DEL",
+                          shape.cepField >= 0 ? fields[static_cast<std::size_t>(shape.cepField)] : "");
+            }
+            for (std::size_t i = 0; i < shape.added && count > 0; ++i) {
+                std::vector<std::string> fields = rows[(i * 7919) % count];
+                fields[0] = std::to_string(++newKey);
+                if (shape.cepField >= 0)
+                    fields[static_cast<std::size_t>(shape.cepField)] = std::to_string(newKey).substr(0, 8);
+                writeLine(fields, "INS", "");
+            }
+        }
+        int error = 0;
+        zip_t* zip = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!zip) throw std::runtime_error("cannot create the update's zip");
+        for (auto& [name, text] : files) {
+            zip_source_t* source = zip_source_buffer(zip, text.data(), text.size(), 0);
+            if (!source || zip_file_add(zip, name.c_str(), source, 0) < 0)
+                throw std::runtime_error("cannot add " + name + " to the update's zip");
+        }
+        if (zip_close(zip) != 0) throw std::runtime_error("cannot write the update's zip");
+        return path;
+    }
 
 private:
     // "RUA DAS FLORES" as the sources write it: "Rua das Flores".

@@ -1,5 +1,6 @@
 // Building the address database with ceptarn-mkdb, as a user runs it, from a national-size input
-// in each form it reads: rows per second and the builder's peak memory (its own process).
+// in each form it reads: rows per second, the builder's peak memory (its own process) and the
+// database's size; and a month's update of the directory applied to the database built from it.
 //
 // The inputs are made at start from the demo data set scaled to about 1.28 million rows (the size
 // of the postal directory once flattened). Timing includes everything the command does: reading
@@ -8,6 +9,9 @@
 #include "RatioReporter.h"
 #include "SyntheticSources.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -87,6 +91,7 @@ void build(benchmark::State& state, const std::vector<std::string>& from, const 
     state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(in.sources.rows()),
                                                       benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_MB"] = peak;
+    state.counters["db_MB"] = QFileInfo(QString::fromStdString(out)).size() / 1048576.0;
 }
 
 void BM_BuildTsv(benchmark::State& state)
@@ -106,6 +111,29 @@ void BM_BuildDump(benchmark::State& state)
     build(state, {}, inputs().sources.dump());
 }
 
+// A month's update as the postal service publishes one, in the shape of a real one (December 2012):
+// 14,261 street lines (6,935 added, 6,411 changed, 915 removed), 10 localities (7, 3), 368
+// districts (182, 71, 115), 100 large users (26, 74), 542 postal units (105, 429, 8), made from the
+// synthetic directory's own rows; applied each time to a copy of the database built from it.
+void BM_UpdateDirectory(benchmark::State& state)
+{
+    Inputs& in = inputs();
+    const QString base = in.dir.filePath(QStringLiteral("base.FDB"));
+    const QString delta = in.sources.directoryDelta(2501);
+    if (!QFileInfo::exists(base)) runBuilder({in.sources.directoryZip().toStdString(), base.toStdString()});
+    const QString out = in.dir.filePath(QStringLiteral("updated.FDB"));
+    double peak = 0;
+    for (auto _ : state) {
+        QFile::remove(out);
+        QFile::copy(base, out);
+        const Result r = runBuilder({"--update", delta.toStdString(), out.toStdString()});
+        state.SetIterationTime(r.seconds);
+        peak = std::max(peak, r.peakMb);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["db_MB"] = QFileInfo(out).size() / 1048576.0;
+}
+
 } // namespace
 
 BENCHMARK(BM_BuildTsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
@@ -120,6 +148,7 @@ BENCHMARK(BM_BuildDirectoryFolder)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(BM_BuildDump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_UpdateDirectory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 RATIO_BENCHMARK_MAIN({"BM_BuildDirectoryZip", "BM_BuildTsv"}, {"BM_BuildDirectoryFolder", "BM_BuildTsv"},
-                     {"BM_BuildDump", "BM_BuildTsv"})
+                     {"BM_BuildDump", "BM_BuildTsv"}, {"BM_UpdateDirectory", "BM_BuildDirectoryZip"})

@@ -36,9 +36,11 @@ case "${1:-build}" in
     # texts shipped with fbclient.dll, the engine's ICU and zlib1.dll from libfbclient2, libicu72 and
     # libz-mingw-w64; dpkg-dev
     # unpacks the sources of zlib and libzip (scripts/windows-libzip.sh). The translations are
-    # compiled with the host's lrelease (qt6-l10n-tools): the Qt for Windows has none.
+    # compiled with the host's lrelease (qt6-l10n-tools): the Qt for Windows has none. The programs'
+    # icon is drawn by the icon code built for this machine (g++, pkg-config, qt6-base-dev, whose
+    # libqt6core6 also gives Qt's licence texts with those of the MinGW-w64 runtime's packages).
     packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools qt6-l10n-tools firebird-dev nsis
-      libfbclient2 libicu72 libz-mingw-w64 dpkg-dev) ;;
+      libfbclient2 libicu72 libz-mingw-w64 dpkg-dev g++ pkg-config qt6-base-dev) ;;
   fuzz)
     # The fuzz targets link the project's own libraries, so they need what the build needs;
     # libFuzzer comes with clang's runtime libraries.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the program and the database builder for Windows x86-64 (MinGW-w64, Qt 6 cross-built for
 # Windows) and lays out what a Windows user gets:
-#   build-windows/CepTarnCon/                   the folder: CepTarnCon.exe, ceptarn-mkdb.exe, the Qt
+#   build-windows/CepTarnCon/                   the folder: CepTarnCon.exe, CepTarnBase.exe (the
+#                                               builder's window), ceptarn-mkdb.exe, the Qt
 #                                               and MinGW DLLs they need, zlib1.dll, platforms/,
 #                                               styles/, translations/ (Qt's Portuguese), licences/,
 #                                               and Dados/ with fbclient.dll and the embedded engine
 #   build-windows/CepTarnCon-VERSION-setup.exe  its installer (NSIS): C:\CepTarnCon, Start menu
-#                                               entry "Consulta CEP", uninstaller; /S runs it silently
+#                                               entries "Consulta CEP" and "Base de CEPs", uninstaller;
+#                                               /S runs it silently
 #   scripts/windows.sh [--window-check]
 # --window-check also builds window_check.exe, the real window driven from outside, for the test
 # under Wine (tests/wine/run_windows_test.sh).
@@ -120,8 +122,15 @@ mkdir -p "$headers"
 cp -r /usr/include/firebird "$headers/"
 cp /usr/include/ibase.h /usr/include/iberror.h "$headers/"
 
+# The programs' icon, drawn by the program's own icon code built for this machine, as an .ico the
+# executables carry (the Start menu's entries and the uninstall entry show it).
+icon=$out/CepTarnCon.ico
+g++ -std=c++20 -O1 -fPIC -Isrc packaging/linux/make_icons.cpp src/lookup/AppIcon.cpp \
+  $(pkg-config --cflags --libs Qt6Gui) -o "$out/make_icons"
+"$out/make_icons" --ico "$icon" 16 24 32 48 64 256
+
 "$qt/bin/qt-cmake" -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCEPTARN_WERROR=ON \
-  -DFIREBIRD_INCLUDE_DIR="$headers" -DCEPTARN_WINDOW_CHECK=$window_check \
+  -DFIREBIRD_INCLUDE_DIR="$headers" -DCEPTARN_WINDOW_CHECK=$window_check -DCEPTARN_WINDOWS_ICON="$icon" \
   -DCEPTARN_BUILD_TOOLS=ON -DCEPTARN_LIBZIP_ROOT="$libzip" >/dev/null
 cmake --build "$out/build" -j2
 
@@ -129,7 +138,7 @@ cmake --build "$out/build" -j2
 folder=$out/CepTarnCon
 rm -rf "$folder"
 mkdir -p "$folder/platforms" "$folder/styles" "$folder/Dados" "$folder/licences" "$folder/translations"
-cp "$out/build/bin/CepTarnCon.exe" "$out/build/bin/ceptarn-mkdb.exe" "$folder/"
+cp "$out/build/bin/CepTarnCon.exe" "$out/build/bin/CepTarnBase.exe" "$out/build/bin/ceptarn-mkdb.exe" "$folder/"
 # The client library where the program's default VendorLib looks, with the embedded engine beside
 # it (plugins\engine12.dll, intl\, the ICU libraries and data, firebird.msg); zlib1.dll, which the
 # client loads by name for wire compression, beside the programs. The note marks the set as the
@@ -140,13 +149,41 @@ printf '%s\r\n' "fbclient.dll and the database engine beside it (plugins, intl, 
   "came with CepTarnCon $(sed -n 's/^project(CepTarnCon VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt): its installer replaces them and its uninstaller removes them." \
   "Delete this file to keep them as the site's own." > "$folder/Dados/CepTarnCon-client.txt"
 cp "$fbclient/zlib1.dll" "$folder/"
-# One Firebird source for the client and the engine: the same licence texts.
+# The licence texts of everything shipped, with a list of what each covers. One Firebird source for
+# the client and the engine: the same texts.
 cp /usr/share/doc/libfbclient2/copyright "$folder/licences/fbclient-copyright.txt"
 cp /usr/share/doc/libicu72/copyright "$folder/licences/icu-copyright.txt"
 cp "$qt_l10n/qtbase_pt_BR.qm" "$folder/translations/"
 cp "$qt_l10n/copyright" "$folder/licences/qt6-translations-copyright.txt"
 cp /usr/share/doc/libz-mingw-w64/copyright "$folder/licences/zlib1-copyright.txt"
 cp "$libzip/licences/libzip-LICENSE.txt" "$libzip/licences/zlib-LICENSE.txt" "$folder/licences/"
+# Qt: Debian's qt6-base, under the LGPL 3 (or the GPL 2), cross-built from Debian's source.
+cp /usr/share/doc/libqt6core6/copyright "$folder/licences/qt6-copyright.txt"
+cp /usr/share/common-licenses/LGPL-3 "$folder/licences/LGPL-3.txt"
+cp /usr/share/common-licenses/GPL-3 "$folder/licences/GPL-3.txt"
+cp /usr/share/common-licenses/GPL-2 "$folder/licences/GPL-2.txt"
+# The MinGW-w64 runtime: GCC's libstdc++ and libgcc (GPL 3 with the GCC Runtime Library
+# Exception), and winpthreads (expat and BSD licences), in the copyright files of their packages.
+cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$folder/licences/mingw-gcc-runtime-copyright.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$folder/licences/mingw-w64-winpthreads-copyright.txt"
+qt_debian=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo "$qt_version")
+{
+  printf '%s\r\n' "What CepTarnCon ships, and the licence of each (the files beside this one)." "" \
+    "Qt $qt_version (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms\\qwindows.dll, styles\\qwindowsvistastyle.dll)" \
+    "  Under the GNU Lesser General Public License version 3 (LGPL-3.txt, which builds on GPL-3.txt), or the" \
+    "  GNU General Public License version 2 (GPL-2.txt); copyright holders: qt6-copyright.txt." \
+    "  Its source: Debian 12's source package qt6-base, version $qt_debian (apt-get source qt6-base=$qt_debian" \
+    "  on Debian 12), cross-built for Windows with MinGW-w64 by build-qt6-mingw.sh, which comes with" \
+    "  CepTarnCon's source. The DLLs may be replaced by another build of Qt $qt_version for MinGW-w64." \
+    "Qt's Portuguese catalogue (translations\\qtbase_pt_BR.qm): qt6-translations-copyright.txt." \
+    "The MinGW-w64 runtime (libstdc++-6.dll, libgcc_s_seh-1.dll): GPL 3 with the GCC Runtime Library" \
+    "  Exception, in mingw-gcc-runtime-copyright.txt; libwinpthread-1.dll: mingw-w64-winpthreads-copyright.txt." \
+    "Firebird (Dados\\fbclient.dll and the engine: plugins, intl, ib_util.dll, firebird.msg): the IDPL and" \
+    "  IPL in fbclient-copyright.txt." \
+    "ICU (Dados\\icu*.dll, icudt*.dat): icu-copyright.txt." \
+    "zlib (zlib1.dll, and within ceptarn-mkdb.exe): zlib1-copyright.txt, zlib-LICENSE.txt." \
+    "libzip (within ceptarn-mkdb.exe): libzip-LICENSE.txt."
+} > "$folder/licences/README.txt"
 cp "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$folder/"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"

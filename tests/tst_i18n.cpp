@@ -1,6 +1,7 @@
 // The program in its users' language: which translation a locale gets, a catalogue that covers
 // every text the sources pass to Qt's translation, and the window's errors in Portuguese.
 
+#include "basewindow/BaseWindow.h"
 #include "i18n/Translations.h"
 #include "lookup/CepTarnUni.h"
 #include "lookup/ErrorBox.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -442,6 +444,21 @@ private Q_SLOTS:
         QVERIFY2(mkdb.exitCode() == 0, qPrintable(out + QString::fromUtf8(mkdb.readAllStandardError())));
         for (const QString& text : shown)
             QVERIFY2(out.contains(text), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(text, out)));
+    }
+
+    // The builder's window speaks the user's language, its title among its words.
+    void builderWindowInTheUsersLanguage()
+    {
+        QTemporaryDir dir;
+        basewindow::Target target;
+        target.database = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        basewindow::BaseWindow w(target);
+        const bool portuguese = m_installed == QLatin1String("pt_BR");
+        QCOMPARE(w.windowTitle(),
+                 portuguese ? QStringLiteral("Base de CEPs") : QStringLiteral("Address database"));
+        QCOMPARE(w.buildButton->text(), portuguese ? QStringLiteral("&Criar") : QStringLiteral("&Build"));
+        QCOMPARE(w.databaseState->text(), portuguese ? QStringLiteral("Ainda não há banco de dados lá.")
+                                                     : QStringLiteral("There is no database there yet."));
     }
 
 private:

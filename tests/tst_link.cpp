@@ -10,6 +10,7 @@
 #include "support/LinkProxy.h"
 #include "support/LoaderThreads.h"
 #include "support/OfficeServer.h"
+#include "support/OpenQuery.h"
 #include "support/TestDatabase.h"
 
 #include <QProcess>
@@ -392,6 +393,62 @@ private Q_SLOTS:
         QVERIFY2(failed.at(0).at(1).toString().contains(says), qPrintable(failed.at(0).at(1).toString()));
         QTest::qWait(800); // past the retry's pause: nothing attaches again
         QCOMPARE(link.accepted(), 1);
+    }
+
+    // On a server a month's update goes to a new file, which the alias is then pointed at: the file
+    // the desks read is never replaced under them, and an update in its place is refused.
+    void aMonthlyUpdateOnTheServerGoesToANewFile()
+    {
+        const auto write = [](const QString& folder, const std::map<QString, QStringList>& tables) {
+            QDir().mkpath(folder);
+            for (const auto& [name, lines] : tables) {
+                QByteArray bytes;
+                for (const QString& line : lines)
+                    bytes += line.toLatin1() + "\r\n";
+                QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + name, bytes));
+            }
+        };
+        const QString edition = m_db.path(QStringLiteral("eDNE_Basico_2411"));
+        write(edition, {{"LOG_LOCALIDADE.TXT", {"1@SP@São Paulo@@1@M@@S PAULO@3550308"}},
+                        {"LOG_BAIRRO.TXT", {"10@SP@1@Bela Vista@B VISTA"}},
+                        {"LOG_LOGRADOURO_SP.TXT", {"100@SP@1@10@@Paulista@@01310100@Avenida@S@Av Paulista"}},
+                        {"LOG_GRANDE_USUARIO.TXT", {}},
+                        {"LOG_UNID_OPER.TXT", {}},
+                        {"LOG_CPC.TXT", {}}});
+        const QString delta = m_db.path(QStringLiteral("eDNE_Delta_Basico_2412"));
+        write(delta, {{"DELTA_LOG_LOGRADOURO.TXT", {"101@SP@1@10@@Augusta@@01305000@Rua@S@R Augusta@INS@"}},
+                      {"DELTA_LOG_BAIRRO.TXT", {"10@SP@1@Bela Vista Nova@B V NOVA@UPD"}}});
+        const QString old = m_server.remotePath(m_db.path(QStringLiteral("CEPTARN-2411.FDB")));
+        const QString updated = m_server.remotePath(m_db.path(QStringLiteral("CEPTARN-2412.FDB")));
+        const auto mkdb = [this](const QStringList& args) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ISC_PASSWORD"), m_server.password);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(CEPTARN_MKDB), args);
+            p.waitForFinished(120000);
+            return std::make_pair(p.exitCode(),
+                                  QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+        };
+        auto [status, out] = mkdb({QStringLiteral("--from"), QStringLiteral("directory"), edition, old});
+        QVERIFY2(status == 0, qPrintable(out));
+        std::tie(status, out) = mkdb({QStringLiteral("--update"), delta, old});
+        QCOMPARE(status, 2);
+        QVERIFY2(out.contains(QStringLiteral("is not updated in place")), qPrintable(out));
+        std::tie(status, out) = mkdb({QStringLiteral("--update"), delta, old, updated});
+        QVERIFY2(status == 0 && out.contains(QStringLiteral("with the update of 12/2024")), qPrintable(out));
+        const auto rows = [this](const QString& database) {
+            addressdb::Connection connection(params(database));
+            connection.open();
+            addressdb::Transaction transaction(connection);
+            addressdb::FilteredRows query;
+            query.setRows(
+                addressdb::fetchRows(connection, transaction, "select CEP, BAIRRO from CEPTARN", {}));
+            return testsupport::OpenQuery::columnOf(query, QStringLiteral("CEP")) +
+                   testsupport::OpenQuery::columnOf(query, QStringLiteral("BAIRRO"));
+        };
+        QCOMPARE(rows(old), (QStringList{"01310100", "BELA VISTA"}));
+        QCOMPARE(rows(updated), (QStringList{"01310100", "01305000", "BELA VISTA NOVA", "BELA VISTA NOVA"}));
     }
 
     // The office's monthly swap: each build made read-only with the desks' reader granted, the alias

@@ -5,6 +5,7 @@
 #include "addressdb/database/Connection.h"
 #include "addressdb/database/EngineSettings.h"
 #include "addressdb/database/RowFetch.h"
+#include "addressdb/database/Settings.h"
 #include "addressdb/rows/DatabaseError.h"
 #include "dbbuild/DatabaseWriter.h"
 #include "dbbuild/Progress.h"
@@ -14,6 +15,7 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -168,6 +170,152 @@ void writeZip(const QString& path, const std::map<QString, QByteArray>& files, c
         QVERIFY(zip_file_add(zip, (prefix + name).toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
     }
     QCOMPARE(zip_close(zip), 0);
+}
+
+// The postal directory of one month and the next two, with the updates between them, in the shapes
+// of a real published update (ADDRESS-SOURCES: each update file holds the full layout's fields, the
+// operation and, but for the districts, the CEP before). Each edition is written whole, by hand, as
+// the postal service would sell it: what the updates must bring a database to.
+using Tables = std::map<QString, QStringList>;
+
+Tables edition2411()
+{
+    return {
+        {"LOG_LOCALIDADE.TXT",
+         {"1@SP@Sao Paulo@@1@M@@S PAULO@3550308", "2@SP@Águas de São Pedro@13525000@0@M@@A S PEDRO@3500600",
+          "3@AM@Manaus@@1@M@@MANAUS@1302603", "4@SP@Jaraguá@13999111@0@D@1@JARAGUA@       "}},
+        {"LOG_BAIRRO.TXT",
+         {"10@SP@1@Bela Vista@B VISTA", "11@SP@1@Sé@SE", "12@SP@1@Consolação@CONSOLACAO",
+          "14@SP@1@Vazio@VAZIO", "30@AM@3@Flores@FLORES"}},
+        {"LOG_LOGRADOURO_SP.TXT",
+         {"100@SP@1@10@@Paulista@- de 612 a 1510 - lado par@01310100@Avenida@S@Av Paulista",
+          "101@SP@1@11@@Praça da Sé@@01001000@Praça@N@Pç da Sé",
+          "102@SP@1@12@@Augusta@@01305000@Rua@S@R Augusta",
+          "103@SP@1@10@@Itapeva@@01332000@Rua@S@R Itapeva"}},
+        {"LOG_LOGRADOURO_AM.TXT",
+         {"845193@AM@3@30@@Amélia Rates@@69058290@Rua@S@R Amélia Rates",
+          "845194@AM@3@30@@Rio Negro@@69058300@Avenida@S@Av Rio Negro"}},
+        {"LOG_GRANDE_USUARIO.TXT",
+         {"300@SP@1@10@@Banco Exemplo S.A.@Avenida Paulista, 1000@01310901@BANCO EX"}},
+        {"LOG_UNID_OPER.TXT", {"400@SP@1@11@@AC Sé@Praça da Sé, 108@01001970@S@AC SE"}},
+        {"LOG_CPC.TXT", {"500@AM@3@Comunidade Bom Jesus@Ramal do Bom Jesus, s/n@69099970"}},
+    };
+}
+
+// A street moved to another CEP, one removed, one added in a district the update adds, one changed
+// twice (the last line decides), one in a town the update adds; a district renamed under its
+// streets and its large user, one added, one removed; a town renamed under all its rows, a
+// single-CEP town's CEP changed; large users and postal units added, changed, removed.
+Tables delta2412()
+{
+    return {
+        {"DELTA_LOG_LOGRADOURO.TXT",
+         {"845193@AM@3@30@@Amélia Rates@@69058295@Rua@S@R Amélia Rates@UPD@69058290",
+          "103@SP@1@10@@Itapeva@@01332000@Rua@S@R Itapeva@DEL@01332000",
+          "104@SP@1@13@@Frei Caneca@@01307000@Rua@S@R Frei Caneca@INS@",
+          "102@SP@1@12@@Augusta@- até 1000@01305000@Rua@S@R Augusta@UPD@01305000",
+          "102@SP@1@12@@  Augusta @- até 1100 - lado par @01305000@Rua@S@R Augusta@UPD@01305000",
+          "900@AM@5@31@@Nova@@69099100@Rua@S@R Nova@INS@"}},
+        {"DELTA_LOG_BAIRRO.TXT",
+         {"10@SP@1@Bela Vista Nova@B V NOVA@UPD", "13@SP@1@Cerqueira César@C CESAR@INS",
+          "31@AM@5@Centro@CENTRO@INS", "14@SP@1@Vazio@VAZIO@DEL"}},
+        {"DELTA_LOG_LOCALIDADE.TXT",
+         {"5@AM@Iranduba@@1@M@@IRANDUBA@1301852@INS@",
+          "2@SP@Águas de São Pedro@13525001@0@M@@A S PEDRO@3500600@UPD@13525000",
+          "1@SP@São Paulo@@1@M@@S PAULO@3550308@UPD@"}},
+        {"DELTA_LOG_GRANDE_USUARIO.TXT",
+         {"301@SP@1@12@@Edifício Augusta@Rua Augusta, 500@01305901@ED AUGUSTA@INS@",
+          "300@SP@1@10@@Banco Exemplo S.A.@Avenida Paulista, 1000@01310902@BANCO EX@UPD@01310901"}},
+        {"DELTA_LOG_UNID_OPER.TXT",
+         {"401@AM@3@30@@AC Flores@Avenida Rio Negro, 10@69058970@S@AC FLORES@INS@",
+          "400@SP@1@11@@AC Sé@Praça da Sé, 108@01001970@S@AC SE@DEL@01001970"}},
+    };
+}
+
+Tables edition2412()
+{
+    return {
+        {"LOG_LOCALIDADE.TXT",
+         {"1@SP@São Paulo@@1@M@@S PAULO@3550308", "2@SP@Águas de São Pedro@13525001@0@M@@A S PEDRO@3500600",
+          "3@AM@Manaus@@1@M@@MANAUS@1302603", "4@SP@Jaraguá@13999111@0@D@1@JARAGUA@",
+          "5@AM@Iranduba@@1@M@@IRANDUBA@1301852"}},
+        {"LOG_BAIRRO.TXT",
+         {"10@SP@1@Bela Vista Nova@B V NOVA", "11@SP@1@Sé@SE", "12@SP@1@Consolação@CONSOLACAO",
+          "13@SP@1@Cerqueira César@C CESAR", "30@AM@3@Flores@FLORES", "31@AM@5@Centro@CENTRO"}},
+        {"LOG_LOGRADOURO_SP.TXT",
+         {"100@SP@1@10@@Paulista@- de 612 a 1510 - lado par@01310100@Avenida@S@Av Paulista",
+          "101@SP@1@11@@Praça da Sé@@01001000@Praça@N@Pç da Sé",
+          "102@SP@1@12@@Augusta@- até 1100 - lado par@01305000@Rua@S@R Augusta",
+          "104@SP@1@13@@Frei Caneca@@01307000@Rua@S@R Frei Caneca"}},
+        {"LOG_LOGRADOURO_AM.TXT",
+         {"845193@AM@3@30@@Amélia Rates@@69058295@Rua@S@R Amélia Rates",
+          "845194@AM@3@30@@Rio Negro@@69058300@Avenida@S@Av Rio Negro",
+          "900@AM@5@31@@Nova@@69099100@Rua@S@R Nova"}},
+        {"LOG_GRANDE_USUARIO.TXT",
+         {"300@SP@1@10@@Banco Exemplo S.A.@Avenida Paulista, 1000@01310902@BANCO EX",
+          "301@SP@1@12@@Edifício Augusta@Rua Augusta, 500@01305901@ED AUGUSTA"}},
+        {"LOG_UNID_OPER.TXT", {"401@AM@3@30@@AC Flores@Avenida Rio Negro, 10@69058970@S@AC FLORES"}},
+        {"LOG_CPC.TXT", {"500@AM@3@Comunidade Bom Jesus@Ramal do Bom Jesus, s/n@69099970"}},
+    };
+}
+
+// The month after: a district renamed again, a town-district's CEP changed, a street moved to
+// another district, rows the last update added taken away again.
+Tables delta2501()
+{
+    return {
+        {"DELTA_LOG_LOGRADOURO.TXT",
+         {"104@SP@1@13@@Frei Caneca@@01307000@Rua@S@R Frei Caneca@DEL@01307000",
+          "845194@AM@3@30@@Rio Negro@@69058300@Avenida@S@Av Rio Negro@UPD@69058300",
+          "845194@AM@5@31@@Rio Negro@@69058300@Avenida@S@Av Rio Negro@UPD@69058300"}},
+        {"DELTA_LOG_BAIRRO.TXT", {"11@SP@1@Sé Catedral@SE@UPD", "13@SP@1@Cerqueira César@C CESAR@DEL"}},
+        {"DELTA_LOG_LOCALIDADE.TXT", {"4@SP@Jaraguá@13999112@0@D@1@JARAGUA@@UPD@13999111"}},
+        {"DELTA_LOG_GRANDE_USUARIO.TXT",
+         {"301@SP@1@12@@Edifício Augusta@Rua Augusta, 500@01305901@ED AUGUSTA@DEL@01305901"}},
+        {"DELTA_LOG_UNID_OPER.TXT", {}},
+    };
+}
+
+Tables edition2501()
+{
+    Tables t = edition2412();
+    t["LOG_LOCALIDADE.TXT"][3] = "4@SP@Jaraguá@13999112@0@D@1@JARAGUA@";
+    t["LOG_BAIRRO.TXT"] = {"10@SP@1@Bela Vista Nova@B V NOVA", "11@SP@1@Sé Catedral@SE",
+                           "12@SP@1@Consolação@CONSOLACAO", "30@AM@3@Flores@FLORES", "31@AM@5@Centro@CENTRO"};
+    t["LOG_LOGRADOURO_SP.TXT"].removeLast();
+    t["LOG_LOGRADOURO_AM.TXT"][1] = "845194@AM@5@31@@Rio Negro@@69058300@Avenida@S@Av Rio Negro";
+    t["LOG_GRANDE_USUARIO.TXT"].removeLast();
+    return t;
+}
+
+// `tables` as the postal service zips them: Windows-1252 lines ended by CR LF under `folder`.
+QString zipOf(const QTemporaryDir& dir, const QString& name, const Tables& tables, const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const auto& [file, lines] : tables)
+        files[folder + file] = cp1252Lines(lines);
+    const QString path = dir.filePath(name);
+    writeZip(path, files);
+    return path;
+}
+
+QStringList sortedRows(const QString& database)
+{
+    QStringList rows = tableRows(database);
+    rows.sort();
+    return rows;
+}
+
+ino_t inode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -493,6 +641,208 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(out));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A database built from the directory takes the updates month after month, and holds each time
+    // exactly the rows of the next edition built whole; it stays read-only with its reader's grant,
+    // and says which edition it holds.
+    void monthlyUpdatesGiveTheNextEditionsRows()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        const QStringList reader{QStringLiteral("--grant-select"), QStringLiteral("CEPLEITOR")};
+        Run r = mkdb(reader + QStringList{zipOf(dir, "eDNE_Basico_2411.zip", edition2411(),
+                                                "eDNE_Basico_2411/Delimitado/"),
+                                          db});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("The database holds the postal directory, edition 11/2024.")),
+                 qPrintable(r.out));
+
+        struct Month {
+            const char* name;
+            Tables delta;
+            Tables whole;
+            const char* holds;
+        };
+        const Month months[] = {
+            {"2412", delta2412(), edition2412(),
+             "the postal directory, edition 11/2024, with the update of 12/2024"},
+            {"2501", delta2501(), edition2501(),
+             "the postal directory, edition 11/2024, with the update of 01/2025"},
+        };
+        for (const Month& month : months) {
+            const QString name = QString::fromLatin1(month.name);
+            const QString delta = zipOf(dir, "eDNE_Delta_Basico_" + name + ".zip", month.delta, QString());
+            r = mkdb({QStringLiteral("--update"), delta, db});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+            const QString whole = dir.filePath("whole-" + name + ".FDB");
+            const Run built =
+                mkdb({zipOf(dir, "eDNE_Basico_" + name + ".zip", month.whole, "Delimitado/"), whole});
+            QVERIFY2(built.exitCode == 0, qPrintable(built.err));
+            QCOMPARE(sortedRows(db), sortedRows(whole));
+            QVERIFY2(
+                r.out.contains(QString::fromLatin1("The database holds %1.").arg(QLatin1String(month.holds))),
+                qPrintable(r.out));
+            QCOMPARE(addressdb::databaseFileMode(db), addressdb::FileMode::ReadOnly);
+            const Run info = mkdb({QStringLiteral("--info"), db});
+            QVERIFY2(info.out.contains(QLatin1String(month.holds)) &&
+                         info.out.contains(QStringLiteral("CEPLEITOR")),
+                     qPrintable(info.out + info.err));
+        }
+        QVERIFY2(r.out.contains(QStringLiteral("LOG_LOGRADOURO      0 added, 2 changed, 1 removed")),
+                 qPrintable(r.out));
+        addressdb::ConnectionParams asReader = testsupport::embeddedParams(db);
+        asReader.userName = QStringLiteral("CEPLEITOR");
+        addressdb::Connection connection(asReader);
+        connection.open();
+        addressdb::Transaction transaction(connection);
+        QCOMPARE(addressdb::fetchRows(connection, transaction, "select * from CEPTARN", {}).rowCount(),
+                 tableRows(db).size());
+        // Nothing left beside the database.
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList({QStringLiteral("*.FDB*"), QStringLiteral(".*FDB*")}, QDir::Files | QDir::Hidden),
+            (QStringList{"CEPTARN.FDB", "whole-2412.FDB", "whole-2501.FDB"}));
+    }
+
+    // An update that cannot hold what the next edition would is refused, the database left byte for
+    // byte as it was: one built from another source, one that records no edition, an update applied
+    // twice, one older than the database, one that leaves a month out.
+    void updatesThatCannotApplyAreRefused_data()
+    {
+        QTest::addColumn<QString>("built");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("built from the dump") << "dump" << QStringList{} << "2412"
+                                             << "holds the open CEP dump, not the postal directory";
+        QTest::newRow("built with no record of it") << "unrecorded" << QStringList{} << "2412"
+                                                    << "does not record what it was built from";
+        QTest::newRow("applied twice") << "directory" << QStringList{"2412"} << "2412"
+                                       << "The update of 12/2024 was applied to this database already";
+        QTest::newRow("older than the database") << "directory" << QStringList{"2412"} << "2411"
+                                                 << "The update of 11/2024 is older than the database";
+        QTest::newRow("a month left out") << "directory" << QStringList{} << "2501"
+                                          << "the update of 12/2024 comes before this one of 01/2025";
+    }
+    void updatesThatCannotApplyAreRefused()
+    {
+        QFETCH(QString, built);
+        QFETCH(QStringList, first);
+        QFETCH(QString, month);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        if (built == QLatin1String("dump")) {
+            writeFolder(dir.filePath(QStringLiteral("dump")), dumpFiles());
+            QCOMPARE(mkdb({dir.filePath(QStringLiteral("dump")), db}).exitCode, 0);
+        } else {
+            const QStringList writable =
+                built == QLatin1String("unrecorded") ? QStringList{"--writable"} : QStringList{};
+            QCOMPARE(mkdb(writable +
+                          QStringList{zipOf(dir, "eDNE_Basico_2411.zip", edition2411(), "Delimitado/"), db})
+                         .exitCode,
+                     0);
+            // As an earlier builder left it.
+            if (built == QLatin1String("unrecorded"))
+                dbbuild::executeStatements(db.toStdString(),
+                                           {"drop table CEPTARN_EDITION", "drop table CEPTARN_DIRECTORY"});
+        }
+        for (const QString& applied : first)
+            QCOMPARE(mkdb({QStringLiteral("--update"),
+                           zipOf(dir, "eDNE_Delta_Basico_" + applied + ".zip", delta2412(), QString()), db})
+                         .exitCode,
+                     0);
+        // A read-only database is never written; a writable one is written by any attach, so for it
+        // the same file with the same rows.
+        const QByteArray before = fileBytes(db);
+        const QStringList rows = tableRows(db);
+        const ino_t file = inode(db);
+        const Run r = mkdb({QStringLiteral("--update"),
+                            zipOf(dir, "eDNE_Delta_Basico_" + month + ".zip", delta2412(), QString()), db});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        if (addressdb::databaseFileMode(db) == addressdb::FileMode::ReadOnly)
+            QVERIFY(fileBytes(db) == before);
+        QCOMPARE(inode(db), file);
+        QCOMPARE(tableRows(db), rows);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".*building*")}, QDir::Files | QDir::Hidden),
+                 QStringList{});
+    }
+
+    // While a copy of the program reads the database, an update goes through and the copy reads on
+    // from the file it opened, until it attaches again; a program holding the file in the engine's
+    // default mode, which shuts every other process out, is named with what to do.
+    void anUpdateWhileTheDatabaseIsRead()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        QCOMPARE(mkdb({zipOf(dir, "eDNE_Basico_2411.zip", edition2411(), "Delimitado/"), db}).exitCode, 0);
+        const QStringList before = sortedRows(db);
+        const QString delta = zipOf(dir, "eDNE_Delta_Basico_2412.zip", delta2412(), QString());
+        {
+            testsupport::OpenQuery held(db, QStringLiteral("select CEP from CEPTARN where UF = 'AM'"));
+            const Run r = mkdb({QStringLiteral("--update"), delta, db});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QCOMPARE(addressdb::fetchRows(held.connection, held.transaction, "select * from CEPTARN", {})
+                         .rowCount(),
+                     before.size());
+        }
+        QVERIFY(sortedRows(db) != before);
+
+        // isql in the engine's default mode holds the file alone.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FIREBIRD"));
+        QProcess isql;
+        isql.setProcessEnvironment(env);
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), db});
+        if (!isql.waitForStarted(10000)) QSKIP("isql-fb is not installed");
+        isql.write("select count(*) from RDB$DATABASE;\n");
+        QVERIFY(isql.waitForReadyRead(20000));
+        const QByteArray held = fileBytes(db);
+        const Run r = mkdb({QStringLiteral("--update"),
+                            zipOf(dir, "eDNE_Delta_Basico_2501.zip", delta2501(), QString()), db});
+        isql.write("quit;\n");
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(20000));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("is in use by another program")) &&
+                     r.err.contains(QStringLiteral("Close the programs that use it")),
+                 qPrintable(r.err));
+        QVERIFY(fileBytes(db) == held);
+    }
+
+    // A rebuild that cannot be put in place says why, in the system's words, and leaves nothing
+    // behind; never the clean-up's "Success".
+    void aFailedPlacingSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
+        QVERIFY(QDir().mkpath(out + QStringLiteral("/inside")));
+        const Run r = mkdbTsv(dir, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\n",
+                              {QStringLiteral("--force")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Cannot write \"%1\": Is a directory").arg(out)),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("Success")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("in.tsv")});
+    }
+
+    // A file that is not there is named with the folder it was looked for in.
+    void aMissingInputNamesItsFolder()
+    {
+        QTemporaryDir dir;
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(CEPTARN_MKDB),
+                {QStringLiteral("--from"), QStringLiteral("directory"), QStringLiteral("eDNE_Basico.zip"),
+                 QStringLiteral("CEPTARN.FDB")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("there is no \"eDNE_Basico.zip\" in the folder \"%1\"")
+                                  .arg(QDir(dir.path()).canonicalPath())),
+                 qPrintable(err));
     }
 
     void existingOutputNeedsForce()

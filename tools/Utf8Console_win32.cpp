@@ -1,6 +1,10 @@
 #include "Utf8Console.h"
 
+#include <QString>
+
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdlib>
 
@@ -23,6 +27,22 @@ void useUtf8Console()
     if (!SetConsoleOutputCP(CP_UTF8)) return;
     s_previous = current;
     std::atexit(restoreConsole);
+}
+
+QStringList commandArguments(int argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    QStringList arguments;
+    if (!wide) {
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        return arguments;
+    }
+    for (int i = 0; i < count; ++i)
+        arguments << QString::fromWCharArray(wide[i]);
+    LocalFree(wide);
+    return arguments;
 }
 
 } // namespace dbbuild

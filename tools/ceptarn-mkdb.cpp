@@ -4,13 +4,11 @@
 #include "Utf8Console.h"
 #include "addressdb/database/Settings.h"
 #include "dbbuild/AddressSource.h"
+#include "dbbuild/BuildJob.h"
 #include "dbbuild/BuildStop.h"
 #include "dbbuild/DatabaseWriter.h"
-#include "dbbuild/ImportReport.h"
 #include "dbbuild/Progress.h"
 #include "dbbuild/RecordReader.h"
-#include "dbbuild/RowNormalizer.h"
-#include "dbbuild/RowSpool.h"
 #include "dbbuild/Translated.h"
 #include "dbbuild/WriterPlatform.h"
 #include "i18n/Translations.h"
@@ -22,9 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <chrono>
-#include <climits>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -38,6 +35,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "ceptarn-mkdb",
     "usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB\n"
     "       ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB\n"
+    "       ceptarn-mkdb --update eDNE_Delta_Basico_YYMM.zip DATABASE.FDB [UPDATED.FDB]\n"
+    "       ceptarn-mkdb --info DATABASE.FDB\n"
     "\n"
     "INPUT, by --from:\n"
     "  directory  the postal service's national address directory, delimited edition: the zip as\n"
@@ -59,6 +58,19 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "skipped, a row taken incomplete is kept; the summary at the end counts both by reason, with\n"
     "the first places (file:line) of each.\n"
     "\n"
+    "The database records what it holds (the table CEPTARN_EDITION): the directory's edition, the\n"
+    "month YYMM of eDNE_Basico_YYMM.zip, and the last monthly update applied; the open dump, the\n"
+    "demo or TSV. A database built from the directory also keeps the directory's tables, deflated,\n"
+    "for the monthly updates (the table CEPTARN_DIRECTORY, about a sixth of the database's size).\n"
+    "\n"
+    "--update applies a month's update of the directory (eDNE_Delta_Basico_YYMM.zip, or the folder it\n"
+    "unpacks to) to a database built from the directory: the result holds the rows the next edition\n"
+    "built whole would, with the database's character set, case, read-only mark and readers, and\n"
+    "replaces DATABASE.FDB once complete (programs loading from it read the old rows until their next\n"
+    "load), or goes to UPDATED.FDB. The updates apply month after month; one already applied, one\n"
+    "older than the database, one that leaves a month out, and a database built from another source\n"
+    "are refused, the database left as it was.\n"
+    "\n"
     "Options:\n"
     "  --force        replace an existing OUTPUT\n"
     "  --writable     leave the database writable (by default it is marked read-only when complete,\n"
@@ -75,6 +87,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "                 how long to wait for the database engine or server to answer when the\n"
     "                 database is created or opened (default 20)\n"
     "  --demo         the built-in demo addresses of all 27 UFs instead of INPUT\n"
+    "  --update       apply the monthly update INPUT to DATABASE.FDB (see above)\n"
+    "  --info         say what DATABASE.FDB holds, as it records it\n"
     "  --help         this text\n");
 
 // The usage in the user's language.
@@ -90,32 +104,28 @@ int usage(const std::string& problem)
 }
 
 struct Command {
-    dbbuild::BuildOptions options;
-    bool demo = false;
-    bool keepCase = false;
-    std::string form; // as --from names it; empty: told from INPUT
-    std::string input;
-    std::string output;
+    dbbuild::BuildRequest request;
+    bool info = false;
 };
 
 // The command line into `command`; an exit status when there is nothing to build (--help, or a
 // fault in the command line, told with the usage).
 std::optional<int> parseCommand(int argc, char** argv, Command& command)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = dbbuild::commandArguments(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption force(QStringLiteral("force"));
     const QCommandLineOption writable(QStringLiteral("writable"));
     const QCommandLineOption demo(QStringLiteral("demo"));
     const QCommandLineOption keepCase(QStringLiteral("keep-case"));
+    const QCommandLineOption update(QStringLiteral("update"));
+    const QCommandLineOption info(QStringLiteral("info"));
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("FORM"));
     const QCommandLineOption charset(QStringLiteral("charset"), {}, QStringLiteral("C"));
     const QCommandLineOption grantSelect(QStringLiteral("grant-select"), {}, QStringLiteral("USER"));
     const QCommandLineOption attachTimeout(QStringLiteral("attach-timeout"), {}, QStringLiteral("SECONDS"));
-    parser.addOptions({help, force, writable, demo, keepCase, from, charset, grantSelect, attachTimeout});
+    parser.addOptions({help, force, writable, demo, keepCase, update, info, from, charset, grantSelect, attachTimeout});
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().front();
@@ -134,32 +144,41 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
         std::cout << usageText();
         return 0;
     }
-    command.options.replaceExisting = parser.isSet(force);
-    command.options.readOnly = !parser.isSet(writable);
+    dbbuild::BuildRequest& request = command.request;
+    dbbuild::BuildOptions& options = request.options;
+    options.replaceExisting = parser.isSet(force);
+    options.readOnly = !parser.isSet(writable);
     for (const QString& reader : parser.values(grantSelect)) {
         try {
             dbbuild::checkUserName(reader.toStdString());
         } catch (const dbbuild::InputError& e) {
             return usage(e.what());
         }
-        command.options.readers.push_back(reader.toStdString());
+        options.readers.push_back(reader.toStdString());
     }
-    command.demo = parser.isSet(demo);
-    command.keepCase = parser.isSet(keepCase);
+    const int kinds = int(parser.isSet(demo)) + int(parser.isSet(update)) + int(parser.isSet(info));
+    if (kinds > 1)
+        return usage(QCoreApplication::translate("ceptarn-mkdb", "--demo, --update and --info go alone")
+                         .toStdString());
+    request.kind = parser.isSet(demo)     ? dbbuild::BuildRequest::Kind::Demo
+                   : parser.isSet(update) ? dbbuild::BuildRequest::Kind::Update
+                                          : dbbuild::BuildRequest::Kind::Input;
+    command.info = parser.isSet(info);
+    request.keepCase = parser.isSet(keepCase);
     if (parser.isSet(from)) {
-        command.form = parser.value(from).toStdString();
-        if (!dbbuild::AddressSource::isForm(command.form))
+        request.form = parser.value(from).toStdString();
+        if (!dbbuild::AddressSource::isForm(request.form))
             return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "unknown input form \"%1\""),
-                              {command.form}));
+                              {request.form}));
     }
     if (parser.isSet(charset)) {
         const QString value = parser.value(charset);
         if (value == QLatin1String("WIN1252"))
-            command.options.charset = dbbuild::Charset::Win1252;
+            options.charset = dbbuild::Charset::Win1252;
         else if (value == QLatin1String("UTF8"))
-            command.options.charset = dbbuild::Charset::Utf8;
+            options.charset = dbbuild::Charset::Utf8;
         else if (value == QLatin1String("NONE"))
-            command.options.charset = dbbuild::Charset::None;
+            options.charset = dbbuild::Charset::None;
         else
             return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "unknown character set \"%1\""),
                               {value.toStdString()}));
@@ -171,93 +190,107 @@ std::optional<int> parseCommand(int argc, char** argv, Command& command)
             return usage(fill(QCoreApplication::translate("ceptarn-mkdb", "--attach-timeout takes a whole number "
                                                                           "of seconds, 1 or more, not \"%1\""),
                               {parser.value(attachTimeout).toStdString()}));
-        command.options.attachTimeout = std::chrono::seconds(seconds);
+        command.request.options.attachTimeout = std::chrono::seconds(seconds);
     }
     const QStringList files = parser.positionalArguments();
-    if (files.size() != (command.demo ? 1 : 2))
-        return usage((command.demo
-                          ? QCoreApplication::translate("ceptarn-mkdb", "--demo takes only OUTPUT")
-                          : QCoreApplication::translate("ceptarn-mkdb", "INPUT and OUTPUT are needed"))
+    if (command.info) {
+        if (files.size() != 1)
+            return usage(
+                QCoreApplication::translate("ceptarn-mkdb", "--info takes only DATABASE").toStdString());
+        request.output = dbbuild::pathFrom(files.front());
+        return std::nullopt;
+    }
+    if (request.kind == dbbuild::BuildRequest::Kind::Update) {
+        if (files.size() != 2 && files.size() != 3)
+            return usage(QCoreApplication::translate("ceptarn-mkdb", "--update takes the update and DATABASE")
+                             .toStdString());
+        request.input = dbbuild::pathFrom(files[0]);
+        request.output = dbbuild::pathFrom(files[1]);
+        if (files.size() == 3) request.updatedInto = dbbuild::pathFrom(files[2]);
+        return std::nullopt;
+    }
+    const bool demoBuild = request.kind == dbbuild::BuildRequest::Kind::Demo;
+    if (files.size() != (demoBuild ? 1 : 2))
+        return usage((demoBuild ? QCoreApplication::translate("ceptarn-mkdb", "--demo takes only OUTPUT")
+                                : QCoreApplication::translate("ceptarn-mkdb", "INPUT and OUTPUT are needed"))
                          .toStdString());
-    command.output = QFile::encodeName(files.back()).toStdString();
-    command.input = command.demo ? std::string("demo") : QFile::encodeName(files.front()).toStdString();
+    request.output = dbbuild::pathFrom(files.back());
+    if (!demoBuild) request.input = dbbuild::pathFrom(files.front());
     return std::nullopt;
 }
 
-void printSummary(std::size_t rows, double seconds, const Command& command,
-                  const dbbuild::ImportReport& report, const dbbuild::RowSpool& spool)
+// What the database records of itself.
+int printInfo(const Command& command)
 {
-    // Tenths of a second, with the decimal point of the user's language.
-    const auto tenths = static_cast<long long>(seconds * 10);
-    const std::string time = std::to_string(tenths / 10) +
-                             QCoreApplication::translate("ceptarn-mkdb", ".", "decimal point").toStdString() +
-                             std::to_string(tenths % 10);
-    const int count = static_cast<int>(std::min<std::size_t>(rows, INT_MAX)); // picks the plural form
-    std::cout << "ceptarn-mkdb: "
-              << dbbuild::fill(
-                     QCoreApplication::translate(
-                         "ceptarn-mkdb", "wrote %1 addresses to %2 in %3 s (%4 rows/s)", nullptr, count),
-                     {dbbuild::withThousands(rows), command.output, time,
-                      dbbuild::withThousands(seconds > 0 ? static_cast<std::size_t>(rows / seconds) : rows)})
+    const dbbuild::ExistingDatabase existing =
+        dbbuild::readExisting(command.request.output, command.request.options.clientLibrary, false);
+    std::cout << fill(QCoreApplication::translate("ceptarn-mkdb", "%1 holds %2."),
+                      {dbbuild::pathText(command.request.output),
+                       existing.edition.source.empty()
+                           ? QCoreApplication::translate("ceptarn-mkdb",
+                                                         "addresses whose source it does not record")
+                                 .toStdString()
+                           : dbbuild::editionText(existing.edition)})
               << "\n";
-    report.print(std::cout);
-    std::cout << QCoreApplication::translate("ceptarn-mkdb", "Column widths (characters):").toStdString();
-    for (std::size_t c = 0; c < dbbuild::kColumnCount; ++c)
-        std::cout << (c ? ", " : " ") << dbbuild::kColumnNames[c] << " "
-                  << std::max<std::size_t>(spool.widths()[c], 1);
-    std::cout << "\n";
+    std::cout << (existing.readOnly
+                      ? QCoreApplication::translate("ceptarn-mkdb", "It is marked read-only.")
+                      : QCoreApplication::translate("ceptarn-mkdb", "It is writable (not marked read-only)."))
+                     .toStdString()
+              << "\n";
+    if (!existing.readers.empty()) {
+        std::string readers;
+        for (const std::string& r : existing.readers)
+            readers += (readers.empty() ? "" : ", ") + r;
+        std::cout << fill(QCoreApplication::translate("ceptarn-mkdb", "Users granted select: %1"), {readers})
+                  << "\n";
+    }
+    return 0;
 }
 
 // Every row of the input through the normalizer into the spool, then the database from the spool.
 int build(Command& command)
 {
-    dbbuild::checkOutput(command.output, command.options);
-    if (!command.demo && command.form.empty()) {
-        command.form = dbbuild::AddressSource::formOf(command.input);
-        if (command.form.empty())
-            return usage(dbbuild::fill(
-                QCoreApplication::translate("ceptarn-mkdb",
-                                            "cannot tell what \"%1\" holds (neither the directory's "
-                                            "tables nor the dump's files); give --from"),
-                {command.input}));
-    }
-
-    const auto start = std::chrono::steady_clock::now();
-    dbbuild::ImportReport report;
+    if (command.info) return printInfo(command);
     dbbuild::Progress progress(dbbuild::Progress::stderrIsTerminal());
-    command.options.progress = &progress;
-    dbbuild::RowSpool spool;
-    dbbuild::RowNormalizer normalizer(command.keepCase, command.options.charset, report);
-    const auto source = command.demo
-                            ? dbbuild::AddressSource::demo(report, &progress)
-                            : dbbuild::AddressSource::open(command.form, command.input, report, &progress);
-    source->read([&](dbbuild::AddressRow& row, const dbbuild::Place& place) {
-        if (!normalizer.apply(row, place)) return;
-        spool.add(row);
-        report.taken(place.kind);
-    });
-
+    dbbuild::BuildRequest& request = command.request;
     // A new file is built on a lock folder of the build's own: nobody else opens it while it is
     // built, and a lock that another process left held in the shared folder cannot hang the build.
+    // Not for an update, which reads the database it updates as the programs reading it do.
     std::optional<QTemporaryDir> lockFolder;
-    if (!addressdb::isServerPath(QString::fromStdString(command.output)) && dbbuild::privateLockFolders()) {
+    if (request.kind != dbbuild::BuildRequest::Kind::Update && dbbuild::privateLockFolders() &&
+        !addressdb::isServerPath(QString::fromStdString(dbbuild::pathText(request.output)))) {
         lockFolder.emplace(QDir::tempPath() + QStringLiteral("/ceptarn-mkdb-lock-XXXXXX"));
         if (lockFolder->isValid()) {
-            command.options.lockFolder = QDir::toNativeSeparators(lockFolder->path()).toStdU16String();
-            dbbuild::buildstop::setLockFolder(command.options.lockFolder);
+            request.options.lockFolder = dbbuild::pathFrom(QDir::toNativeSeparators(lockFolder->path()));
+            dbbuild::buildstop::setLockFolder(request.options.lockFolder);
         }
     }
-    const std::size_t rows = dbbuild::writeDatabase(command.output, command.options, spool);
+    dbbuild::BuildResult result;
+    try {
+        result = dbbuild::runBuild(request, progress);
+    } catch (const dbbuild::UsageError& e) {
+        progress.clear();
+        return usage(e.what());
+    }
     progress.clear();
-    printSummary(rows, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                 command, report, spool);
+    std::cout << "ceptarn-mkdb: " << dbbuild::summaryText(result);
     return 0;
+}
+
+// Qt's own warnings go to standard error as they would, but for the one a session without a
+// runtime folder (cron, a plain ssh login) gets each time the engine's set-up is looked for: the
+// fallback it names serves as well.
+void quietRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+    std::cerr << qFormatLogMessage(type, context, text).toStdString() << "\n";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietRuntimeFolderWarning);
     // Before any thread, the engine's among them: see installHandlers.
     dbbuild::buildstop::installHandlers();
     // The application object only carries the translation; the command line is read below.
@@ -267,12 +300,14 @@ int main(int argc, char** argv)
     dbbuild::useUtf8Console();
     Command command;
     if (const std::optional<int> status = parseCommand(argc, argv, command)) return *status;
-    dbbuild::buildstop::setOutput(command.output);
+    dbbuild::buildstop::setOutput(command.request.output);
     std::string failure;
     try {
         return build(command);
     } catch (const dbbuild::InputError& e) {
-        failure = command.input + ": " + e.what();
+        const std::filesystem::path& input =
+            command.request.input.empty() ? command.request.output : command.request.input;
+        failure = dbbuild::pathText(input) + ": " + e.what();
     } catch (const dbbuild::EngineSilent& e) {
         // A thread waits inside the engine for good: the process cannot end the ordinary way.
         dbbuild::buildstop::endNow(1, e.what());
@@ -283,14 +318,14 @@ int main(int argc, char** argv)
                       ? QCoreApplication::translate("ceptarn-mkdb", "the memory ran out while the database was written")
                             .toStdString()
                       : dbbuild::fill(QCoreApplication::translate("ceptarn-mkdb", "the memory ran out while reading %1"),
-                                      {command.input + ": " + place});
+                                      {dbbuild::pathText(command.request.input) + ": " + place});
     } catch (const std::exception& e) {
         failure = e.what();
     }
     // A build stopped from outside fails on its way out; what it says is that it was stopped.
     if (dbbuild::buildstop::requested())
         dbbuild::buildstop::endNow(dbbuild::buildstop::requestedStatus(),
-                                   dbbuild::buildstop::stoppedMessage(command.output));
+                                   dbbuild::buildstop::stoppedMessage(command.request.output));
     std::cerr << "ceptarn-mkdb: " << failure << "\n";
     return 1;
 }

@@ -2,6 +2,193 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR" sourcelanguage="en">
 <context>
+    <name>CepTarnBase</name>
+    <message>
+        <source>The database Consulta CEP looks for.</source>
+        <translation>O banco de dados que a Consulta CEP procura.</translation>
+    </message>
+    <message>
+        <source>Named by Database in [Database] of the settings file &quot;%1&quot;.</source>
+        <translation>Indicado por Database em [Database] do arquivo de configurações &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The place Consulta CEP looks in when no settings file names another.</source>
+        <translation>O lugar em que a Consulta CEP procura quando nenhum arquivo de configurações indica outro.</translation>
+    </message>
+    <message>
+        <source>This database is on a Firebird server. It is built on the server, by whoever looks after it, with ceptarn-mkdb (see its --help): not from this window.</source>
+        <translation>Este banco de dados está num servidor Firebird. Ele é criado no servidor, por quem cuida dele, com o ceptarn-mkdb (veja o --help dele): não por esta janela.</translation>
+    </message>
+    <message>
+        <source>The settings of Consulta CEP cannot be read, so it is not known where its database goes: %1</source>
+        <translation>As configurações da Consulta CEP não podem ser lidas, por isso não se sabe onde fica o banco de dados: %1</translation>
+    </message>
+    <message>
+        <source>%1: a TSV file of addresses (CEP, LOGRADOURO, BAIRRO, CIDADE, UF).</source>
+        <translation>%1: um arquivo TSV de endereços (CEP, LOGRADOURO, BAIRRO, CIDADE, UF).</translation>
+    </message>
+    <message>
+        <source>%1: the postal directory (its edition is not in the name).</source>
+        <translation>%1: o diretório postal (a edição não está no nome).</translation>
+    </message>
+    <message>
+        <source>%1: the postal directory, edition %2.</source>
+        <translation>%1: o diretório postal, edição %2.</translation>
+    </message>
+    <message>
+        <source>%1: a monthly update of the postal directory (its month is not in the name).</source>
+        <translation>%1: uma atualização mensal do diretório postal (o mês não está no nome).</translation>
+    </message>
+    <message>
+        <source>%1: the monthly update of %2 of the postal directory.</source>
+        <translation>%1: a atualização mensal de %2 do diretório postal.</translation>
+    </message>
+    <message>
+        <source>%1: the open CEP dump.</source>
+        <translation>%1: o dump aberto de CEPs.</translation>
+    </message>
+    <message>
+        <source>%1 holds neither the postal directory&apos;s tables, nor its monthly update, nor the open CEP dump&apos;s files.</source>
+        <translation>%1 não contém as tabelas do diretório postal, nem a atualização mensal dele, nem os arquivos do dump aberto de CEPs.</translation>
+    </message>
+    <message>
+        <source>Address database</source>
+        <translation>Base de CEPs</translation>
+    </message>
+    <message>
+        <source>The postal directory, its monthly update, or the open CEP dump</source>
+        <translation>O diretório postal, a atualização mensal dele, ou o dump aberto de CEPs</translation>
+    </message>
+    <message>
+        <source>Zip files (*.zip *.ZIP);;All files (*)</source>
+        <translation>Arquivos zip (*.zip *.ZIP);;Todos os arquivos (*)</translation>
+    </message>
+    <message>
+        <source>The folder the postal directory, its update or the CEP dump was unpacked to</source>
+        <translation>A pasta em que o diretório postal, a atualização dele ou o dump de CEPs foi descompactado</translation>
+    </message>
+    <message>
+        <source>Where the database goes</source>
+        <translation>Onde fica o banco de dados</translation>
+    </message>
+    <message>
+        <source>What to build it from</source>
+        <translation>De onde criá-lo</translation>
+    </message>
+    <message>
+        <source>From a &amp;file or folder: the postal directory (eDNE_Basico_YYMM.zip), its monthly update (eDNE_Delta_Basico_YYMM.zip), or the open CEP dump</source>
+        <translation>De um &amp;arquivo ou pasta: o diretório postal (eDNE_Basico_AAMM.zip), a atualização mensal dele (eDNE_Delta_Basico_AAMM.zip) ou o dump aberto de CEPs</translation>
+    </message>
+    <message>
+        <source>&amp;Zip file…</source>
+        <translation>Arquivo &amp;zip…</translation>
+    </message>
+    <message>
+        <source>F&amp;older…</source>
+        <translation>&amp;Pasta…</translation>
+    </message>
+    <message>
+        <source>The &amp;demo addresses: made up, to try the program</source>
+        <translation>Os endereços de &amp;demonstração: inventados, para experimentar o programa</translation>
+    </message>
+    <message>
+        <source>&amp;Replace the database that is there (only once the new one is complete)</source>
+        <translation>&amp;Substituir o banco de dados que está lá (só quando o novo estiver completo)</translation>
+    </message>
+    <message>
+        <source>&amp;Build</source>
+        <translation>&amp;Criar</translation>
+    </message>
+    <message>
+        <source>Ca&amp;ncel</source>
+        <translation>Ca&amp;ncelar</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fechar</translation>
+    </message>
+    <message>
+        <source>There is no database there yet.</source>
+        <translation>Ainda não há banco de dados lá.</translation>
+    </message>
+    <message>
+        <source>Looking at the database that is there…</source>
+        <translation>Examinando o banco de dados que está lá…</translation>
+    </message>
+    <message>
+        <source>A database is there (written %1), from a build that does not record its source.</source>
+        <translation>Há um banco de dados lá (gravado em %1), de uma criação que não registra a origem.</translation>
+    </message>
+    <message>
+        <source>A database is there (written %1): it holds %2.</source>
+        <translation>Há um banco de dados lá (gravado em %1): ele contém %2.</translation>
+    </message>
+    <message>
+        <source>A database is there (written %1), but it cannot be read: %2</source>
+        <translation>Há um banco de dados lá (gravado em %1), mas ele não pode ser lido: %2</translation>
+    </message>
+    <message>
+        <source>Choose the zip or the folder to build from.</source>
+        <translation>Escolha o zip ou a pasta de onde criar.</translation>
+    </message>
+    <message>
+        <source>An update applies to a database built from the postal directory: there is none here yet.</source>
+        <translation>Uma atualização se aplica a um banco de dados criado do diretório postal: ainda não há nenhum aqui.</translation>
+    </message>
+    <message>
+        <source>A database is there already: tick &quot;Replace&quot; to build a new one in its place.</source>
+        <translation>Já há um banco de dados lá: marque &quot;Substituir&quot; para criar um novo no lugar dele.</translation>
+    </message>
+    <message>
+        <source>Apply the &amp;update</source>
+        <translation>Aplicar a a&amp;tualização</translation>
+    </message>
+    <message>
+        <source>Applying the update…</source>
+        <translation>Aplicando a atualização…</translation>
+    </message>
+    <message>
+        <source>Building the database…</source>
+        <translation>Criando o banco de dados…</translation>
+    </message>
+    <message>
+        <source>%1 rows read; %2 of %3 written</source>
+        <translation>%1 linhas lidas; %2 de %3 gravadas</translation>
+    </message>
+    <message>
+        <source>%1 rows read</source>
+        <translation>%1 linhas lidas</translation>
+    </message>
+    <message>
+        <source>Done: the database is at &quot;%1&quot;.</source>
+        <translation>Pronto: o banco de dados está em &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Close this window: Consulta CEP opens on it.</source>
+        <translation>Feche esta janela: a Consulta CEP abre com ele.</translation>
+    </message>
+    <message>
+        <source>The database at &quot;%1&quot; is as it was.</source>
+        <translation>O banco de dados em &quot;%1&quot; continua como estava.</translation>
+    </message>
+    <message>
+        <source>No database was made.</source>
+        <translation>Nenhum banco de dados foi criado.</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Cancelado.</translation>
+    </message>
+    <message>
+        <source>The database could not be built.</source>
+        <translation>Não foi possível criar o banco de dados.</translation>
+    </message>
+    <message>
+        <source>Check that the file or folder is the one the postal service or the CEP dump gives, as downloaded (a zip that did not download whole cannot be read: download it again), and build again.</source>
+        <translation>Confira se o arquivo ou a pasta é o que os Correios ou o dump de CEPs fornecem, como foi baixado (um zip que não baixou inteiro não pode ser lido: baixe-o de novo), e crie de novo.</translation>
+    </message>
+</context>
+<context>
     <name>ClientLibrary</name>
     <message>
         <source>Cannot load the Firebird client library &quot;%1&quot;: the file does not exist</source>
@@ -118,6 +305,37 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     <message>
         <source>Field &apos;%1&apos; not found</source>
         <translation>Campo &apos;%1&apos; não encontrado</translation>
+    </message>
+</context>
+<context>
+    <name>FirstRunBox</name>
+    <message>
+        <source>&amp;Make the address database…</source>
+        <translation>&amp;Criar a base de CEPs…</translation>
+    </message>
+    <message>
+        <source>C&amp;opy the commands</source>
+        <translation>C&amp;opiar os comandos</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fechar</translation>
+    </message>
+    <message>
+        <source>The commands are on the clipboard: paste them into cmd (or a terminal).</source>
+        <translation>Os comandos estão na área de transferência: cole-os no cmd (ou num terminal).</translation>
+    </message>
+    <message>
+        <source>The address database&apos;s window is open: build the database there, then close it.</source>
+        <translation>A janela Base de CEPs está aberta: crie o banco de dados nela e depois feche-a.</translation>
+    </message>
+    <message>
+        <source>The address database&apos;s window (%1) could not be started: %2. The commands above make the database as well.</source>
+        <translation>A janela Base de CEPs (%1) não pôde ser aberta: %2. Os comandos acima também criam o banco de dados.</translation>
+    </message>
+    <message>
+        <source>No database was made at &quot;%1&quot;.</source>
+        <translation>Nenhum banco de dados foi criado em &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -478,10 +696,6 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <translation>faltam estas tabelas no diretório:</translation>
     </message>
     <message>
-        <source>This is a monthly update (DELTA files): build from the full edition (eDNE_Basico_YYMM.zip).</source>
-        <translation>Esta é uma atualização mensal (arquivos DELTA): crie a partir da edição completa (eDNE_Basico_AAMM.zip).</translation>
-    </message>
-    <message>
         <source>no street file (LOG_LOGRADOURO_XX.TXT) for %1</source>
         <translation>nenhum arquivo de logradouros (LOG_LOGRADOURO_XX.TXT) para %1</translation>
     </message>
@@ -631,10 +845,6 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <translation>Não foi possível gravar o arquivo temporário das linhas: %1</translation>
     </message>
     <message>
-        <source>cannot open &quot;%1&quot;: %2</source>
-        <translation>não foi possível abrir &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
         <source>cannot read &quot;%1&quot;</source>
         <translation>não foi possível ler &quot;%1&quot;</translation>
     </message>
@@ -647,20 +857,12 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <translation>não foi possível descompactar &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>cannot open the zip &quot;%1&quot;: %2</source>
-        <translation>não foi possível abrir o zip &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
         <source>the zip holds no &quot;%1&quot;</source>
         <translation>o zip não contém &quot;%1&quot;</translation>
     </message>
     <message>
         <source>cannot open &quot;%1&quot; in the zip: %2</source>
         <translation>não foi possível abrir &quot;%1&quot; no zip: %2</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; does not exist</source>
-        <translation>&quot;%1&quot; não existe</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is neither a folder nor a zip file</source>
@@ -683,89 +885,220 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
         <translation>uma linha com mais de 5 campos separados por tabulação</translation>
     </message>
     <message>
-        <source>usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB
-       ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB
-
-INPUT, by --from:
-  directory  the postal service&apos;s national address directory, delimited edition: the zip as
-             sold (eDNE_Basico_YYMM.zip), read without unpacking, or the folder it unpacks to
-  dump       the open CEP dump: a folder (or zip) of xx.cepaberto_parte_N.csv files with
-             cities.csv and states.csv
-  tsv        UTF-8 text, one address a line, fields separated by tabs; the first line is the
-             header CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N stands for NULL, an
-             empty field for empty text.
-Without --from the form is told from INPUT: a zip or folder by the files it holds, any other
-file is read as TSV.
-
-OUTPUT.FDB is a file, or host[/port]:/path/CEPTARN.FDB for a Firebird server, which creates it
-in place; there the user is ISC_USER (default SYSDBA) and the password ISC_PASSWORD.
-
-Text is stored as the lookup searches it: every text column trimmed, each run of blanks made
-one space, and in upper case with its accents (é becomes É, ç becomes Ç); CEP as its eight digits;
-UF as two letters. Each column is as wide as its longest value. A row that cannot be taken is
-skipped, a row taken incomplete is kept; the summary at the end counts both by reason, with
-the first places (file:line) of each.
-
-Options:
-  --force        replace an existing OUTPUT
-  --writable     leave the database writable (by default it is marked read-only when complete,
-                 which lets it be read from read-only media and by any desk user, and lets
-                 the program keep its loaded rows)
-  --grant-select USER
-                 let the database user USER read the table (grant select), before the database
-                 is marked read-only, after which nothing can be granted; PUBLIC lets every
-                 user read it. May be given more than once
-  --charset C    the columns&apos; character set: WIN1252 (default), UTF8, or NONE (Windows-1252
-                 bytes without a declared set)
-  --keep-case    keep the source&apos;s upper and lower case (the lookup&apos;s search is case-sensitive)
-  --attach-timeout SECONDS
-                 how long to wait for the database engine or server to answer when the
-                 database is created or opened (default 20)
-  --demo         the built-in demo addresses of all 27 UFs instead of INPUT
-  --help         this text
-</source>
-        <translation>uso: ceptarn-mkdb [OPÇÕES] [--from directory|dump|tsv] ENTRADA SAÍDA.FDB
-     ceptarn-mkdb [OPÇÕES] --demo SAÍDA.FDB
-
-ENTRADA, conforme --from:
-  directory  o diretório postal nacional de endereços, edição delimitada: o zip como é
-             vendido (eDNE_Basico_AAMM.zip), lido sem descompactar, ou a pasta em que ele se abre
-  dump       o dump aberto de CEPs: uma pasta (ou zip) de arquivos xx.cepaberto_parte_N.csv com
-             cities.csv e states.csv
-  tsv        texto UTF-8, um endereço por linha, campos separados por tabulações; a primeira linha
-             é o cabeçalho CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N representa NULL, um
-             campo vazio, texto vazio.
-Sem --from, a forma é deduzida da ENTRADA: um zip ou uma pasta pelos arquivos que contém;
-qualquer outro arquivo é lido como TSV.
-
-SAÍDA.FDB é um arquivo, ou host[/porta]:/caminho/CEPTARN.FDB para um servidor Firebird, que o
-cria no próprio servidor; lá o usuário é ISC_USER (padrão SYSDBA) e a senha, ISC_PASSWORD.
-
-O texto é gravado como a consulta o pesquisa: cada coluna de texto sem espaços nas pontas, cada
-sequência de espaços reduzida a um, e em maiúsculas com os acentos (é vira É, ç vira Ç); o CEP
-com os seus oito dígitos; a UF com duas letras. Cada coluna tem a largura do seu valor mais longo.
-Uma linha que não pode ser aproveitada é descartada, uma linha aproveitada incompleta é mantida;
-o resumo no final conta as duas por motivo, com os primeiros lugares (arquivo:linha) de cada uma.
-
-Opções:
-  --force        substitui uma SAÍDA existente
-  --writable     deixa o banco de dados gravável (por padrão ele é marcado como somente leitura
-                 ao final, o que permite lê-lo de mídia somente leitura e por qualquer usuário
-                 das estações, e permite ao programa guardar as linhas carregadas)
-  --grant-select USUÁRIO
-                 permite ao usuário USUÁRIO do banco de dados ler a tabela (grant select), antes
-                 de o banco ser marcado como somente leitura, depois do que nada mais pode ser
-                 concedido; PUBLIC permite a leitura a todos os usuários. Pode ser repetida
-  --charset C    o conjunto de caracteres das colunas: WIN1252 (padrão), UTF8 ou NONE (bytes
-                 Windows-1252 sem conjunto declarado)
-  --keep-case    mantém as maiúsculas e minúsculas da origem (a pesquisa da consulta diferencia
-                 maiúsculas de minúsculas)
-  --attach-timeout SEGUNDOS
-                 quanto esperar que o motor de banco de dados ou o servidor responda quando o
-                 banco é criado ou aberto (padrão 20)
-  --demo         os endereços de demonstração embutidos, das 27 UFs, em vez da ENTRADA
-  --help         este texto
-</translation>
+        <source>--demo, --update and --info go alone</source>
+        <translation>--demo, --update e --info não se combinam</translation>
+    </message>
+    <message>
+        <source>--info takes only DATABASE</source>
+        <translation>--info recebe apenas BANCO</translation>
+    </message>
+    <message>
+        <source>--update takes the update and DATABASE</source>
+        <translation>--update recebe a atualização e BANCO</translation>
+    </message>
+    <message>
+        <source>%1 holds %2.</source>
+        <translation>%1 contém %2.</translation>
+    </message>
+    <message>
+        <source>addresses whose source it does not record</source>
+        <translation>endereços cuja origem ele não registra</translation>
+    </message>
+    <message>
+        <source>It is marked read-only.</source>
+        <translation>Está marcado como somente leitura.</translation>
+    </message>
+    <message>
+        <source>It is writable (not marked read-only).</source>
+        <translation>É gravável (não está marcado como somente leitura).</translation>
+    </message>
+    <message>
+        <source>Users granted select: %1</source>
+        <translation>Usuários com permissão de leitura (select): %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a monthly update of the postal directory, not a whole one: apply it to the database built from the full edition with --update</source>
+        <translation>&quot;%1&quot; é uma atualização mensal do diretório postal, não um diretório inteiro: aplique-a com --update ao banco criado da edição completa</translation>
+    </message>
+    <message>
+        <source>a database on a server is not updated in place, where the desks read it: give the updated database a new name as a third argument, then point the server&apos;s alias at it</source>
+        <translation>um banco de dados num servidor não é atualizado no lugar, onde as estações o leem: dê ao banco atualizado um nome novo como terceiro argumento e depois aponte o alias do servidor para ele</translation>
+    </message>
+    <message>
+        <source>reading the update</source>
+        <translation>lendo a atualização</translation>
+    </message>
+    <message>
+        <source>its name does not say which month it updates: the postal service names it eDNE_Delta_Basico_YYMM.zip</source>
+        <translation>o nome não diz de que mês é a atualização: os Correios a chamam eDNE_Delta_Basico_AAMM.zip</translation>
+    </message>
+    <message>
+        <source>reading the database</source>
+        <translation>lendo o banco de dados</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 does not keep the postal directory&apos;s tables, which an update is applied to: build it again from the full edition, then apply the updates after it.</source>
+        <translation>%1 não guarda as tabelas do diretório postal, às quais uma atualização se aplica: crie-o de novo a partir da edição completa e depois aplique as atualizações seguintes.</translation>
+    </message>
+    <message>
+        <source>The update of %1 changed:</source>
+        <translation>A atualização de %1 mudou:</translation>
+    </message>
+    <message>
+        <source>%1 added, %2 changed, %3 removed</source>
+        <translation>%1 incluídos, %2 alterados, %3 excluídos</translation>
+    </message>
+    <message>
+        <source>The database holds %1.</source>
+        <translation>O banco de dados contém %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is in use by another program (a copy of Consulta CEP loading its addresses, or a database tool), so it cannot be replaced now; it is as it was. Close the programs that use it, or wait until they have loaded, and build again.</source>
+        <translation>&quot;%1&quot; está em uso por outro programa (uma cópia da Consulta CEP carregando os endereços, ou uma ferramenta de banco de dados), por isso não pode ser substituído agora; ele continua como estava. Feche os programas que o usam, ou espere até que terminem de carregar, e crie de novo.</translation>
+    </message>
+    <message>
+        <source>waiting for the programs that read the database to let go of it</source>
+        <translation>esperando os programas que leem o banco de dados o liberarem</translation>
+    </message>
+    <message>
+        <source>creating the indexes</source>
+        <translation>criando os índices</translation>
+    </message>
+    <message>
+        <source>keeping the directory&apos;s tables</source>
+        <translation>guardando as tabelas do diretório</translation>
+    </message>
+    <message>
+        <source>marking the database read-only</source>
+        <translation>marcando o banco de dados como somente leitura</translation>
+    </message>
+    <message>
+        <source>there is no database &quot;%1&quot; in the folder &quot;%2&quot;</source>
+        <translation>não há banco de dados &quot;%1&quot; na pasta &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>this is not a monthly update of the postal directory: it holds no DELTA_LOG_*.TXT tables (eDNE_Delta_Basico_YYMM.zip holds them)</source>
+        <translation>esta não é uma atualização mensal do diretório postal: não contém tabelas DELTA_LOG_*.TXT (eDNE_Delta_Basico_AAMM.zip as contém)</translation>
+    </message>
+    <message>
+        <source>an update&apos;s line without INS, UPD or DEL after its fields</source>
+        <translation>uma linha da atualização sem INS, UPD ou DEL depois dos campos</translation>
+    </message>
+    <message>
+        <source>an update&apos;s line without the row&apos;s number</source>
+        <translation>uma linha da atualização sem o número da linha da tabela</translation>
+    </message>
+    <message>
+        <source>update lines</source>
+        <translation>linhas da atualização</translation>
+    </message>
+    <message>
+        <source>applying the update</source>
+        <translation>aplicando a atualização</translation>
+    </message>
+    <message>
+        <source>an insertion (INS) of a row the database holds already: it replaces the row</source>
+        <translation>uma inclusão (INS) de uma linha que o banco já tem: ela substitui a linha</translation>
+    </message>
+    <message>
+        <source>a deletion (DEL) of a row the database does not hold</source>
+        <translation>uma exclusão (DEL) de uma linha que o banco não tem</translation>
+    </message>
+    <message>
+        <source>an update (UPD) of a row the database does not hold: added</source>
+        <translation>uma alteração (UPD) de uma linha que o banco não tem: incluída</translation>
+    </message>
+    <message>
+        <source>a street the update adds without its UF</source>
+        <translation>um logradouro que a atualização inclui sem a UF</translation>
+    </message>
+    <message>
+        <source>This is a monthly update (DELTA files): build from the full edition (eDNE_Basico_YYMM.zip), then apply the update to that database with --update.</source>
+        <translation>Esta é uma atualização mensal (arquivos DELTA): crie a partir da edição completa (eDNE_Basico_AAMM.zip) e depois aplique a atualização a esse banco com --update.</translation>
+    </message>
+    <message>
+        <source>the copy of %1 the database keeps is damaged</source>
+        <translation>a cópia de %1 que o banco de dados guarda está danificada</translation>
+    </message>
+    <message>
+        <source>%1 holds no &quot;%2&quot;</source>
+        <translation>%1 não contém &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>the postal directory, edition not known</source>
+        <translation>o diretório postal, edição desconhecida</translation>
+    </message>
+    <message>
+        <source>the postal directory, edition %1</source>
+        <translation>o diretório postal, edição %1</translation>
+    </message>
+    <message>
+        <source>the postal directory, edition %1, with the update of %2</source>
+        <translation>o diretório postal, edição %1, com a atualização de %2</translation>
+    </message>
+    <message>
+        <source>the open CEP dump</source>
+        <translation>o dump aberto de CEPs</translation>
+    </message>
+    <message>
+        <source>the demo addresses</source>
+        <translation>os endereços de demonstração</translation>
+    </message>
+    <message>
+        <source>a TSV file of addresses</source>
+        <translation>um arquivo TSV de endereços</translation>
+    </message>
+    <message>
+        <source>a source it does not record</source>
+        <translation>uma origem que ele não registra</translation>
+    </message>
+    <message>
+        <source>A monthly update applies only to a database built from the postal directory&apos;s full edition (eDNE_Basico_YYMM.zip) and the updates after it.</source>
+        <translation>Uma atualização mensal só se aplica a um banco criado da edição completa do diretório postal (eDNE_Basico_AAMM.zip) e das atualizações seguintes.</translation>
+    </message>
+    <message>
+        <source>The database does not record what it was built from (it was built by an earlier ceptarn-mkdb, or by other means). %1 Build it again from the full edition, then apply the updates after it.</source>
+        <translation>O banco de dados não registra de onde foi criado (foi criado por um ceptarn-mkdb anterior, ou de outro modo). %1 Crie-o de novo a partir da edição completa e depois aplique as atualizações seguintes.</translation>
+    </message>
+    <message>
+        <source>The database holds %1, not the postal directory. %2 It was left as it was.</source>
+        <translation>O banco de dados contém %1, não o diretório postal. %2 Ele ficou como estava.</translation>
+    </message>
+    <message>
+        <source>The database does not record which edition of the postal directory it holds: it was built from a folder whose name does not say (eDNE_Basico_YYMM). Build it again from the zip as sold, eDNE_Basico_YYMM.zip, then apply the updates after it.</source>
+        <translation>O banco de dados não registra que edição do diretório postal contém: foi criado de uma pasta cujo nome não diz (eDNE_Basico_AAMM). Crie-o de novo a partir do zip como é vendido, eDNE_Basico_AAMM.zip, e depois aplique as atualizações seguintes.</translation>
+    </message>
+    <message>
+        <source>The update of %1 was applied to this database already (it holds %2).</source>
+        <translation>A atualização de %1 já foi aplicada a este banco de dados (ele contém %2).</translation>
+    </message>
+    <message>
+        <source>The update of %1 is older than the database, which holds %2: its changes are in it already.</source>
+        <translation>A atualização de %1 é mais antiga que o banco de dados, que contém %2: as mudanças dela já estão nele.</translation>
+    </message>
+    <message>
+        <source>The database holds %1: the update of %2 comes before this one of %3. Apply the updates month by month, or build again from a newer full edition.</source>
+        <translation>O banco de dados contém %1: a atualização de %2 vem antes desta, de %3. Aplique as atualizações mês a mês, ou crie de novo a partir de uma edição completa mais nova.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in the folder &quot;%2&quot;</source>
+        <translation>&quot;%1&quot; na pasta &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>não foi possível abrir %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot open the zip %1: %2</source>
+        <translation>não foi possível abrir o zip %1: %2</translation>
+    </message>
+    <message>
+        <source>there is no %1</source>
+        <translation>não há %1</translation>
     </message>
     <message>
         <source>--attach-timeout takes a whole number of seconds, 1 or more, not &quot;%1&quot;</source>
@@ -852,16 +1185,136 @@ Opções:
         <translation>um CEP que uma linha anterior também tem (ambas mantidas)</translation>
     </message>
     <message>
-        <source>the zip &quot;%1&quot; is cut short: its end, which lists its files, is missing (a copy or a download that did not finish)</source>
-        <translation>o zip &quot;%1&quot; está incompleto: falta o seu final, que lista os seus arquivos (uma cópia ou um download que não terminou)</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; is a device, not a file of addresses</source>
         <translation>&quot;%1&quot; é um dispositivo, não um arquivo de endereços</translation>
     </message>
     <message>
         <source>the memory ran out while reading %1</source>
         <translation>a memória acabou durante a leitura de %1</translation>
+    </message>
+    <message>
+        <source>usage: ceptarn-mkdb [OPTIONS] [--from directory|dump|tsv] INPUT OUTPUT.FDB
+       ceptarn-mkdb [OPTIONS] --demo OUTPUT.FDB
+       ceptarn-mkdb --update eDNE_Delta_Basico_YYMM.zip DATABASE.FDB [UPDATED.FDB]
+       ceptarn-mkdb --info DATABASE.FDB
+
+INPUT, by --from:
+  directory  the postal service&apos;s national address directory, delimited edition: the zip as
+             sold (eDNE_Basico_YYMM.zip), read without unpacking, or the folder it unpacks to
+  dump       the open CEP dump: a folder (or zip) of xx.cepaberto_parte_N.csv files with
+             cities.csv and states.csv
+  tsv        UTF-8 text, one address a line, fields separated by tabs; the first line is the
+             header CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N stands for NULL, an
+             empty field for empty text.
+Without --from the form is told from INPUT: a zip or folder by the files it holds, any other
+file is read as TSV.
+
+OUTPUT.FDB is a file, or host[/port]:/path/CEPTARN.FDB for a Firebird server, which creates it
+in place; there the user is ISC_USER (default SYSDBA) and the password ISC_PASSWORD.
+
+Text is stored as the lookup searches it: every text column trimmed, each run of blanks made
+one space, and in upper case with its accents (é becomes É, ç becomes Ç); CEP as its eight digits;
+UF as two letters. Each column is as wide as its longest value. A row that cannot be taken is
+skipped, a row taken incomplete is kept; the summary at the end counts both by reason, with
+the first places (file:line) of each.
+
+The database records what it holds (the table CEPTARN_EDITION): the directory&apos;s edition, the
+month YYMM of eDNE_Basico_YYMM.zip, and the last monthly update applied; the open dump, the
+demo or TSV. A database built from the directory also keeps the directory&apos;s tables, deflated,
+for the monthly updates (the table CEPTARN_DIRECTORY, about a sixth of the database&apos;s size).
+
+--update applies a month&apos;s update of the directory (eDNE_Delta_Basico_YYMM.zip, or the folder it
+unpacks to) to a database built from the directory: the result holds the rows the next edition
+built whole would, with the database&apos;s character set, case, read-only mark and readers, and
+replaces DATABASE.FDB once complete (programs loading from it read the old rows until their next
+load), or goes to UPDATED.FDB. The updates apply month after month; one already applied, one
+older than the database, one that leaves a month out, and a database built from another source
+are refused, the database left as it was.
+
+Options:
+  --force        replace an existing OUTPUT
+  --writable     leave the database writable (by default it is marked read-only when complete,
+                 which lets it be read from read-only media and by any desk user, and lets
+                 the program keep its loaded rows)
+  --grant-select USER
+                 let the database user USER read the table (grant select), before the database
+                 is marked read-only, after which nothing can be granted; PUBLIC lets every
+                 user read it. May be given more than once
+  --charset C    the columns&apos; character set: WIN1252 (default), UTF8, or NONE (Windows-1252
+                 bytes without a declared set)
+  --keep-case    keep the source&apos;s upper and lower case (the lookup&apos;s search is case-sensitive)
+  --attach-timeout SECONDS
+                 how long to wait for the database engine or server to answer when the
+                 database is created or opened (default 20)
+  --demo         the built-in demo addresses of all 27 UFs instead of INPUT
+  --update       apply the monthly update INPUT to DATABASE.FDB (see above)
+  --info         say what DATABASE.FDB holds, as it records it
+  --help         this text
+</source>
+        <translation>uso: ceptarn-mkdb [OPÇÕES] [--from directory|dump|tsv] ENTRADA SAÍDA.FDB
+     ceptarn-mkdb [OPÇÕES] --demo SAÍDA.FDB
+     ceptarn-mkdb --update eDNE_Delta_Basico_AAMM.zip BANCO.FDB [ATUALIZADO.FDB]
+     ceptarn-mkdb --info BANCO.FDB
+
+ENTRADA, conforme --from:
+  directory  o diretório postal nacional de endereços, edição delimitada: o zip como é
+             vendido (eDNE_Basico_AAMM.zip), lido sem descompactar, ou a pasta em que ele se abre
+  dump       o dump aberto de CEPs: uma pasta (ou zip) de arquivos xx.cepaberto_parte_N.csv com
+             cities.csv e states.csv
+  tsv        texto UTF-8, um endereço por linha, campos separados por tabulações; a primeira linha
+             é o cabeçalho CEP&lt;TAB&gt;LOGRADOURO&lt;TAB&gt;BAIRRO&lt;TAB&gt;CIDADE&lt;TAB&gt;UF. \N representa NULL, um
+             campo vazio, texto vazio.
+Sem --from, a forma é deduzida da ENTRADA: um zip ou uma pasta pelos arquivos que contém;
+qualquer outro arquivo é lido como TSV.
+
+SAÍDA.FDB é um arquivo, ou host[/porta]:/caminho/CEPTARN.FDB para um servidor Firebird, que o
+cria no próprio servidor; lá o usuário é ISC_USER (padrão SYSDBA) e a senha, ISC_PASSWORD.
+
+O texto é gravado como a consulta o pesquisa: cada coluna de texto sem espaços nas pontas, cada
+sequência de espaços reduzida a um, e em maiúsculas com os acentos (é vira É, ç vira Ç); o CEP
+com os seus oito dígitos; a UF com duas letras. Cada coluna tem a largura do seu valor mais longo.
+Uma linha que não pode ser aproveitada é descartada, uma linha aproveitada incompleta é mantida;
+o resumo no final conta as duas por motivo, com os primeiros lugares (arquivo:linha) de cada uma.
+
+O banco de dados registra o que contém (a tabela CEPTARN_EDITION): do diretório, a edição, o
+mês AAMM de eDNE_Basico_AAMM.zip, e a última atualização mensal aplicada; ou o dump aberto, a
+demonstração, um TSV. Um banco criado do diretório guarda também as tabelas do diretório,
+compactadas, para as atualizações mensais (a tabela CEPTARN_DIRECTORY, cerca de um sexto do
+tamanho do banco).
+
+--update aplica a atualização de um mês do diretório (eDNE_Delta_Basico_AAMM.zip, ou a pasta em
+que ele se abre) a um banco criado do diretório: o resultado contém as linhas que a edição
+seguinte, criada inteira, conteria, com o conjunto de caracteres, as maiúsculas, a marca de
+somente leitura e os leitores do banco, e substitui BANCO.FDB quando completo (os programas que
+carregam dele leem as linhas antigas até a carga seguinte), ou vai para ATUALIZADO.FDB. As
+atualizações se aplicam mês após mês; uma já aplicada, uma mais antiga que o banco, uma que pula
+um mês e um banco criado de outra origem são recusados, e o banco fica como estava.
+
+Opções:
+  --force        substitui uma SAÍDA existente
+  --writable     deixa o banco de dados gravável (por padrão ele é marcado como somente leitura
+                 ao final, o que permite lê-lo de mídia somente leitura e por qualquer usuário
+                 das estações, e permite ao programa guardar as linhas carregadas)
+  --grant-select USUÁRIO
+                 permite ao usuário USUÁRIO do banco de dados ler a tabela (grant select), antes
+                 de o banco ser marcado como somente leitura, depois do que nada mais pode ser
+                 concedido; PUBLIC permite a leitura a todos os usuários. Pode ser repetida
+  --charset C    o conjunto de caracteres das colunas: WIN1252 (padrão), UTF8 ou NONE (bytes
+                 Windows-1252 sem conjunto declarado)
+  --keep-case    mantém as maiúsculas e minúsculas da origem (a pesquisa da consulta diferencia
+                 maiúsculas de minúsculas)
+  --attach-timeout SEGUNDOS
+                 quanto esperar que o motor de banco de dados ou o servidor responda quando o
+                 banco é criado ou aberto (padrão 20)
+  --demo         os endereços de demonstração embutidos, das 27 UFs, em vez da ENTRADA
+  --update       aplica a atualização mensal ENTRADA a BANCO.FDB (veja acima)
+  --info         diz o que BANCO.FDB contém, como ele registra
+  --help         este texto
+</translation>
+    </message>
+    <message>
+        <source>the zip %1 is cut short: its end, which lists its files, is missing (a copy or a download that did not finish)</source>
+        <translation>o zip %1 está incompleto: falta o seu final, que lista os seus arquivos (uma cópia ou um download que não terminou)</translation>
     </message>
 </context>
 </TS>

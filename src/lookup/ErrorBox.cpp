@@ -69,6 +69,11 @@ void setErrorBox(ErrorBox box)
     currentBox() = std::move(box);
 }
 
+bool errorBoxReplaced()
+{
+    return static_cast<bool>(currentBox());
+}
+
 void showErrorBox(QWidget* parent, const QString& title, const QString& text)
 {
     if (currentBox()) {

@@ -12,6 +12,8 @@ namespace lookup {
 using ErrorBox = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 void setErrorBox(ErrorBox box); // an empty function restores the message box
 void showErrorBox(QWidget* parent, const QString& title, const QString& text);
+// A recorder stands in for the message box.
+bool errorBoxReplaced();
 
 // Runs an event handler; an exception it raises becomes an error box titled with the application
 // name, and the handler's window goes on in the state reached.

@@ -16,6 +16,11 @@ QString builderCommand()
            QLatin1Char('"');
 }
 
+QString builderWindowProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("CepTarnBase.exe"));
+}
+
 // A site's own client library with no engine beside it reads a file only through a server.
 QString localFileHint(const addressdb::ConnectionParams& connection)
 {

@@ -88,7 +88,7 @@ void checkDatabase(const addressdb::AppSettings& settings)
     // A first run, or a database moved away: what to do, rather than the engine's I/O error.
     const QString& database = settings.connection.database;
     if (!addressdb::isServerPath(database) && !QFileInfo::exists(database))
-        throw std::runtime_error(missingDatabaseMessage(settings).toStdString());
+        throw MissingDatabase(missingDatabaseMessage(settings).toStdString());
     // The database is not held while idle: at start it must answer once, within the attach time.
     addressdb::UfLoader::probe(settings.connection);
 }
@@ -103,7 +103,14 @@ int runCepTarnCon(const addressdb::SettingsPlace& place)
     std::unique_ptr<TCepTarnFor> window;
     try {
         const addressdb::AppSettings settings = addressdb::loadSettings(place);
-        checkDatabase(settings);
+        try {
+            checkDatabase(settings);
+        } catch (const MissingDatabase& e) {
+            // A first run: the builder's window is offered, and the program goes on once it built one.
+            quitOnTerminationSignals();
+            if (!offerToBuildDatabase(settings, QString::fromUtf8(e.what()))) return endedBySignalOr(1);
+            checkDatabase(settings);
+        }
         window = std::make_unique<TCepTarnFor>(settings);
     } catch (const addressdb::DatabaseError& e) {
         quitOnTerminationSignals(); // the engine took them over while attaching

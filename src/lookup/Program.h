@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <stdexcept>
+
 namespace lookup {
 
 // The program: reads its settings (found as findSettings says, or the file `iniPath`), creates
@@ -13,8 +15,14 @@ namespace lookup {
 int runCepTarnCon(const addressdb::SettingsPlace& place);
 int runCepTarnCon(const QString& iniPath);
 
-// Before the window is made: the client library loads, a local database file is there, and the
-// database answers within the attach time. Throws with what is wrong.
+// A local database file that is not there (a first run): what missingDatabaseMessage says.
+class MissingDatabase : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Before the window is made: the client library loads, a local database file is there (else
+// MissingDatabase), and the database answers within the attach time. Throws with what is wrong.
 void checkDatabase(const addressdb::AppSettings& settings);
 
 // What the start-up error says when the database is a local file that is not there: the file,

@@ -114,11 +114,43 @@ box=$(window "Application Error") || fail "no Application Error box for a missin
 xdotool search --onlyvisible --name "^CONSULTA CEP\$" >/dev/null 2>&1 && fail "the window showed despite the error"
 win=$box
 click 10 10
-xdotool key Return
+xdotool key Escape
 ended "$app" || fail "the program did not end after its error box"
 [ "$status" -eq 1 ] || fail "a missing database ended the program with status $status, not 1"
 [ -z "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null)" ] || fail "a window remains"
 ok "missing database: Application Error box, status 1, no window left"
+
+# The first run's box opens the builder's window beside the program; once it has built the
+# database and is closed, the program opens on it.
+cp "$(dirname "$exe")/CepTarnBase" "$work/app/"
+printf 'CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\n01310100\tAVENIDA PRIMEIRA\tBELA VISTA\tSÃO PAULO\tSP\n' > "$work/first.tsv"
+settings Dados/FIRST.FDB
+"$work/app/CepTarnCon" &
+app=$!
+pids+=($app)
+box=$(window "Application Error") || fail "no first-run box"
+xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key --window "$box" Return
+base=$(window "Address database" 20) || fail "the first-run box's button did not open the builder's window"
+win=$base
+sleep 0.5
+# The box to type the input's path in, under "From a file or folder".
+click 300 178
+xdotool type --delay 10 "$work/first.tsv"; xdotool key Return alt+b
+for _ in $(seq 300); do [ -f "$work/app/Dados/FIRST.FDB" ] && break; sleep 0.1; done
+[ -f "$work/app/Dados/FIRST.FDB" ] || fail "the builder's window built no database"
+sleep 0.5
+xdotool key --window "$base" alt+c
+win=$(window "CONSULTA CEP" 30) || fail "the program did not open on the new database"
+click $UF
+xdotool type --delay 40 SP
+xdotool key Return
+xdotool type --delay 40 01310100
+got=$(expect_box $LOUGCOP "AVENIDA PRIMEIRA")
+[ "$got" = "AVENIDA PRIMEIRA" ] || fail "after the first run's build, LougCop reads '$got'"
+click $UF
+xdotool key Escape
+ended "$app" || fail "Esc did not end the program opened after the first run's build"
+ok "first run: the box's button opens the builder's window, and the program opens on what it built"
 
 # SIGTERM (a logout, a shutdown, kill) while the window's error box runs its own event loop: the
 # box and the window close, and the program ends within a second with the signal's status.

@@ -122,7 +122,7 @@ sleep 2
 . /tmp/xwindow.sh
 CepTarnCon & pid=$!
 if box=$(window "Application Error" 20); then
-  xdotool key --window "$box" Return; wait $pid; status=$?
+  xdotool key --window "$box" Escape; wait $pid; status=$?
   [ $status -eq 1 ] && echo "ok   no database yet: the \"Application Error\" box, exit status 1" \
     || echo "FAIL no database yet: exit status $status"
 else

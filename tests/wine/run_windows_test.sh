@@ -5,28 +5,32 @@
 # of the window driver tests/wine/window_check.cpp.)
 # Builds the Windows folder and installer (scripts/windows.sh), then in a fresh Wine prefix on an
 # X server of its own (Xvfb):
-# - the installer, silently: the programs, Dados with fbclient.dll and the embedded engine, Qt's
-#   Portuguese catalogue, zlib1.dll, the licences; run again, it keeps a site's own fbclient.dll
-#   and puts nothing beside it;
+# - the installer, silently: the programs (the builder's window among them), Dados with fbclient.dll
+#   and the embedded engine, Qt's Portuguese catalogue, zlib1.dll, the licences of all it ships,
+#   the Start menu entries, the uninstall entry's icon, publisher, version and size; run again, it
+#   keeps a site's own fbclient.dll and puts nothing beside it;
 # - the settings beside the program (also as UTF-16), in the user's and in the system's settings
 #   folder; the defaults in Dados beside the program, the row cache in %LOCALAPPDATA%; Qt's own
 #   words in Portuguese under pt_BR;
 # - the installed CepTarnCon.exe's start-up errors ("Application Error" box read back through the
 #   clipboard): no database yet, whose advice names the builder beside the program, a wrong
 #   password, a closed port, a missing VendorLib;
-# - one PC, no server: the first-run advice typed in cmd builds the demo database in Dados; the
-#   real window (window_check.exe) with no settings at all: SP, CEP 01310 fills the copy boxes with
+# - one PC, no server: the first-run box's button opens the installed builder's window, which builds
+#   the demo addresses, and the program then opens on them and loads SP; ceptarn-mkdb.exe with an
+#   accented folder prints it right; the real window (window_check.exe) with no settings at all: SP, CEP 01310 fills the copy boxes with
 #   the file's row, a street narrows the grid, Ctrl+C in the grid puts the CEP on the clipboard, the
 #   send command hands the row to the Win32 receiver; two copies load at once while the builder
-#   rebuilds the same file, then both read the new build; SP's load time from the file under Wine
-#   beside the Linux window's on the same file;
+#   rebuilds the same file, then both read the new build; a rebuild while a copy holds the file
+#   says that it is in use and what to do, and leaves it as it was; SP's load time from the file
+#   under Wine beside the Linux window's on the same file;
 # - then through a private Linux Firebird server on 127.0.0.1 holding the demo database, with a
 #   password holding , ; " as written in the settings: the same window checks; the server paused
 #   (SIGSTOP): the error box within the attach wait while the window goes on answering; resumed,
 #   the next key loads; wire compression through a firebird.conf beside fbclient.dll;
 #   ceptarn-mkdb.exe building a directory zip onto the server as a user whose password has
 #   accents, the same rows as the Linux build; SP's load time under Wine beside the Linux window's;
-# - the uninstaller, silently: the database and the user's settings stay, the row cache goes;
+# - the uninstaller, silently: the database and the user's settings stay, the row cache and the
+#   engine's log go;
 # - installed again into another folder (with a blank in its name): the start-up error and the
 #   advice name that folder, the advice builds there, the program loads SP from it.
 # Exits 77 (reported by CTest as skipped) when Qt for Windows or the client library for Windows is
@@ -96,16 +100,27 @@ timeout 60 wineserver -w
 app="$WINEPREFIX/drive_c/CepTarnCon"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Consulta CEP.lnk"
 missing=""
-for f in CepTarnCon.exe ceptarn-mkdb.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
+for f in CepTarnCon.exe CepTarnBase.exe ceptarn-mkdb.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
   libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll \
   Dados/fbclient.dll Dados/plugins/engine12.dll Dados/intl/fbintl.dll Dados/intl/fbintl.conf Dados/icuuc72.dll \
   Dados/icuin72.dll Dados/icudt72l.dat Dados/firebird.msg Dados/CepTarnCon-client.txt translations/qtbase_pt_BR.qm \
-  licences/fbclient-copyright.txt licences/icu-copyright.txt licences/zlib1-copyright.txt licences/libzip-LICENSE.txt; do
+  licences/fbclient-copyright.txt licences/icu-copyright.txt licences/zlib1-copyright.txt licences/libzip-LICENSE.txt \
+  licences/zlib-LICENSE.txt licences/qt6-copyright.txt licences/LGPL-3.txt licences/GPL-3.txt licences/README.txt \
+  licences/mingw-gcc-runtime-copyright.txt licences/mingw-w64-winpthreads-copyright.txt; do
   [ -f "$app/$f" ] || missing+=" $f"
 done
 [ -f "$menu" ] || missing+=" (Start menu entry)"
-if [ -z "$missing" ]; then ok "silent install into C:\\CepTarnCon: the programs, Dados with fbclient.dll and the engine, Qt's Portuguese, zlib1.dll, the licences, the Start menu entry"
+[ -f "$(dirname "$menu")/Base de CEPs.lnk" ] || missing+=" (Start menu entry Base de CEPs)"
+grep -q "apt-get source qt6-base=" "$app/licences/README.txt" 2>/dev/null || missing+=" (where Qt's source is)"
+if [ -z "$missing" ]; then ok "silent install into C:\\CepTarnCon: the programs, Dados with fbclient.dll and the engine, Qt's Portuguese, zlib1.dll, the licences with Qt's source, the Start menu entries"
 else fail "silent install: missing$missing"; fi
+entry=$(timeout 60 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\CepTarnCon' 2>/dev/null | tr -d '\r')
+size_kb=$(sed -n 's/.*EstimatedSize *REG_DWORD *//p' <<<"$entry")
+if grep -q 'DisplayIcon.*C:\\CepTarnCon\\CepTarnCon.exe,0' <<<"$entry" && grep -q 'Publisher.*SistemasTarn' <<<"$entry" &&
+  grep -q "DisplayVersion.*$(sed -n 's/^project(CepTarnCon VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")" <<<"$entry" &&
+  [ $((size_kb)) -gt 20000 ]; then
+  ok "the uninstall entry: the program's icon, publisher, version and size ($((size_kb)) KB)"
+else fail "the uninstall entry: $entry"; fi
 # Installed again over a site's own client library (no installer's note beside it): that one
 # stays, and no engine is put beside it.
 cp -r "$app/Dados" "$work/dados"
@@ -167,7 +182,7 @@ startupError() {
   xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key --window "$box" ctrl+c; sleep 0.5
   local text
   text=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
-  xdotool key --window "$box" Return
+  xdotool key --window "$box" Escape
   wait $pid
   local status=$? expected missing=""
   for expected in "$@"; do [[ "$text" == *"$expected"* ]] || missing+=" [$expected]"; done
@@ -277,10 +292,53 @@ runInCmd() {
   printf '%s\r\n' "${@:2}" > "$user_dir/$1.bat"
   (cd "$user_dir" && timeout 180 wine cmd /c "C:\\users\\$(id -un)\\$1.bat" 2>&1 | tr -d '\r')
 }
-advice_log=$(runInCmd advice "$advice")
-if [[ "$advice_log" == *'addresses to C:\CepTarnCon\Dados\CEPTARN.FDB in'* ]] && [ -f "$app/Dados/CEPTARN.FDB" ]; then
-  ok "the first-run advice typed in cmd builds the database: $(grep 'wrote' <<<"$advice_log")"
-else fail "the first-run advice in cmd: $advice_log"; fi
+# activate WINDOW: the window to type into.
+activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; sleep 0.5; }
+# The first run as a clerk meets it: the program's box, its button, the builder's window building the
+# demo addresses, and the program opening on them, which loads SP (Ctrl+C in its grid gives a CEP of
+# 01310).
+first_start=$(date +%s)
+(cd "$app" && exec timeout 400 wine CepTarnCon.exe >/dev/null 2>&1) &
+first=$!
+first_cep=""
+if box=$(window "Application Error" 40); then
+  activate "$box"; xdotool key Return
+  if base=$(window "Address database" 60); then
+    activate "$base"; xdotool key alt+d; sleep 0.3; xdotool key alt+b
+    for _ in $(seq 1800); do [ -f "$app/Dados/CEPTARN.FDB" ] && break; sleep 0.1; done
+    sleep 1
+    activate "$base"; xdotool key alt+c
+    if win=$(window "CONSULTA CEP" 60); then
+      sleep 1; activate "$win"
+      xdotool type --delay 150 SP; xdotool key Return; xdotool type --delay 150 01310
+      for _ in $(seq 30); do
+        xdotool key Down; sleep 0.5; printf '' | xclip -selection clipboard; xdotool key ctrl+c; sleep 0.5
+        first_cep=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
+        [[ "$first_cep" == 01310-* ]] && break
+        xdotool key Escape; sleep 0.3
+      done
+      xdotool key Escape Escape Escape Escape
+    fi
+  fi
+fi
+timeout 30 tail --pid=$first -f /dev/null; kill $first 2>/dev/null; wait $first 2>/dev/null
+if [[ "$first_cep" == 01310-* ]] && [ -f "$app/Dados/CEPTARN.FDB" ]; then
+  ok "first run: the box's button opens the installed builder's window, which builds the demo addresses; the program then opens on them and loads SP (Ctrl+C gives $first_cep; $(( $(date +%s) - first_start )) s)"
+else fail "first run through the builder's window: database $(ls "$app/Dados/CEPTARN.FDB" 2>&1), CEP '$first_cep'"; fi
+
+# An accented folder, typed and printed whole (UTF-16 paths throughout, UTF-8 on the console), and a
+# file that is not there named with the folder it was looked for in.
+accented="$user_dir/São Paulo"
+mkdir -p "$accented"
+printf 'CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\r\n01310100\tAVENIDA PAULISTA\tBELA VISTA\tSÃO PAULO\tSP\r\n' > "$accented/in.tsv"
+win_accented="C:\\users\\$(id -un)\\São Paulo"
+accented_log=$(cd "$app" && timeout 120 wine ceptarn-mkdb.exe "$win_accented\\in.tsv" "$win_accented\\CEPTARN.FDB" 2>&1 | tr -d '\r')
+missing_log=$(cd "$app" && timeout 120 wine ceptarn-mkdb.exe --from directory "$win_accented\\eDNE_Basico_2411.zip" "$win_accented\\X.FDB" 2>&1 | tr -d '\r')
+if [[ "$accented_log" == *"wrote 1 addresses to $win_accented\\CEPTARN.FDB in"* ]] &&
+  [[ "$missing_log" == *"there is no \"eDNE_Basico_2411.zip\" in the folder \"$win_accented\""* ]]; then
+  ok "an accented folder printed whole: $(head -1 <<<"$accented_log"); $missing_log"
+else fail "an accented folder: $accented_log / $missing_log"; fi
+rm -rf "$accented"
 mkdir -p "$work/linux-lock"
 windowChecks "the local file, no settings" localRows
 if [ -d "$user_dir/AppData/Local/CepTarnCon/lock" ] && [ ! -e "$WINEPREFIX/drive_c/ProgramData/firebird" ] &&
@@ -312,6 +370,29 @@ if [ $together -eq 0 ] && [ $builder_status -eq 0 ] && [ $after_build -eq 0 ] &&
 else
   fail "two copies and the builder: loads $together then $after_build, builder $builder_status: $(tr -d '\r' < r1.txt r2.txt | tr '\n' ' ') $(tr -d '\r' < "$work/rebuild.log")"
 fi
+
+# A rebuild while a copy of the program holds the file open (longer than the builder waits for it):
+# the message says that it is in use and what to do, and the database is as it was.
+printf 'CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\r\n01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\r\n' > one.tsv
+rm -f report.txt release
+timeout 180 wine window_check.exe report.txt --hold >/dev/null 2>&1 &
+holder=$!
+if report '^held' 60 >/dev/null; then
+  before_held=$(stat -c %Y.%i Dados/CEPTARN.FDB)
+  timeout 120 wine ceptarn-mkdb.exe --force one.tsv 'C:\CepTarnCon\Dados\CEPTARN.FDB' > "$work/held.log" 2>&1
+  held_status=$?
+  held_log=$(tr -d '\r' < "$work/held.log")
+  touch release
+  wait $holder
+  if [ $held_status -eq 1 ] && [[ "$held_log" == *'is in use by another program'* ]] &&
+    [[ "$held_log" == *'Close the programs that use it'* ]] && [ "$(stat -c %Y.%i Dados/CEPTARN.FDB)" = "$before_held" ] &&
+    [ -z "$(ls -A Dados | grep building)" ]; then
+    ok "a rebuild while a copy holds the file: $held_log"
+  else fail "a rebuild while a copy holds the file: status $held_status, $held_log; $(ls -A Dados | tr '\n' ' ')"; fi
+else
+  touch release; wait $holder; fail "the holding copy did not attach: $(tr -d '\r' < report.txt)"
+fi
+rm -f one.tsv release
 
 # SP's load time from the file: under Wine, and by the Linux window on the same file, in turns.
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -478,12 +559,14 @@ cd "$work" || exit 1
 rm -f "$app/window_check.exe" "$app/handoff_receiver.exe" "$app"/received.txt "$app"/report.txt "$app"/ready \
   "$app/CepTarnCon.ini" "$app/eDNE_Basico_2411.zip"
 printf '[Database]\r\n' > "$user_ini"
+# The engine's log, as the engine beside the client leaves it: the uninstaller removes it.
+[ -f "$app/Dados/firebird.log" ] || printf 'the engine\r\n' > "$app/Dados/firebird.log"
 timeout 120 wine 'C:\CepTarnCon\Uninstall.exe' /S >/dev/null 2>&1
 timeout 60 wineserver -w
 left=$(cd "$app" && find . -mindepth 1 | sort | tr '\n' ' ')
 user_left=$(cd "$user_dir/AppData/Local" && find CepTarnCon | sort | tr '\n' ' ')
 if [ "$left" = "./Dados ./Dados/CEPTARN.FDB " ] && [ ! -e "$menu" ] && [ "$user_left" = "CepTarnCon CepTarnCon/CepTarnCon.ini " ]; then
-  ok "silent uninstall keeps the database and the user's settings, removes the client set and the kept rows"
+  ok "silent uninstall keeps the database and the user's settings, removes the client set, the engine's log and the kept rows"
 else fail "uninstall left: $left; in %LOCALAPPDATA%: $user_left"; fi
 rm "$user_ini"
 

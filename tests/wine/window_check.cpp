@@ -11,12 +11,15 @@
 //   error MS GAP TEXT             an error box: MS after the last key, GAP the event loop's longest
 //                                 pause (ms) meanwhile; TEXT on one line
 //   wire COMPRESSED ENCRYPTED     (--wire) how the client library's link to the server runs
+//   held                          (--hold) attached, the database file held open
 // The test types into the window through the window system. A file named "send" appearing beside
 // the program runs the window's send command (the hand-off, then the window closes).
 //   window_check REPORT                 the window
 //   window_check REPORT --load UF       loads UF's rows once, reports "loaded MS" and ends
 //   window_check REPORT --settings      reports the settings and ends
 //   window_check REPORT --wire          attaches once and reports "wire", then ends
+//   window_check REPORT --hold          attaches and stays attached until a file named "release"
+//                                       appears beside the program (at most two minutes)
 
 #include "addressdb/database/ClientLibrary.h"
 #include "addressdb/database/Connection.h"
@@ -39,6 +42,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <firebird/Interface.h>
@@ -139,6 +143,18 @@ int main(int argc, char** argv)
             // Qt's own words as the program has them: its translations, and Qt's catalogue.
             i18n::installTranslations();
             say(QStringLiteral("qt ") + QCoreApplication::translate("QLineEdit", "&Undo"));
+            return 0;
+        }
+        if (mode == QLatin1String("--hold")) {
+            addressdb::Connection connection(settings.connection);
+            connection.open();
+            say(QStringLiteral("held"));
+            const QString release = QCoreApplication::applicationDirPath() + QStringLiteral("/release");
+            QElapsedTimer held;
+            held.start();
+            while (!QFileInfo::exists(release) && held.elapsed() < 120000)
+                QThread::msleep(100);
+            QFile::remove(release);
             return 0;
         }
         if (mode == QLatin1String("--wire")) {

@@ -15,13 +15,13 @@ namespace {
 
 class DemoSource : public AddressSource {
 public:
-    DemoSource(ImportReport& report, Progress* progress)
-        : AddressSource(report, progress), m_progress(progress)
+    DemoSource(ImportReport& report, Progress* progress, double scale)
+        : AddressSource(report, progress), m_progress(progress), m_scale(scale)
     {
     }
     void read(const RowSink& sink) override
     {
-        DemoData data;
+        DemoData data(m_scale);
         AddressRow row;
         for (std::size_t n = 1; data.next(row); ++n) {
             sink(row, Place{"demo", n, QT_TRANSLATE_NOOP("ceptarn-mkdb", "addresses")});
@@ -31,6 +31,7 @@ public:
 
 private:
     Progress* m_progress;
+    double m_scale;
 };
 
 template <typename Reader>
@@ -81,9 +82,9 @@ std::unique_ptr<AddressSource> AddressSource::open(std::string_view form, const 
                          .toStdString());
 }
 
-std::unique_ptr<AddressSource> AddressSource::demo(ImportReport& report, Progress* progress)
+std::unique_ptr<AddressSource> AddressSource::demo(ImportReport& report, Progress* progress, double scale)
 {
-    return std::make_unique<DemoSource>(report, progress);
+    return std::make_unique<DemoSource>(report, progress, scale);
 }
 
 } // namespace dbbuild

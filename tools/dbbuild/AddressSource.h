@@ -32,7 +32,8 @@ public:
     // `input` read as `form`; throws InputError when it cannot be opened as that.
     static std::unique_ptr<AddressSource> open(std::string_view form, const std::filesystem::path& input,
                                                ImportReport& report, Progress* progress);
-    static std::unique_ptr<AddressSource> demo(ImportReport& report, Progress* progress);
+    // The demo addresses; `scale` their share of the full set (for tests).
+    static std::unique_ptr<AddressSource> demo(ImportReport& report, Progress* progress, double scale = 1.0);
 
 protected:
     AddressSource(ImportReport& report, Progress* progress) : m_report(report), m_records(report, progress) {}

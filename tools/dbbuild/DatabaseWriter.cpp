@@ -12,8 +12,10 @@
 #include "dbbuild/WriterPlatform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -37,6 +40,17 @@ using Firebird::IXpbBuilder;
 namespace {
 
 using Widths = std::array<std::size_t, kColumnCount>;
+
+// The client library the builder last used, ended by shutdownDatabaseEngine.
+std::atomic<ClientLibrary*> s_used{nullptr};
+
+ClientLibrary& builderClient(const QString& clientLibrary, const std::filesystem::path& database,
+                             const std::filesystem::path& lockFolder = {})
+{
+    ClientLibrary& lib = clientFor(clientLibrary, database, lockFolder);
+    s_used.store(&lib);
+    return lib;
+}
 
 // Rows per EXECUTE BLOCK: past 32 the gain levels off.
 constexpr std::size_t kRowsPerBlock = 32;
@@ -355,6 +369,198 @@ private:
     std::map<std::string, Ceps> m_ufs;
 };
 
+// The record of what the database holds, and for a build from the directory the copy of its
+// tables that a monthly update is applied to, each file's deflated bytes in a blob of its own.
+void writeEdition(FbStatus& st, IAttachment* att, const Edition& edition, const DirectorySnapshot* snapshot)
+{
+    executeDdl(st, att,
+               "create table CEPTARN_EDITION (SOURCE varchar(16), EDITION varchar(4), DELTA varchar(4), "
+               "CHARSET varchar(8), KEEP_CASE smallint)");
+    const auto orNull = [](const std::string& text) {
+        return text.empty() ? std::string("NULL") : addressdb::quotedSql(text);
+    };
+    FbRef<ITransaction> tra(att->startTransaction(&st, 0, nullptr));
+    const std::string insert = "insert into CEPTARN_EDITION values (" + addressdb::quotedSql(edition.source) +
+                               ", " + orNull(edition.month) + ", " + orNull(edition.delta) + ", " +
+                               addressdb::quotedSql(charsetName(edition.charset)) + ", " +
+                               (edition.keepCase ? "1" : "0") + ")";
+    att->execute(&st, tra.get(), static_cast<unsigned>(insert.size()), insert.c_str(), SQL_DIALECT_V6,
+                 nullptr, nullptr, nullptr, nullptr);
+    tra->commit(&st);
+    tra.forget();
+    if (!snapshot) return;
+
+    executeDdl(
+        st, att,
+        "create table CEPTARN_DIRECTORY (FILE_NAME varchar(64), BYTES bigint, CONTENT blob sub_type binary)");
+    tra.reset(att->startTransaction(&st, 0, nullptr));
+    for (const DirectorySnapshot::File& file : snapshot->files()) {
+        ISC_QUAD id{};
+        {
+            FbRef<Firebird::IBlob> blob(att->createBlob(&st, tra.get(), &id, 0, nullptr));
+            for (std::size_t at = 0; at < file.deflated.size(); at += 32768) {
+                const auto piece =
+                    static_cast<unsigned>(std::min<std::size_t>(32768, file.deflated.size() - at));
+                blob->putSegment(&st, piece, file.deflated.data() + at);
+            }
+            blob->close(&st);
+            blob.forget();
+        }
+        const std::string sql = "insert into CEPTARN_DIRECTORY (FILE_NAME, BYTES, CONTENT) values (" +
+                                addressdb::quotedSql(file.name) + ", " + std::to_string(file.bytes) + ", ?)";
+        FbRef<Firebird::IStatement> statement(
+            att->prepare(&st, tra.get(), static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, 0));
+        FbRef<Firebird::IMessageMetadata> meta(statement->getInputMetadata(&st));
+        std::vector<unsigned char> message(meta->getMessageLength(&st));
+        std::memcpy(message.data() + meta->getOffset(&st, 0), &id, sizeof id);
+        const int16_t notNull = 0;
+        std::memcpy(message.data() + meta->getNullOffset(&st, 0), &notNull, sizeof notNull);
+        statement->execute(&st, tra.get(), meta.get(), message.data(), nullptr, nullptr);
+        meta.reset();
+        statement->free(&st);
+        statement.forget();
+    }
+    tra->commit(&st);
+    tra.forget();
+}
+
+// The rows of a query whose columns are all text, each NULL as nullopt.
+using TextRows = std::vector<std::vector<std::optional<std::string>>>;
+TextRows textRows(FbStatus& st, IAttachment* att, ITransaction* tra, const std::string& sql)
+{
+    FbRef<Firebird::IStatement> statement(att->prepare(&st, tra, static_cast<unsigned>(sql.size()),
+                                                       sql.c_str(), SQL_DIALECT_V6,
+                                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    FbRef<Firebird::IMessageMetadata> meta(statement->getOutputMetadata(&st));
+    FbRef<Firebird::IResultSet> cursor(statement->openCursor(&st, tra, nullptr, nullptr, meta.get(), 0));
+    std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+    const unsigned columns = meta->getCount(&st);
+    TextRows rows;
+    while (cursor->fetchNext(&st, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+        auto& row = rows.emplace_back();
+        for (unsigned c = 0; c < columns; ++c) {
+            int16_t isNull = 0;
+            std::memcpy(&isNull, buffer.data() + meta->getNullOffset(&st, c), sizeof isNull);
+            if (isNull) {
+                row.emplace_back();
+                continue;
+            }
+            const unsigned char* at = buffer.data() + meta->getOffset(&st, c);
+            if ((meta->getType(&st, c) & ~1u) == SQL_VARYING) {
+                uint16_t length = 0;
+                std::memcpy(&length, at, sizeof length);
+                row.emplace_back(std::string(reinterpret_cast<const char*>(at) + 2, length));
+            } else {
+                std::string text(reinterpret_cast<const char*>(at), meta->getLength(&st, c));
+                text.erase(text.find_last_not_of(' ') + 1);
+                row.emplace_back(std::move(text));
+            }
+        }
+    }
+    cursor->close(&st);
+    cursor.forget();
+    meta.reset();
+    statement->free(&st);
+    statement.forget();
+    return rows;
+}
+
+// The deflated copies of the directory's tables, read back from their blobs.
+DirectorySnapshot readSnapshot(FbStatus& st, IAttachment* att, ITransaction* tra)
+{
+    const std::string sql = "select FILE_NAME, BYTES, CONTENT from CEPTARN_DIRECTORY order by FILE_NAME";
+    FbRef<Firebird::IStatement> statement(att->prepare(&st, tra, static_cast<unsigned>(sql.size()),
+                                                       sql.c_str(), SQL_DIALECT_V6,
+                                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    FbRef<Firebird::IMessageMetadata> meta(statement->getOutputMetadata(&st));
+    FbRef<Firebird::IResultSet> cursor(statement->openCursor(&st, tra, nullptr, nullptr, meta.get(), 0));
+    std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+    DirectorySnapshot snapshot;
+    std::vector<char> segment(65535);
+    while (cursor->fetchNext(&st, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+        DirectorySnapshot::File file;
+        uint16_t length = 0;
+        std::memcpy(&length, buffer.data() + meta->getOffset(&st, 0), sizeof length);
+        file.name.assign(reinterpret_cast<const char*>(buffer.data() + meta->getOffset(&st, 0)) + 2, length);
+        int64_t bytes = 0;
+        std::memcpy(&bytes, buffer.data() + meta->getOffset(&st, 1), sizeof bytes);
+        file.bytes = static_cast<std::uint64_t>(bytes);
+        ISC_QUAD id{};
+        std::memcpy(&id, buffer.data() + meta->getOffset(&st, 2), sizeof id);
+        FbRef<Firebird::IBlob> blob(att->openBlob(&st, tra, &id, 0, nullptr));
+        for (;;) {
+            unsigned got = 0;
+            const int status =
+                blob->getSegment(&st, static_cast<unsigned>(segment.size()), segment.data(), &got);
+            if (status == Firebird::IStatus::RESULT_NO_DATA) break;
+            file.deflated.append(segment.data(), got);
+        }
+        blob->close(&st);
+        blob.forget();
+        snapshot.add(std::move(file));
+    }
+    cursor->close(&st);
+    cursor.forget();
+    meta.reset();
+    statement->free(&st);
+    statement.forget();
+    return snapshot;
+}
+
+bool hasError(Firebird::IStatus* status, intptr_t code)
+{
+    for (const intptr_t* v = status->getErrors(); v && *v != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds && v[1] == code) return true;
+    return false;
+}
+
+// What a database file that another program holds means to the user: which file, that it is left
+// as it was, and what to do.
+std::string inUseMessage(const std::filesystem::path& database)
+{
+    return fill(QCoreApplication::translate(
+                    "ceptarn-mkdb",
+                    "\"%1\" is in use by another program (a copy of Consulta CEP loading its addresses, or a "
+                    "database tool), so it cannot be replaced now; it is as it was. Close the programs that "
+                    "use it, or wait until they have loaded, and build again."),
+                {pathText(database)});
+}
+
+// How long the build waits for the programs holding the file it replaces to let go of it: a desk
+// holds the database only while it loads a UF, a few seconds at most.
+constexpr auto kInUseWait = std::chrono::seconds(10);
+
+// The finished build in place of `target`, the way a rename replaces a file: readers of the old one
+// read on from it. Waits a while for programs that hold `target` open (on Windows such a file
+// cannot be replaced); fails with the rename's own reason, the temporary file removed.
+void placeBuild(const std::filesystem::path& temp, const std::filesystem::path& target, Progress* progress)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const std::error_code renamed = replaceFile(temp, target);
+        if (!renamed) return;
+        const bool inUse = fileInUse(target);
+        if (inUse && std::chrono::steady_clock::now() - start < kInUseWait) {
+            try {
+                if (progress)
+                    progress->step(QT_TRANSLATE_NOOP(
+                        "ceptarn-mkdb", "waiting for the programs that read the database to let go of it"));
+            } catch (...) {
+                std::error_code ignored;
+                std::filesystem::remove(temp, ignored);
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            continue;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        if (inUse) throw std::runtime_error(inUseMessage(target));
+        throw std::runtime_error(fill(QCoreApplication::translate("ceptarn-mkdb", "Cannot write \"%1\": %2"),
+                                      {pathText(target), systemErrorText(renamed)}));
+    }
+}
+
 } // namespace
 
 std::string checkUserName(const std::string& name)
@@ -412,16 +618,16 @@ void checkOutput(const std::filesystem::path& output, const BuildOptions& option
         throw std::runtime_error(fill(QCoreApplication::translate(
                                           "ceptarn-mkdb", "\"%1\" is a folder: name the database file to make in "
                                                           "it, for example \"%2\""),
-                                      {output.string(), (output / "CEPTARN.FDB").string()}));
+                                      {pathText(output), pathText(output / "CEPTARN.FDB")}));
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw std::runtime_error(fill(QCoreApplication::translate(
                                           "ceptarn-mkdb", "\"%1\" is a device or another special file, not a "
                                                           "database file"),
-                                      {output.string()}));
+                                      {pathText(output)}));
     if (std::filesystem::exists(status) && !options.replaceExisting)
         throw std::runtime_error(fill(
             QCoreApplication::translate("ceptarn-mkdb", "\"%1\" already exists; use --force to replace it"),
-            {output.string()}));
+            {pathText(output)}));
 }
 
 std::size_t buildDatabase(const std::filesystem::path& output, const BuildOptions& options,
@@ -447,8 +653,10 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     if (!onServer) {
         target = fs::absolute(output);
         if (target.has_parent_path()) fs::create_directories(target.parent_path());
-        temp = target.parent_path() /
-               ("." + target.filename().string() + ".building-" + std::to_string(processId()));
+        fs::path name = ".";
+        name += target.filename();
+        name += ".building-" + std::to_string(processId());
+        temp = target.parent_path() / name;
         fs::remove(temp, ec);
         // Tried here, so that a folder that takes no file is told by the target's name, not by the
         // engine's words about the hidden file being built.
@@ -457,7 +665,8 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             throw std::runtime_error(fill(QCoreApplication::translate(
                                               "ceptarn-mkdb", "Cannot write \"%1\": the folder \"%2\" takes no "
                                                               "new file (%3)"),
-                                          {output.string(), target.parent_path().string(), std::strerror(error)}));
+                                          {pathText(output), pathText(target.parent_path()),
+                                           systemErrorText({error, std::generic_category()})}));
         }
         fs::remove(temp, ec);
     }
@@ -466,7 +675,7 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
     for (std::size_t c = 0; c < kColumnCount; ++c)
         widths[c] = std::max(widths[c], options.minimumWidths[c]);
 
-    ClientLibrary& lib = clientFor(options.clientLibrary, output, options.lockFolder);
+    ClientLibrary& lib = builderClient(options.clientLibrary, output, options.lockFolder);
     FbStatus st(lib);
     // Held outside the try block, so that a failed build rolls back and drops what they hold.
     FbRef<IAttachment> att;
@@ -536,6 +745,8 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
         singleInsert.reset();
         tra->commit(&st);
         tra.forget();
+        if (options.progress)
+            options.progress->step(QT_TRANSLATE_NOOP("ceptarn-mkdb", "creating the indexes"));
         executeDdl(st, att.get(), "create index CEPTARN_UF on CEPTARN (UF)");
         if (options.readOnly) {
             // A read-only build never changes, so where its UFs may be cut holds for good; a desk
@@ -552,6 +763,11 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             tra.forget();
             executeDdl(st, att.get(), "create index CEPTARN_UF_CEP on CEPTARN (UF, CEP)");
         }
+        if (options.edition) {
+            if (options.progress && options.snapshot)
+                options.progress->step(QT_TRANSLATE_NOOP("ceptarn-mkdb", "keeping the directory's tables"));
+            writeEdition(st, att.get(), *options.edition, options.snapshot);
+        }
         // Granted now: a database marked read-only takes no grant. The load plan is read with the
         // rows: a reader without it would quietly load in one piece.
         for (const std::string& reader : options.readers) {
@@ -559,12 +775,15 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             const std::string to = grantee == "PUBLIC" ? grantee : "user " + grantee;
             executeDdl(st, att.get(), "grant select on CEPTARN to " + to);
             if (options.readOnly) executeDdl(st, att.get(), "grant select on CEPTARN_PARTS to " + to);
+            if (options.edition) executeDdl(st, att.get(), "grant select on CEPTARN_EDITION to " + to);
         }
         stopIfAsked();
         buildstop::setAttachment(nullptr, nullptr);
         att->detach(&st);
         att.forget();
         if (options.readOnly) {
+            if (options.progress)
+                options.progress->step(QT_TRANSLATE_NOOP("ceptarn-mkdb", "marking the database read-only"));
             // The mode changes on an attachment of its own, the only one to the finished file.
             att = attach(lib, st, temp, false, true, options.attachTimeout, output);
             att->detach(&st);
@@ -589,20 +808,91 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
                         fs::perm_options::replace, ec);
     else
         fs::permissions(temp, fs::perms::others_all, fs::perm_options::remove, ec);
-    fs::rename(temp, target, ec);
+    placeBuild(temp, target, options.progress);
     buildstop::setUnfinishedFile({});
-    if (ec) {
-        fs::remove(temp, ec);
-        throw std::runtime_error(fill(QCoreApplication::translate("ceptarn-mkdb", "Cannot write \"%1\": %2"),
-                                      {output.string(), ec.message()}));
-    }
     return rows;
+}
+
+ExistingDatabase readExisting(const std::filesystem::path& database, const QString& clientLibrary,
+                              bool withSnapshot)
+{
+    std::error_code ec;
+    if (!isServerPath(database) && !std::filesystem::exists(database, ec)) {
+        const std::filesystem::path whole = std::filesystem::absolute(database, ec);
+        throw InputError(fill(
+            QCoreApplication::translate("ceptarn-mkdb", "there is no database \"%1\" in the folder \"%2\""),
+            {pathText(whole.filename()), pathText(whole.parent_path())}));
+    }
+    ClientLibrary& lib = builderClient(clientLibrary, database);
+    FbStatus st(lib);
+    ExistingDatabase existing;
+    try {
+        FbRef<IAttachment> att(attach(lib, st, database, false));
+        FbRef<ITransaction> tra(att->startTransaction(&st, 0, nullptr));
+        const auto has = [&](const char* table) {
+            return !textRows(st, att.get(), tra.get(),
+                             std::string(
+                                 "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$RELATION_NAME = '") +
+                                 table + "'")
+                        .empty();
+        };
+        if (has("CEPTARN_EDITION")) {
+            const TextRows rows =
+                textRows(st, att.get(), tra.get(),
+                         "select SOURCE, EDITION, DELTA, CHARSET, cast(KEEP_CASE as varchar(1)) "
+                         "from CEPTARN_EDITION");
+            if (!rows.empty()) {
+                const auto& r = rows.front();
+                Edition& e = existing.edition;
+                e.source = r[0].value_or(std::string());
+                e.month = r[1].value_or(std::string());
+                e.delta = r[2].value_or(std::string());
+                const std::string charset = r[3].value_or(std::string());
+                e.charset = charset == "UTF8"   ? Charset::Utf8
+                            : charset == "NONE" ? Charset::None
+                                                : Charset::Win1252;
+                e.keepCase = r[4].value_or(std::string()) == "1";
+            }
+        }
+        existing.readOnly =
+            textRows(st, att.get(), tra.get(), "select cast(MON$READ_ONLY as varchar(1)) from MON$DATABASE")
+                .front()[0]
+                .value_or(std::string()) == "1";
+        for (const auto& row : textRows(st, att.get(), tra.get(),
+                                        "select distinct trim(p.RDB$USER) from RDB$USER_PRIVILEGES p "
+                                        "join RDB$RELATIONS r on r.RDB$RELATION_NAME = p.RDB$RELATION_NAME "
+                                        "where p.RDB$RELATION_NAME = 'CEPTARN' and p.RDB$PRIVILEGE = 'S' "
+                                        "and p.RDB$USER_TYPE = 8 and p.RDB$USER <> r.RDB$OWNER_NAME"))
+            if (row[0]) existing.readers.push_back(*row[0]);
+        if (withSnapshot && existing.edition.source == "directory" && has("CEPTARN_DIRECTORY"))
+            existing.snapshot = readSnapshot(st, att.get(), tra.get());
+        tra->commit(&st);
+        tra.forget();
+        att->detach(&st);
+        att.forget();
+    } catch (const FbException& e) {
+        if (hasError(e.getStatus(), isc_already_opened)) throw std::runtime_error(inUseMessage(database));
+        throw std::runtime_error(lib.errorText(e.getStatus()));
+    }
+    return existing;
+}
+
+void shutdownDatabaseEngine()
+{
+    ClientLibrary* lib = s_used.exchange(nullptr);
+    if (!lib) return;
+    FbStatus st(*lib);
+    try {
+        lib->provider()->shutdown(&st, 10000, fb_shutrsn_app_stopped);
+    } catch (const FbException&) {
+        // Ended as it can: the process ends next.
+    }
 }
 
 void executeStatements(const std::filesystem::path& database, const std::vector<std::string>& statements,
                        const QString& clientLibrary)
 {
-    ClientLibrary& lib = clientFor(clientLibrary, database);
+    ClientLibrary& lib = builderClient(clientLibrary, database);
     FbStatus st(lib);
     try {
         FbRef<IAttachment> att = attach(lib, st, database, false);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dbbuild/AddressRows.h"
+#include "dbbuild/DirectorySnapshot.h"
+#include "dbbuild/Edition.h"
 #include "dbbuild/Progress.h"
 #include "dbbuild/RowSpool.h"
 
@@ -40,6 +42,10 @@ struct BuildOptions {
     // empty: the environment's. Nobody else opens a file that is being built, so its locks need
     // share nothing with other processes, and a folder another process left locked cannot hang it.
     std::filesystem::path lockFolder;
+    // Recorded in CEPTARN_EDITION (granted to the readers too); with `snapshot`, for a build from
+    // the directory, its tables kept in CEPTARN_DIRECTORY for the monthly updates.
+    const Edition* edition = nullptr;
+    const DirectorySnapshot* snapshot = nullptr;
 };
 
 // The user name `name` as a grant names it: an SQL identifier in double quotes, upper case as the
@@ -83,6 +89,23 @@ inline constexpr std::size_t kLoadPlanParts = 24;      // at most: 2, 3, 4, 6, 8
 inline constexpr std::size_t kLoadPlanPartRows = 4000; // at least, about
 inline constexpr std::size_t kLoadPlanRunRows = 64;    // at least, on average
 LoadPlan loadPlan(const std::vector<std::string>& ceps);
+
+// What an existing database records of itself, for an update that keeps it as it was built.
+struct ExistingDatabase {
+    Edition edition; // its source empty where the database records none (an earlier build)
+    bool readOnly = false;
+    std::vector<std::string> readers; // the users granted select on CEPTARN, PUBLIC among them
+    DirectorySnapshot snapshot;       // with `withSnapshot`, for a build from the directory
+};
+// Throws InputError when there is no database there, std::runtime_error when it cannot be read
+// (another program holding it in a way that shuts the builder out is said to be so).
+ExistingDatabase readExisting(const std::filesystem::path& database, const QString& clientLibrary,
+                              bool withSnapshot);
+
+// Ends the database engine the builder used, its threads let go of in order, before the process
+// ends: the engine's own clean-up as the process ends, once other threads are gone, can wait for
+// good on Windows. Call once, as the process ends, when no build runs any more.
+void shutdownDatabaseEngine();
 
 // Runs statements one after another on an existing database, each in its own transaction.
 void executeStatements(const std::filesystem::path& database, const std::vector<std::string>& statements,

@@ -67,6 +67,11 @@ DirectoryReader::DirectoryReader(const std::filesystem::path& input, ImportRepor
 {
 }
 
+DirectoryReader::DirectoryReader(std::unique_ptr<SourceFiles> files, ImportReport& report, Progress* progress)
+    : AddressSource(report, progress), m_files(std::move(files))
+{
+}
+
 bool DirectoryReader::recognizes(const SourceFiles* files)
 {
     if (!files) return false;
@@ -183,10 +188,12 @@ void DirectoryReader::read(const RowSink& sink)
             QCoreApplication::translate("ceptarn-mkdb", "the directory lacks these tables:").toStdString() +
             missing;
         if (delta)
-            text += "\n" + QCoreApplication::translate(
-                               "ceptarn-mkdb", "This is a monthly update (DELTA files): build from the full "
-                                               "edition (eDNE_Basico_YYMM.zip).")
-                               .toStdString();
+            text +=
+                "\n" + QCoreApplication::translate(
+                           "ceptarn-mkdb", "This is a monthly update (DELTA files): build from the full "
+                                           "edition (eDNE_Basico_YYMM.zip), then apply the update to that "
+                                           "database with --update.")
+                           .toStdString();
         throw InputError(text);
     }
     std::string absent;

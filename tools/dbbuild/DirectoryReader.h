@@ -21,6 +21,8 @@ class DirectoryReader : public AddressSource {
 public:
     // `input`: the zip or the folder. Throws InputError when it is neither.
     DirectoryReader(const std::filesystem::path& input, ImportReport& report, Progress* progress = nullptr);
+    // The tables of `files`: an input opened already, or the copy a database keeps.
+    DirectoryReader(std::unique_ptr<SourceFiles> files, ImportReport& report, Progress* progress = nullptr);
 
     // True when `files` look like the directory (its locality or street tables are there).
     static bool recognizes(const SourceFiles* files);

@@ -2,13 +2,14 @@
 
 #include "dbbuild/AddressRows.h"
 #include "dbbuild/Translated.h"
+#include "dbbuild/WriterPlatform.h"
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace dbbuild {
 
@@ -16,25 +17,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "NAME" in the folder "FOLDER": where the builder looked, told whole.
+std::string inFolder(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path whole = fs::absolute(path, ec);
+    const fs::path& shown = ec ? path : whole;
+    return fill(QCoreApplication::translate("ceptarn-mkdb", "\"%1\" in the folder \"%2\""),
+                {pathText(shown.filename()), pathText(shown.parent_path())});
+}
+
 class FileStream : public ByteStream {
 public:
-    FileStream(const fs::path& path, std::string name) : m_in(path, std::ios::binary), m_name(std::move(name))
+    FileStream(const fs::path& path, std::string name) : m_name(std::move(name))
     {
+        std::error_code ec;
+        m_in = openForReading(path, ec);
         if (!m_in)
-            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "cannot open \"%1\": %2"),
-                                  {m_name, std::strerror(errno)}));
+            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "cannot open %1: %2"),
+                                  {inFolder(path), systemErrorText(ec)}));
     }
+    ~FileStream() override { std::fclose(m_in); }
     std::size_t read(char* buffer, std::size_t size) override
     {
-        m_in.read(buffer, static_cast<std::streamsize>(size));
-        if (m_in.bad())
+        const std::size_t n = std::fread(buffer, 1, size, m_in);
+        if (n < size && std::ferror(m_in))
             throw InputError(
                 fill(QCoreApplication::translate("ceptarn-mkdb", "cannot read \"%1\""), {m_name}));
-        return static_cast<std::size_t>(m_in.gcount());
+        return n;
     }
 
 private:
-    std::ifstream m_in;
+    std::FILE* m_in = nullptr;
     std::string m_name;
 };
 
@@ -45,18 +59,23 @@ public:
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_regular_file(ec))
-                m_names.push_back(fs::relative(it->path(), root, ec).generic_string());
+            if (!it->is_regular_file(ec)) continue;
+            std::string name = pathText(fs::relative(it->path(), root, ec));
+            if constexpr (fs::path::preferred_separator == '\\')
+                std::replace(name.begin(), name.end(), '\\', '/');
+            m_names.push_back(std::move(name));
         }
-        if (ec)
+        if (ec) {
+            const std::string why = systemErrorText(ec);
             throw InputError(
                 fill(QCoreApplication::translate("ceptarn-mkdb", "cannot read the folder \"%1\": %2"),
-                     {root.string(), ec.message()}));
+                     {pathText(fs::absolute(root, ec)), why}));
+        }
         std::sort(m_names.begin(), m_names.end());
     }
     std::unique_ptr<ByteStream> openFile(const std::string& name) override
     {
-        return std::make_unique<FileStream>(m_root / fs::path(name), name);
+        return std::make_unique<FileStream>(m_root / pathFrom(QString::fromStdString(name)), name);
     }
 
 private:
@@ -85,24 +104,37 @@ class ZipFiles : public SourceFiles {
 public:
     explicit ZipFiles(const fs::path& path)
     {
-        int code = 0;
-        m_zip = zip_open(path.string().c_str(), ZIP_RDONLY, &code);
+        // Opened here, so that a name the system's code page lacks reaches the zip whole.
+        std::error_code ec;
+        std::FILE* file = openForReading(path, ec);
+        if (!file)
+            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "cannot open the zip %1: %2"),
+                                  {inFolder(path), systemErrorText(ec)}));
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+        if (source) m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!m_zip) {
+            if (source)
+                zip_source_free(source);
+            else
+                std::fclose(file);
             // A zip that starts as one but whose list of files, at its end, is not there: cut short.
-            if ((code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF) && isZip(path))
+            const int code = zip_error_code_zip(&error);
+            if ((code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF) && isZip(path)) {
+                zip_error_fini(&error);
                 throw InputError(fill(QCoreApplication::translate(
-                                          "ceptarn-mkdb", "the zip \"%1\" is cut short: its end, which lists its "
+                                          "ceptarn-mkdb", "the zip %1 is cut short: its end, which lists its "
                                                           "files, is missing (a copy or a download that did not "
                                                           "finish)"),
-                                      {path.string()}));
-            zip_error_t error;
-            zip_error_init_with_code(&error, code);
+                                      {inFolder(path)}));
+            }
             const std::string why = zip_error_strerror(&error);
             zip_error_fini(&error);
-            throw InputError(
-                fill(QCoreApplication::translate("ceptarn-mkdb", "cannot open the zip \"%1\": %2"),
-                     {path.string(), why}));
+            throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "cannot open the zip %1: %2"),
+                                  {inFolder(path), why}));
         }
+        zip_error_fini(&error);
         const zip_int64_t count = zip_get_num_entries(m_zip, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
             const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), 0);
@@ -136,9 +168,13 @@ private:
 
 bool SourceFiles::isZip(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    std::FILE* file = openForReading(path, ec);
+    if (!file) return false;
     char magic[4] = {};
-    return in.read(magic, 4) && std::memcmp(magic, "PK\x03\x04", 4) == 0;
+    const bool zip = std::fread(magic, 1, 4, file) == 4 && std::memcmp(magic, "PK\x03\x04", 4) == 0;
+    std::fclose(file);
+    return zip;
 }
 
 std::unique_ptr<ByteStream> SourceFiles::openPlainFile(const fs::path& path)
@@ -149,8 +185,8 @@ std::unique_ptr<ByteStream> SourceFiles::openPlainFile(const fs::path& path)
     if (fs::is_character_file(status) || fs::is_block_file(status) || fs::is_socket(status))
         throw InputError(fill(QCoreApplication::translate("ceptarn-mkdb", "\"%1\" is a device, not a file of "
                                                                           "addresses"),
-                              {path.string()}));
-    return std::make_unique<FileStream>(path, path.string());
+                              {pathText(path)}));
+    return std::make_unique<FileStream>(path, pathText(path));
 }
 
 std::unique_ptr<SourceFiles> SourceFiles::open(const fs::path& path)
@@ -159,11 +195,11 @@ std::unique_ptr<SourceFiles> SourceFiles::open(const fs::path& path)
     if (fs::is_directory(path, ec)) return std::make_unique<FolderFiles>(path);
     if (!fs::exists(path, ec))
         throw InputError(
-            fill(QCoreApplication::translate("ceptarn-mkdb", "\"%1\" does not exist"), {path.string()}));
+            fill(QCoreApplication::translate("ceptarn-mkdb", "there is no %1"), {inFolder(path)}));
     if (isZip(path)) return std::make_unique<ZipFiles>(path);
     throw InputError(
         fill(QCoreApplication::translate("ceptarn-mkdb", "\"%1\" is neither a folder nor a zip file"),
-             {path.string()}));
+             {pathText(path)}));
 }
 
 std::string_view baseName(std::string_view name)
