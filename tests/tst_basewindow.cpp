@@ -160,7 +160,7 @@ private Q_SLOTS:
         w.show();
         w.chooseInput(zip);
         QVERIFY2(w.inputKind->text().contains(
-                     QStringLiteral("cannot open the zip \"eDNE_Basico_2411.zip\" in the folder \"%1\"")
+                     QStringLiteral("the zip \"eDNE_Basico_2411.zip\" in the folder \"%1\" is cut short")
                          .arg(dir.path())),
                  qPrintable(w.inputKind->text()));
         QVERIFY(!w.buildButton->isEnabled());

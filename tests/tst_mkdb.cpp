@@ -813,20 +813,26 @@ private Q_SLOTS:
     }
 
     // A rebuild that cannot be put in place says why, in the system's words, and leaves nothing
-    // behind; never the clean-up's "Success".
+    // behind; never the clean-up's "Success". The old file is one that may not be replaced (made
+    // immutable, which root's rename too must respect).
     void aFailedPlacingSaysWhy()
     {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
-        QVERIFY(QDir().mkpath(out + QStringLiteral("/inside")));
+        QVERIFY(testsupport::writeFile(out, "old"));
+        const auto chattr = [&](const char* flag) {
+            return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), out}) == 0;
+        };
+        if (!chattr("+i")) QSKIP("chattr +i is not available here");
         const Run r = mkdbTsv(dir, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\n",
                               {QStringLiteral("--force")});
+        QVERIFY(chattr("-i"));
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("Cannot write \"%1\": Is a directory").arg(out)),
+        QVERIFY2(r.err.contains(QStringLiteral("Cannot write \"%1\": Operation not permitted").arg(out)),
                  qPrintable(r.err));
         QVERIFY(!r.err.contains(QStringLiteral("Success")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("in.tsv")});
+                 (QStringList{QStringLiteral("CEPTARN.FDB"), QStringLiteral("in.tsv")}));
     }
 
     // A file that is not there is named with the folder it was looked for in.

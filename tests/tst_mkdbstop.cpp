@@ -121,6 +121,16 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// What a build left in its temporary folder: its lock folder, say. The engine's settings, which the
+// builder keeps where the program keeps them (the runtime folder, under TMPDIR when the session has
+// none), are shared with the program and meant to stay.
+QStringList leftInTemp(const QString& temp)
+{
+    QStringList left = filesIn(temp);
+    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("runtime-")); });
+    return left;
+}
+
 // Every row of CEPTARN as "CEP|LOGRADOURO".
 QStringList rowsOf(const QString& database)
 {
@@ -200,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(filesIn(dir.path()), phase == "reading" ? QStringList({"CEPTARN.FDB", "in.tsv"})
                                                           : QStringList({"CEPTARN.FDB"}));
         QCOMPARE(rowsOf(out), before);
-        QCOMPARE(filesIn(temp.path()), QStringList());
+        QCOMPARE(leftInTemp(temp.path()), QStringList());
     }
 
     // An attach or a create that the engine does not answer ends the build within the bound, with
@@ -247,7 +257,7 @@ private Q_SLOTS:
                          err.contains(QStringLiteral("locks in the folder \"%1\"").arg(lockFolder)),
                      qPrintable(err));
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("lock")});
-        QCOMPARE(filesIn(temp.path()), QStringList());
+        QCOMPARE(leftInTemp(temp.path()), QStringList());
     }
 
     // The machine's own lock folder, left locked by a process that stopped, holds no build: a new
@@ -280,7 +290,7 @@ private Q_SLOTS:
         if (p.exitCode() == 77) QSKIP("this machine lets no mount namespace be made");
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         QCOMPARE(rowsOf(out), QStringList({"01310100", "AVENIDA PAULISTA"}));
-        QCOMPARE(filesIn(temp.path()), QStringList());
+        QCOMPARE(leftInTemp(temp.path()), QStringList());
     }
 
     // Where the database cannot be made, the message names what the user named and says why.
