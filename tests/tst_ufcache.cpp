@@ -428,6 +428,34 @@ private Q_SLOTS:
         QCOMPARE(parts(), QStringList{});
     }
 
+    // Parts being written can hold more than the bound leaves once the oldest file is gone: the sweep
+    // after a write stops short of the file it has just written.
+    void theSweepKeepsTheFileJustWritten()
+    {
+        QTemporaryDir dir;
+        const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
+        const UfCache::Disk disk{dir.filePath(QStringLiteral("db1")), std::size_t(1) << 30};
+        UfCache::write(disk, QStringLiteral("SP"), "b", rows);
+        const QString older = UfCache::fileName(disk, QStringLiteral("SP"));
+        const qint64 size = QFileInfo(older).size();
+        QVERIFY(size > 0);
+        {
+            QFile old(older);
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                    QFileDevice::FileModificationTime));
+        }
+        const QString held = disk.folder + QStringLiteral("/RJ.ufrows.writing.part");
+        const addressdb::PartLock writing(std::filesystem::path(held.toStdString()));
+        QVERIFY(writing.held());
+        QVERIFY(QFile::resize(held, 2 * size));
+
+        UfCache::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b", rows);
+        QVERIFY(!QFileInfo::exists(older));
+        QVERIFY(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("MG"))));
+        QVERIFY(QFileInfo::exists(held));
+    }
+
     // Run by aPartLeftByAKilledWriteIsRemoved in a process of its own, until it is killed.
     void childWrite()
     {
