@@ -19,4 +19,8 @@ void* remapStretch(void* data, std::size_t length, std::size_t newLength);
 // Gives `length` bytes at `data` (part or all of a stretch, page-aligned) back.
 void unmapStretch(void* data, std::size_t length);
 
+// Hands the heap's free memory back to the system, after work that freed much of it (where the
+// platform's allocator would otherwise keep it for the process).
+void returnFreeHeap();
+
 } // namespace addressdb

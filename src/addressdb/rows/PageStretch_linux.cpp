@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace addressdb {
@@ -44,6 +45,12 @@ void* remapStretch(void* data, std::size_t length, std::size_t newLength)
 void unmapStretch(void* data, std::size_t length)
 {
     ::munmap(data, length);
+}
+
+void returnFreeHeap()
+{
+    // Every arena's free pages, those of other threads too.
+    ::malloc_trim(0);
 }
 
 } // namespace addressdb

@@ -22,4 +22,7 @@ void* remapStretch(void*, std::size_t, std::size_t)
 
 void unmapStretch(void*, std::size_t) {}
 
+// The heap keeps its free memory here.
+void returnFreeHeap() {}
+
 } // namespace addressdb

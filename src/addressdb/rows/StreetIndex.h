@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addressdb/rows/PodBuffer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -141,10 +143,15 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    void numberByUse(std::vector<uint32_t>& streetWords, std::vector<uint32_t>& placeWords);
-    void orderByUse(const std::vector<uint32_t>& rowNames, const std::vector<uint32_t>& rowPlaces,
-                    const std::vector<uint32_t>& placeCities, std::size_t cityCount);
-    void keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends);
+    // What the build works with: each distinct street's words (streetWords from streetEnds[s] to
+    // streetEnds[s + 1]), rows and name, and each row's street (UINT32_MAX: none) and place.
+    void numberByUse(PodBuffer<uint32_t>& streetWords, const PodBuffer<uint32_t>& streetEnds,
+                     const PodBuffer<uint32_t>& streetRows, std::vector<uint32_t>& placeWords);
+    void orderByUse(const PodBuffer<uint32_t>& rowStreets, const PodBuffer<uint32_t>& streetNames,
+                    const PodBuffer<uint32_t>& rowPlaces, const std::vector<uint32_t>& placeCities,
+                    std::size_t cityCount);
+    void keepStreetWords(const PodBuffer<uint32_t>& rowStreets, const PodBuffer<uint32_t>& streetWords,
+                         const PodBuffer<uint32_t>& streetEnds);
     void keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends);
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {

@@ -1,5 +1,7 @@
 #include "addressdb/rows/StreetIndexBuilder.h"
 
+#include "addressdb/rows/PageStretch.h"
+
 namespace addressdb {
 
 void StreetIndexWorker::runJobs()
@@ -62,6 +64,8 @@ void StreetIndexBuilder::runJobs()
         } catch (...) {
             // No memory for it: the rows are searched exactly.
         }
+        // What the build worked with is free now: the system's again, not the process's.
+        returnFreeHeap();
         {
             std::lock_guard lock(m_mutex);
             m_results.push_back({job->ticket, std::move(index)});
