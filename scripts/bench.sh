@@ -16,4 +16,4 @@ build/bin/bench_load "$@"
 QT_QPA_PLATFORM=offscreen build/bin/bench_keystroke "$@"
 build/bin/bench_mkdb "$@"
 # The real window on its own Xvfb, beside a bare text box (needs the read-only database above).
-[ -x build/bin/bench_window ] && build/bin/bench_window "$@"
+if [ -x build/bin/bench_window ]; then build/bin/bench_window "$@"; fi

@@ -35,6 +35,7 @@ RowStore FilteredRows::setRows(LoadedRows rows)
     m_store = std::move(rows.rows);
     m_streetColumn = rows.streetColumn;
     m_streetIndex = std::move(rows.streetIndex);
+    m_keepIndex = std::move(rows.keepIndex);
     if (m_forgiving) addFormsIfMissing(); // normally made already, off this thread
     m_open = true;
     m_lastPattern.reset();
@@ -52,6 +53,7 @@ LoadedRows FilteredRows::close()
     previous.streetIndex = std::move(m_streetIndex);
     m_store = RowStore();
     m_streetIndex.reset();
+    m_keepIndex = {};
     if (m_formsPending) {
         // Its forms are still being made from its buffers: freed once they are, not refilled.
         m_formsPending = false;
@@ -199,7 +201,11 @@ void FilteredRows::addFormsIfMissing()
     startBuilder();
     m_formsPending = true;
     m_formsSource = street;
-    m_builder->build(++m_formsTicket, StreetIndex::addressColumnsOf(m_store, street));
+    StreetIndexBuilder::Then then;
+    if (m_keepIndex)
+        then = [keep = std::move(m_keepIndex), columns = m_store.columnViews(), rows = m_store.rowCount(),
+                street](const StreetIndex& index) { keep(columns, rows, street, index); };
+    m_builder->build(++m_formsTicket, StreetIndex::addressColumnsOf(m_store, street), std::move(then));
 }
 
 void FilteredRows::startBuilder()

@@ -107,6 +107,7 @@ private:
     // The forgiving search's index of m_store's column m_streetColumn, once made.
     int m_streetColumn = -1;
     std::shared_ptr<const StreetIndex> m_streetIndex;
+    LoadedRows::IndexKeeper m_keepIndex; // where the index goes with the rows once made, if anywhere
     bool m_allPass = true;
     // The rows that pass, but for the last m_unranked, which the forgiving search has found and
     // ranks when first asked for (with room for them made).

@@ -442,6 +442,60 @@ std::pair<const uint32_t*, const uint32_t*> StreetIndex::startingWith(std::strin
     return {order.data() + (first - order.begin()), order.data() + (end - order.begin())};
 }
 
+namespace {
+
+// Ends that start at 0, never go back and end at `total`; `count` + 1 of them when given.
+bool endsHold(const std::vector<uint32_t>& ends, std::size_t total, std::size_t count = SIZE_MAX)
+{
+    if (ends.empty() || ends.front() != 0 || ends.back() != total) return false;
+    if (count != SIZE_MAX && ends.size() != count + 1) return false;
+    return std::is_sorted(ends.begin(), ends.end());
+}
+
+bool allBelow(const std::vector<uint32_t>& values, std::size_t bound)
+{
+    return std::all_of(values.begin(), values.end(), [bound](uint32_t v) { return v < bound; });
+}
+
+// Lists of steps that read whole (no number cut short or past 32 bits) and total less than `bound`.
+bool stepsHold(const std::vector<uint8_t>& packed, const std::vector<uint32_t>& ends, std::size_t bound)
+{
+    for (std::size_t list = 0; list + 1 < ends.size(); ++list) {
+        uint64_t total = 0;
+        int shift = 0;
+        for (uint32_t i = ends[list]; i < ends[list + 1]; ++i) {
+            if (shift > 28) return false;
+            total += static_cast<uint64_t>(packed[i] & 0x7F) << shift;
+            shift = (packed[i] & 0x80) ? shift + 7 : 0;
+            if (shift == 0 && total >= bound) return false;
+        }
+        if (shift != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool StreetIndex::holdsTogether(int rows) const
+{
+    if (rows < 0 || m_rowCount != rows || m_placeCount < 0) return false;
+    const auto rowCount = static_cast<std::size_t>(rows), places = static_cast<std::size_t>(m_placeCount);
+    const std::size_t words = m_wordEnds.empty() ? 0 : m_wordEnds.size() - 1;
+    const std::size_t blocks = (rowCount + 63) / 64;
+    return endsHold(m_wordEnds, m_words.size()) && endsHold(m_keyEnds, m_keys.size(), words) &&
+           m_wordsInOrder.size() == words && allBelow(m_wordsInOrder, words) && m_keysInOrder.size() == words &&
+           allBelow(m_keysInOrder, words) && endsHold(m_postingEnds, m_postings.size(), words) &&
+           stepsHold(m_postings, m_postingEnds, rowCount) && m_streetWordCounts.size() == rowCount &&
+           endsHold(m_wordPlaceEnds, m_wordPlaces.size(), words) && stepsHold(m_wordPlaces, m_wordPlaceEnds, places) &&
+           endsHold(m_placeRunStarts, rowCount, m_runPlaces.size()) &&
+           std::adjacent_find(m_placeRunStarts.begin(), m_placeRunStarts.end(), std::greater_equal<>()) ==
+               m_placeRunStarts.end() &&
+           allBelow(m_runPlaces, std::max<std::size_t>(places, 1)) &&
+           allBelow(m_bitsWords, words) && std::is_sorted(m_bitsWords.begin(), m_bitsWords.end()) &&
+           m_rowBits.size() == m_bitsWords.size() * blocks && m_rowsByUse.size() == rowCount &&
+           allBelow(m_rowsByUse, rowCount) && m_placeByUse.size() == rowCount && allBelow(m_placeByUse, rowCount);
+}
+
 std::size_t StreetIndex::memoryBytes() const
 {
     const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
