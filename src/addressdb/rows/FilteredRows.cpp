@@ -124,6 +124,9 @@ void FilteredRows::applyFilter(const Filter& filter)
     const bool narrowing = !m_allPass && column == m_lastColumn && m_lastPattern &&
                            pattern.narrows(*m_lastPattern) && forgiving == m_lastForgiving;
     m_unranked = 0;
+    const std::vector<uint32_t>* const candidates = narrowing ? &m_passing : nullptr;
+    if (!candidates || candidates->size() * 8 > static_cast<std::size_t>(m_store.rowCount()))
+        tellRowsAhead(column, pattern, forgiving && pattern.literal().size() >= kInsideFrom);
     if (!forgiving) {
         // The last result stays for the search to test; its memory is used again for the new one.
         std::swap(m_previous, m_passing);
@@ -175,6 +178,30 @@ void FilteredRows::applyFilter(const Filter& filter)
     m_lastColumn = column;
     m_lastPattern = std::move(pattern);
     m_lastForgiving = forgiving;
+}
+
+void FilteredRows::tellRowsAhead(int column, const LikePattern& pattern, bool startingAWord)
+{
+    // Looked for among the first rows only: where few rows pass, the pass over the whole column
+    // is not much longer than this one would be.
+    if (m_rowsAhead <= 0 ||
+        !firstMatchingRows(m_store, column, pattern, static_cast<std::size_t>(m_rowsAhead), m_store.rowCount() / 8,
+                           m_ahead))
+        return;
+    // The forgiving search puts the rows whose text only holds the typed text inside a word last.
+    if (startingAWord && !std::all_of(m_ahead.begin(), m_ahead.end(), [&](uint32_t row) {
+            return startsAWord(m_store.text(static_cast<int>(row), column), pattern.literal());
+        }))
+        return;
+    // They are the rows that pass while the signal is told; the last result is kept meanwhile (a
+    // narrowing filter tests it).
+    std::swap(m_passing, m_ahead);
+    const bool allPass = std::exchange(m_allPass, false);
+    const std::size_t unranked = std::exchange(m_unranked, 0);
+    Q_EMIT firstRowsFound();
+    std::swap(m_passing, m_ahead);
+    m_allPass = allPass;
+    m_unranked = unranked;
 }
 
 void FilteredRows::setForgiving(bool on)

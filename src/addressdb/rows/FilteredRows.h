@@ -55,6 +55,11 @@ public:
     // (ForgivingSearch::setThreads).
     void setForgivingThreads(int threads) { m_search.setThreads(threads); }
 
+    // A filter that passes over the whole column finds the first `rows` that pass before the rest,
+    // and tells them (firstRowsFound) so that they can be shown at once; then it goes on as before
+    // and ends with rowsChanged. Only where they are the first rows of its end. 0: none ahead.
+    void setRowsAhead(int rows) { m_rowsAhead = rows; }
+
     // The rows that pass, numbered 0..recordCount()-1 (ascending, but in the forgiving search).
     int recordCount() const;
     int storeRow(int passingRow) const
@@ -77,6 +82,9 @@ public:
 
 Q_SIGNALS:
     void rowsChanged();
+    // Inside setFilter, the first rows ahead of the rest: until it returns, recordCount() and
+    // storeRow() are those rows'; rowsChanged follows.
+    void firstRowsFound();
     void currentRowChanged(int passingRow); // by setCurrentRow only
     void loaded(); // after every setRows
     // The forgiving search's forms of the rows shown are in, and its rows joined the filter's.
@@ -89,6 +97,9 @@ private:
     };
 
     void refilter(); // applies the filter, or shows every row when filtering is off
+    // Finds and tells the first rows ahead (setRowsAhead) of a pass over the whole column, where
+    // they are the first rows of its end; `startingAWord`: only if each starts a word.
+    void tellRowsAhead(int column, const LikePattern& pattern, bool startingAWord);
     void applyFilter(const Filter& filter);
     void addFormsIfMissing();
     void startBuilder();
@@ -114,6 +125,8 @@ private:
     mutable std::vector<uint32_t> m_passing;
     mutable std::size_t m_unranked = 0;
     int m_current = -1;
+    int m_rowsAhead = 0;
+    std::vector<uint32_t> m_ahead;
 
     // The last applied filter, so that a filter that only narrows it tests just its rows.
     int m_lastColumn = -1;
