@@ -15,11 +15,14 @@
 //   BM_AllUfs         the 27 UFs chosen one after the other (a CEP digit typed for each), the
 //                     memory after each of the two searches
 //
-// CEPTARN_BENCH_DB names a read-only database (its rows are kept in the cache only then);
+// CEPTARN_BENCH_DB names a read-only database (its rows are kept in the cache only then), and
+// CEPTARN_BENCH_UF the UF the keystrokes search (default SP; the starts and memory are of SP);
 // CEPTARN_WINDOW_PROGRAMS the programs, "NAME=PATH,NAME=PATH" (default: new=the CepTarnCon beside
 // this program), so that two builds run in turns; CEPTARN_WINDOW_RUNS the repetitions (default 5).
 // Each program runs with a settings file of its own (XDG_CONFIG_HOME) and a cache folder of its
 // own (XDG_CACHE_HOME); one beside the program would be read first, so there must be none.
+// CEPTARN_WINDOW_SEARCH "exact" or "forgiving" runs one search only (default both);
+// CEPTARN_WINDOW_VERBOSE: each start's figure on the standard error, and the programs' own output.
 
 #include <QApplication>
 #include <QDir>
@@ -393,6 +396,16 @@ std::vector<Program> programs()
     return list;
 }
 
+// The searches each program runs with: CEPTARN_WINDOW_SEARCH "exact", "forgiving" or both (default).
+std::vector<bool> searches()
+{
+    const char* given = std::getenv("CEPTARN_WINDOW_SEARCH");
+    const std::string which = given ? given : "";
+    if (which == "exact") return {false};
+    if (which == "forgiving") return {true};
+    return {false, true};
+}
+
 int runs()
 {
     const char* given = std::getenv("CEPTARN_WINDOW_RUNS");
@@ -436,10 +449,17 @@ Running start(const Program& program, const std::string& tag, bool forgiving, bo
     return r;
 }
 
-// The UF box has the focus at start: SP, then Enter into the CEP box and again into the street box.
+// The UF the keystrokes search: CEPTARN_BENCH_UF, default SP.
+std::string benchUf()
+{
+    const char* uf = std::getenv("CEPTARN_BENCH_UF");
+    return uf ? uf : "SP";
+}
+
+// The UF box has the focus at start: the UF, then Enter into the CEP box and again into the street box.
 void toStreetBox(Running& r)
 {
-    r.window->type("SP");
+    r.window->type(benchUf());
     r.window->watch(Typed::send({{XK_Return, false}, {XK_Return, false}}), 60);
 }
 
@@ -469,7 +489,7 @@ struct Windows {
                                                                        "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8"});
         bare = std::make_unique<Typed>(xserver().windowOf(bareProcess->pid()));
         for (const Program& p : programs())
-            for (const bool forgiving : {false, true}) {
+            for (const bool forgiving : searches()) {
                 const std::string name = p.name + (forgiving ? "_forgiving" : "_exact");
                 Target t{name, start(p, "keys_" + name, forgiving, false)};
                 toStreetBox(t.running);
@@ -528,7 +548,7 @@ void BM_Start(benchmark::State& state, bool fromCache)
     for (auto _ : state) {
         double last = 0;
         for (const Program& p : list)
-            for (const bool forgiving : {false, true}) {
+            for (const bool forgiving : searches()) {
                 const std::string tag = "start_" + p.name + (forgiving ? "_forgiving" : "_exact");
                 if (fromCache) {
                     // The rows kept by a first run of the same settings.
@@ -553,6 +573,9 @@ void BM_Start(benchmark::State& state, bool fromCache)
                 waitIdle(r.process->pid());
                 const std::string name = p.name + (forgiving ? "_forgiving" : "_exact");
                 state.counters[name + "_rows_ms"] = d.lastGridMs;
+                if (std::getenv("CEPTARN_WINDOW_VERBOSE"))
+                    std::fprintf(stderr, "%s %s: rows in %.1f ms\n", fromCache ? "cache" : "database", name.c_str(),
+                                 d.lastGridMs);
                 state.counters[name + "_peak_MB"] = statusMB(r.process->pid(), "VmHWM");
                 state.counters[name + "_rss_MB"] = statusMB(r.process->pid(), "VmRSS");
                 last = d.lastGridMs;
@@ -570,7 +593,7 @@ void BM_AllUfs(benchmark::State& state)
     const std::vector<Program> list = programs();
     for (auto _ : state) {
         for (const Program& p : list)
-            for (const bool forgiving : {false, true}) {
+            for (const bool forgiving : searches()) {
                 const std::string tag = "all_" + p.name + (forgiving ? "_forgiving" : "_exact");
                 clearCache(tag);
                 Running r = start(p, tag, forgiving, true);

@@ -256,7 +256,7 @@ private Q_SLOTS:
             rows->setRows(testsupport::storeOf(sample));
             rows->setFiltered(true);
         }
-        ahead.setRowsAhead(3);
+        ahead.setRowsAhead(3, 0);
         int tells = 0;
         std::vector<int> first;
         connect(&ahead, &FilteredRows::firstRowsFound, this, [&] {

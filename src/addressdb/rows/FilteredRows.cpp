@@ -183,8 +183,9 @@ void FilteredRows::applyFilter(const Filter& filter)
 void FilteredRows::tellRowsAhead(int column, const LikePattern& pattern, bool startingAWord)
 {
     // Looked for among the first rows only: where few rows pass, the pass over the whole column
-    // is not much longer than this one would be.
-    if (m_rowsAhead <= 0 ||
+    // is not much longer than this one would be. Fewer rows in all are searched in less time than
+    // an early paint takes.
+    if (m_rowsAhead <= 0 || m_store.rowCount() < m_aheadFrom ||
         !firstMatchingRows(m_store, column, pattern, static_cast<std::size_t>(m_rowsAhead), m_store.rowCount() / 8,
                            m_ahead))
         return;

@@ -55,10 +55,15 @@ public:
     // (ForgivingSearch::setThreads).
     void setForgivingThreads(int threads) { m_search.setThreads(threads); }
 
-    // A filter that passes over the whole column finds the first `rows` that pass before the rest,
-    // and tells them (firstRowsFound) so that they can be shown at once; then it goes on as before
-    // and ends with rowsChanged. Only where they are the first rows of its end. 0: none ahead.
-    void setRowsAhead(int rows) { m_rowsAhead = rows; }
+    // A filter that passes over the whole column of many rows finds the first `rows` that pass
+    // before the rest, and tells them (firstRowsFound) so that they can be shown at once; then it
+    // goes on as before and ends with rowsChanged. Only where they are the first rows of its end.
+    // 0: none ahead. `fromRows`: the fewest rows in all worth it (for tests).
+    void setRowsAhead(int rows, int fromRows = kAheadFrom)
+    {
+        m_rowsAhead = rows;
+        m_aheadFrom = fromRows;
+    }
 
     // The rows that pass, numbered 0..recordCount()-1 (ascending, but in the forgiving search).
     int recordCount() const;
@@ -126,6 +131,8 @@ private:
     mutable std::size_t m_unranked = 0;
     int m_current = -1;
     int m_rowsAhead = 0;
+    static constexpr int kAheadFrom = 150000; // rows: fewer are all found within a frame or so
+    int m_aheadFrom = kAheadFrom;
     std::vector<uint32_t> m_ahead;
 
     // The last applied filter, so that a filter that only narrows it tests just its rows.
