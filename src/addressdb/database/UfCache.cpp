@@ -8,6 +8,7 @@
 #include "addressdb/database/RowFetch.h"
 #include "addressdb/database/Settings.h"
 #include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/ParallelScan.h"
 #include "addressdb/rows/StreetIndex.h"
 
 #include <QCryptographicHash>
@@ -256,6 +257,50 @@ public:
                m_in.peek() == std::ifstream::traits_type::eof();
     }
     uint64_t position() { return static_cast<uint64_t>(m_in.tellg()); }
+
+    // The pieces that follow in the file, each into its place, read side by side on a few threads
+    // (each reading a stretch of the file on a stream of its own): most of a read is the memory's
+    // pages coming in, which the threads share out. The checksum is then taken over them in order.
+    struct Piece {
+        void* into;
+        std::size_t bytes;
+    };
+    bool sideBySide(const std::filesystem::path& path, const std::vector<Piece>& pieces)
+    {
+        const uint64_t from = position();
+        std::size_t total = 0;
+        for (const Piece& p : pieces)
+            total += p.bytes;
+        constexpr std::size_t kPerThread = std::size_t(4) << 20;
+        const int parts = static_cast<int>(std::clamp<std::size_t>(total / kPerThread, 1, 4));
+        if (parts == 1) {
+            for (const Piece& p : pieces)
+                if (!bytes(p.into, p.bytes)) return false;
+            return true;
+        }
+        std::atomic<bool> failed{false};
+        try {
+            runInParts(total, parts, [&](int, std::size_t first, std::size_t end) {
+                std::ifstream in(path, std::ios::binary);
+                in.seekg(static_cast<std::streamoff>(from + first));
+                std::size_t at = 0;
+                for (const Piece& p : pieces) {
+                    const std::size_t start = std::max(first, at), stop = std::min(end, at + p.bytes);
+                    if (start < stop &&
+                        !in.read(static_cast<char*>(p.into) + (start - at), static_cast<std::streamsize>(stop - start)))
+                        failed = true;
+                    at += p.bytes;
+                }
+            });
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (failed) return false;
+        m_in.seekg(static_cast<std::streamoff>(from + total));
+        for (const Piece& p : pieces)
+            m_sum.add(p.into, p.bytes);
+        return static_cast<bool>(m_in);
+    }
 
 private:
     std::ifstream& m_in;
@@ -725,13 +770,17 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
         spare = std::move(store);
         return std::nullopt;
     };
+    std::vector<RowStore::ColumnFill> fills;
+    std::vector<Reader::Piece> pieces;
     for (int c = 0; c < static_cast<int>(columns); ++c) {
-        const RowStore::ColumnFill fill = store.fillColumn(c, lengths[c], count);
-        if (!r.bytes(fill.bytes, lengths[c]) || !r.bytes(fill.ends, (count + 1) * sizeof(uint32_t)) ||
-            !r.bytes(fill.nulls, count) || !endsHold(fill.ends, count, lengths[c]) ||
-            !nullsHold(fill.nulls, count))
-            return giveBack();
+        fills.push_back(store.fillColumn(c, lengths[c], count));
+        pieces.push_back({fills.back().bytes, lengths[c]});
+        pieces.push_back({fills.back().ends, (count + 1) * sizeof(uint32_t)});
+        pieces.push_back({fills.back().nulls, count});
     }
+    if (!r.sideBySide(path, pieces)) return giveBack();
+    for (int c = 0; c < static_cast<int>(columns); ++c)
+        if (!endsHold(fills[c].ends, count, lengths[c]) || !nullsHold(fills[c].nulls, count)) return giveBack();
     // The street index, when it was kept: no count read is trusted with memory before it is
     // measured against what the file has left.
     uint64_t indexColumn = 0;

@@ -10,7 +10,7 @@ bool makesStretches()
 }
 
 // No stretch is ever made here, so the other two are never called.
-void* mapStretch(std::size_t)
+void* mapStretch(std::size_t, bool)
 {
     return nullptr;
 }
