@@ -5,6 +5,10 @@
 //   BM_ForgivingKeystroke the same with the forgiving search on ([Search] Forgiving=yes)
 //   BM_StreetClear     emptying the street box after six letters, with the grid painting
 //   BM_CepKeystroke    one more digit in the CEP box, with the grid painting
+//   BM_WindowKeystroke, BM_WindowCepKeystroke the same letters and digits in the boxes of the
+//                      window itself (TCepTarnFor, offscreen), each until its repaint is done: the
+//                      search, the grid, the count and the copy boxes as the window does them
+//                      (BM_WindowKeystroke/1/...: with the forgiving search)
 // beside the reference a Qt developer would reach for: a QSortFilterProxyModel over a plain model
 // of the same rows, refreshed with invalidate() (BM_Proxy*), with and without its view painting.
 // Arguments: word index, then typed length. The grid runs on Qt's offscreen platform.
@@ -16,9 +20,14 @@
 #include "addressdb/rows/StreetWords.h"
 #include "lookup/AddressGrid.h"
 #include "lookup/AddressGridModel.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/MaskEdit.h"
 #include "lookup/WindowLook.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QImage>
@@ -167,6 +176,48 @@ Keystrokes& fixture()
     return k;
 }
 
+// The window itself, exact (0) and forgiving (1), with the UF's rows loaded (kept nowhere).
+struct Windows {
+    Windows()
+    {
+        Keystrokes::db(); // the database, built if need be
+        fixture();        // the application
+        for (const bool forgiving : {false, true}) {
+            addressdb::AppSettings settings;
+            settings.connection.database = Keystrokes::db().database;
+            settings.connection.userName = QStringLiteral("SYSDBA");
+            settings.connection.vendorLib = QStringLiteral("libfbclient.so.2");
+            settings.connection.cacheMemoryBytes = settings.connection.cacheDiskBytes = 0;
+            settings.webAddress = QStringLiteral("example.invalid");
+            settings.forgivingSearch = forgiving;
+            auto w = std::make_unique<TCepTarnFor>(settings);
+            w->show();
+            const char* uf = std::getenv("CEPTARN_BENCH_UF");
+            w->UFTarn->setEditText(QString::fromUtf8(uf ? uf : "SP"));
+            w->EditLogradouro->setText(QStringLiteral("R"));
+            QElapsedTimer waited;
+            waited.start();
+            while ((w->isWaitingForRows() || (forgiving && !w->QCEP->isSearchReady())) && waited.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            windows.push_back(std::move(w));
+        }
+    }
+    std::vector<std::unique_ptr<TCepTarnFor>> windows;
+};
+
+Windows& windowFixture()
+{
+    static Windows w;
+    return w;
+}
+
+// A box's text set as typing sets it, then everything the window does for it, its repaint too.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    QApplication::processEvents();
+}
+
 QString typed(const benchmark::State& state, int length)
 {
     return QString::fromUtf8(kWords[state.range(0)]).left(length);
@@ -296,6 +347,24 @@ void BM_ProxyCepKeystroke(benchmark::State& state)
                [&] { return k.proxy.rowCount(); });
 }
 
+void BM_WindowKeystroke(benchmark::State& state)
+{
+    TCepTarnFor& w = *windowFixture().windows[static_cast<std::size_t>(state.range(2))];
+    const int length = static_cast<int>(state.range(1));
+    timeChange(state, typed(state, length - 1), typed(state, length),
+               [&](const QString& text) { typeInto(w.EditLogradouro, text); },
+               [&] { return w.QCEP->recordCount(); });
+}
+
+void BM_WindowCepKeystroke(benchmark::State& state)
+{
+    TCepTarnFor& w = *windowFixture().windows[0];
+    const int length = static_cast<int>(state.range(0));
+    const QString cep = QString::fromLatin1(kCep);
+    timeChange(state, cep.left(length - 1), cep.left(length), [&](const QString& text) { typeInto(w.EditCep, text); },
+               [&] { return w.QCEP->recordCount(); });
+}
+
 // Peak memory of this process so far (the loaded rows twice, Qt, the proxy's mapping).
 void BM_PeakMemory(benchmark::State& state)
 {
@@ -376,6 +445,11 @@ void streetArgs(benchmark::internal::Benchmark* b)
     b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}});
 }
 
+void windowArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}, {0, 1}});
+}
+
 void settings(benchmark::internal::Benchmark* b)
 {
     b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
@@ -393,6 +467,8 @@ BENCHMARK(BM_StreetClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
 BENCHMARK(BM_ProxyClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
 BENCHMARK(BM_CepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_ProxyCepKeystroke)->DenseRange(1, 8)->Apply(settings);
+BENCHMARK(BM_WindowKeystroke)->Apply(windowArgs)->Apply(settings);
+BENCHMARK(BM_WindowCepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_PeakMemory)->Iterations(1);
 BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 
