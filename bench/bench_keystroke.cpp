@@ -347,13 +347,34 @@ void BM_ProxyCepKeystroke(benchmark::State& state)
                [&] { return k.proxy.rowCount(); });
 }
 
+// With `first_screen_ms` where the first screen of rows was painted ahead of the count: from the
+// text set to that paint done (the mean of the keystrokes where it was).
 void BM_WindowKeystroke(benchmark::State& state)
 {
     TCepTarnFor& w = *windowFixture().windows[static_cast<std::size_t>(state.range(2))];
     const int length = static_cast<int>(state.range(1));
-    timeChange(state, typed(state, length - 1), typed(state, length),
-               [&](const QString& text) { typeInto(w.EditLogradouro, text); },
+    const QString to = typed(state, length);
+    QElapsedTimer clock;
+    bool timing = false;
+    double firstSum = 0;
+    int firsts = 0;
+    // After the window's own receiver, which paints.
+    const QMetaObject::Connection painted =
+        QObject::connect(w.QCEP.get(), &addressdb::FilteredRows::firstRowsFound, [&] {
+            if (!timing) return;
+            firstSum += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            ++firsts;
+        });
+    timeChange(state, typed(state, length - 1), to,
+               [&](const QString& text) {
+                   timing = text == to;
+                   clock.start();
+                   typeInto(w.EditLogradouro, text);
+                   timing = false;
+               },
                [&] { return w.QCEP->recordCount(); });
+    QObject::disconnect(painted);
+    if (firsts > 0) state.counters["first_screen_ms"] = firstSum / firsts;
 }
 
 void BM_WindowCepKeystroke(benchmark::State& state)
