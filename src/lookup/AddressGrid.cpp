@@ -113,16 +113,8 @@ void AddressGrid::setModel(QAbstractItemModel* model)
     QTableView::setModel(model);
     // New search results show from their first row, wherever the last ones were scrolled to.
     if (auto* rows = qobject_cast<AddressGridModel*>(model)) {
-        // The layout a change of rows asks for (the scroll bar's range among it) is done at once, so
-        // that the rows are painted once, with it, rather than again a moment later.
-        m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, [this] {
-            scrollToTop();
-            executeDelayedItemsLayout();
-        });
-        m_firstRowsConnection = connect(rows, &AddressGridModel::firstRowsShown, this, [this] {
-            scrollToTop();
-            executeDelayedItemsLayout();
-        });
+        m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, [this] { scrollToTop(); });
+        m_firstRowsConnection = connect(rows, &AddressGridModel::firstRowsShown, this, [this] { scrollToTop(); });
     }
 }
 
