@@ -7,6 +7,10 @@
 //   BM_CepKeystroke    one more digit in the CEP box, with the grid painting
 //   BM_WildcardKeystroke the last character of a pattern of many "_" or "%" typed into the street
 //                      box, with the grid painting (BM_WildcardFilter: the filter alone)
+//   BM_WindowKeystroke, BM_WindowCepKeystroke the same letters and digits in the boxes of the
+//                      window itself (TCepTarnFor, offscreen), each until its repaint is done: the
+//                      search, the grid, the count and the copy boxes as the window does them
+//                      (BM_WindowKeystroke/1/...: with the forgiving search)
 // beside the reference a Qt developer would reach for: a QSortFilterProxyModel over a plain model
 // of the same rows, refreshed with invalidate() (BM_Proxy*), with and without its view painting.
 // Arguments: word index, then typed length. The grid runs on Qt's offscreen platform.
@@ -18,9 +22,14 @@
 #include "addressdb/rows/StreetWords.h"
 #include "lookup/AddressGrid.h"
 #include "lookup/AddressGridModel.h"
+#include "lookup/CepTarnUni.h"
+#include "lookup/MaskEdit.h"
 #include "lookup/WindowLook.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QImage>
@@ -169,6 +178,48 @@ Keystrokes& fixture()
 {
     static Keystrokes k;
     return k;
+}
+
+// The window itself, exact (0) and forgiving (1), with the UF's rows loaded (kept nowhere).
+struct Windows {
+    Windows()
+    {
+        Keystrokes::db(); // the database, built if need be
+        fixture();        // the application
+        for (const bool forgiving : {false, true}) {
+            addressdb::AppSettings settings;
+            settings.connection.database = Keystrokes::db().database;
+            settings.connection.userName = QStringLiteral("SYSDBA");
+            settings.connection.vendorLib = QStringLiteral("libfbclient.so.2");
+            settings.connection.cacheMemoryBytes = settings.connection.cacheDiskBytes = 0;
+            settings.webAddress = QStringLiteral("example.invalid");
+            settings.forgivingSearch = forgiving;
+            auto w = std::make_unique<TCepTarnFor>(settings);
+            w->show();
+            const char* uf = std::getenv("CEPTARN_BENCH_UF");
+            w->UFTarn->setEditText(QString::fromUtf8(uf ? uf : "SP"));
+            w->EditLogradouro->setText(QStringLiteral("R"));
+            QElapsedTimer waited;
+            waited.start();
+            while ((w->isWaitingForRows() || (forgiving && !w->QCEP->isSearchReady())) && waited.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            windows.push_back(std::move(w));
+        }
+    }
+    std::vector<std::unique_ptr<TCepTarnFor>> windows;
+};
+
+Windows& windowFixture()
+{
+    static Windows w;
+    return w;
+}
+
+// A box's text set as typing sets it, then everything the window does for it, its repaint too.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    QApplication::processEvents();
 }
 
 QString typed(const benchmark::State& state, int length)
@@ -321,6 +372,45 @@ void BM_WildcardKeystroke(benchmark::State& state)
                [&] { return k.shown.recordCount(); });
 }
 
+// With `first_screen_ms` where the first screen of rows was painted ahead of the count: from the
+// text set to that paint done (the mean of the keystrokes where it was).
+void BM_WindowKeystroke(benchmark::State& state)
+{
+    TCepTarnFor& w = *windowFixture().windows[static_cast<std::size_t>(state.range(2))];
+    const int length = static_cast<int>(state.range(1));
+    const QString to = typed(state, length);
+    QElapsedTimer clock;
+    bool timing = false;
+    double firstSum = 0;
+    int firsts = 0;
+    // After the window's own receiver, which paints.
+    const QMetaObject::Connection painted =
+        QObject::connect(w.QCEP.get(), &addressdb::FilteredRows::firstRowsFound, [&] {
+            if (!timing) return;
+            firstSum += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            ++firsts;
+        });
+    timeChange(state, typed(state, length - 1), to,
+               [&](const QString& text) {
+                   timing = text == to;
+                   clock.start();
+                   typeInto(w.EditLogradouro, text);
+                   timing = false;
+               },
+               [&] { return w.QCEP->recordCount(); });
+    QObject::disconnect(painted);
+    if (firsts > 0) state.counters["first_screen_ms"] = firstSum / firsts;
+}
+
+void BM_WindowCepKeystroke(benchmark::State& state)
+{
+    TCepTarnFor& w = *windowFixture().windows[0];
+    const int length = static_cast<int>(state.range(0));
+    const QString cep = QString::fromLatin1(kCep);
+    timeChange(state, cep.left(length - 1), cep.left(length), [&](const QString& text) { typeInto(w.EditCep, text); },
+               [&] { return w.QCEP->recordCount(); });
+}
+
 // Peak memory of this process so far (the loaded rows twice, Qt, the proxy's mapping).
 void BM_PeakMemory(benchmark::State& state)
 {
@@ -401,6 +491,11 @@ void streetArgs(benchmark::internal::Benchmark* b)
     b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}});
 }
 
+void windowArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}, {0, 1}});
+}
+
 void settings(benchmark::internal::Benchmark* b)
 {
     b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
@@ -420,6 +515,8 @@ BENCHMARK(BM_CepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_ProxyCepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_WildcardFilter)->DenseRange(0, 2)->Apply(settings);
 BENCHMARK(BM_WildcardKeystroke)->DenseRange(0, 2)->Apply(settings);
+BENCHMARK(BM_WindowKeystroke)->Apply(windowArgs)->Apply(settings);
+BENCHMARK(BM_WindowCepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_PeakMemory)->Iterations(1);
 BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 

@@ -4,12 +4,9 @@
 # ceptarn-mkdb. Extra arguments go to each (e.g. --benchmark_filter=Street).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build
-dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "ok installed" || {
-  sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends libbenchmark-dev
-  rm -f build/CMakeCache.txt
-}
+had=$(dpkg-query -W -f='${Status}' libbenchmark-dev libxtst-dev libxdamage-dev 2>/dev/null | grep -c "ok installed" || true)
+scripts/install-deps.sh bench
+[ "$had" = 3 ] || rm -f build/CMakeCache.txt # the benchmarks' libraries are looked for again
 scripts/build.sh
 if [ -z "${CEPTARN_BENCH_DB:-}" ]; then
   export CEPTARN_BENCH_DB="$PWD/build/bin/Dados/CEPTARN.FDB"
@@ -18,3 +15,5 @@ fi
 build/bin/bench_load "$@"
 QT_QPA_PLATFORM=offscreen build/bin/bench_keystroke "$@"
 build/bin/bench_mkdb "$@"
+# The real window on its own Xvfb, beside a bare text box (needs the read-only database above).
+if [ -x build/bin/bench_window ]; then build/bin/bench_window "$@"; fi

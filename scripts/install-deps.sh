@@ -7,6 +7,7 @@
 #   scripts/install-deps.sh package build + what scripts/package.sh uses (dpkg-dev, lintian)
 #   scripts/install-deps.sh fresh-root  debootstrap, for the package test in a fresh Debian root
 #   scripts/install-deps.sh fuzz    clang and libFuzzer for scripts/fuzz.sh
+#   scripts/install-deps.sh bench   build + Google Benchmark, and Xvfb with Xlib's XTest and Damage for bench_window
 set -euo pipefail
 
 build=(cmake ninja-build pkg-config g++ qt6-base-dev qt6-l10n-tools libxcb1-dev libzip-dev firebird-dev libfbclient2 firebird3.0-server-core)
@@ -41,11 +42,15 @@ case "${1:-build}" in
     # libqt6core6 also gives Qt's licence texts with those of the MinGW-w64 runtime's packages).
     packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev-tools qt6-l10n-tools firebird-dev nsis
       libfbclient2 libicu72 libz-mingw-w64 dpkg-dev g++ pkg-config qt6-base-dev) ;;
+  bench)
+    # bench_window types into the real window on Xvfb through the X test extension and times its
+    # repaints from the server's damage events.
+    packages+=(libbenchmark-dev xvfb xauth libxtst-dev libxdamage-dev fonts-liberation2) ;;
   fuzz)
     # The fuzz targets link the project's own libraries, so they need what the build needs;
     # libFuzzer comes with clang's runtime libraries.
     packages+=(clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 build|run|test|fuzz" >&2; exit 2 ;;
+  *) echo "usage: $0 build|run|test|fuzz|bench" >&2; exit 2 ;;
 esac
 
 missing=()

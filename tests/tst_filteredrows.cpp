@@ -240,6 +240,62 @@ private Q_SLOTS:
         }
     }
 
+    // A search that passes over the whole column tells its first rows before it finds the rest:
+    // they are the first rows of its end, which is the same as without them. The forgiving search
+    // tells none when one of them holds the text only inside a word (it puts those last).
+    void theFirstRowsComeAheadOfTheRest_data()
+    {
+        QTest::addColumn<bool>("forgiving");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("told");
+        QTest::newRow("exact, many pass") << false << QStringList{"R", "RU", "RUA"} << 3;
+        QTest::newRow("exact, none pass") << false << QStringList{"Z", "ZZ"} << 0;
+        QTest::newRow("exact, a street holds it inside a word") << false << QStringList{"RUA"} << 1;
+        QTest::newRow("forgiving, two letters") << true << QStringList{"R", "RU"} << 2;
+        QTest::newRow("forgiving, a street holds it inside a word") << true << QStringList{"RUA"} << 0;
+        QTest::newRow("exact, only a few rows to test after narrowing") << false << QStringList{"RUA 7", "RUA 77"} << 1;
+    }
+    void theFirstRowsComeAheadOfTheRest()
+    {
+        QFETCH(bool, forgiving);
+        QFETCH(QStringList, typed);
+        QFETCH(int, told);
+        std::vector<testsupport::Row> sample;
+        for (int r = 0; r < 800; ++r)
+            sample.push_back({QByteArray::number(10000000 + r).toStdString(),
+                              r == 1 ? std::string("TRAVESSA ARRUADA") : "RUA " + std::to_string(r),
+                              std::string("CENTRO"), std::string("SÃO PAULO"), std::string("SP")});
+        FilteredRows ahead, plain;
+        for (FilteredRows* rows : {&ahead, &plain}) {
+            rows->setForgiving(forgiving);
+            rows->setRows(testsupport::storeOf(sample));
+            rows->setFiltered(true);
+        }
+        ahead.setRowsAhead(3, 0);
+        int tells = 0;
+        std::vector<int> first;
+        connect(&ahead, &FilteredRows::firstRowsFound, this, [&] {
+            ++tells;
+            first.clear();
+            for (int i = 0; i < ahead.recordCount(); ++i)
+                first.push_back(ahead.storeRow(i));
+        });
+        for (const QString& text : typed) {
+            first.clear();
+            for (FilteredRows* rows : {&ahead, &plain})
+                rows->setFilter(QStringLiteral("LOGRADOURO"), QLatin1Char('%') + text + QLatin1Char('%'));
+            QCOMPARE(ahead.recordCount(), plain.recordCount());
+            for (int i = 0; i < plain.recordCount(); ++i)
+                QCOMPARE(ahead.storeRow(i), plain.storeRow(i));
+            if (!first.empty()) {
+                QCOMPARE(first.size(), std::size_t(3));
+                for (int i = 0; i < 3; ++i)
+                    QCOMPARE(first[static_cast<std::size_t>(i)], plain.storeRow(i));
+            }
+        }
+        QCOMPARE(tells, told);
+    }
+
     void filterHasItsWrittenForm_data()
     {
         QTest::addColumn<QString>("column");

@@ -7,6 +7,7 @@
 #include "addressdb/database/EngineSettings.h"
 #include "addressdb/database/UfCache.h"
 #include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/FilteredRows.h"
 #include "addressdb/rows/StreetIndex.h"
 #include "addressdb/rows/StreetWords.h"
 #include "dbbuild/DatabaseWriter.h"
@@ -21,9 +22,11 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unistd.h>
 
 using addressdb::ConnectionParams;
@@ -106,6 +109,20 @@ RowStore rowsOf(const QString& uf, int count, int width)
     }
     rows.shrinkToFit();
     return rows;
+}
+
+// Each part of an index, its bytes.
+QList<QByteArray> partsOf(const addressdb::StreetIndex& index)
+{
+    QList<QByteArray> parts;
+    index.forEachPart([&](const auto& part) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(part)>, int>)
+            parts << QByteArray(reinterpret_cast<const char*>(&part), sizeof part);
+        else
+            parts << QByteArray(reinterpret_cast<const char*>(part.data()),
+                                static_cast<qsizetype>(part.size() * sizeof(part[0])));
+    });
+    return parts;
 }
 
 // Rows as the cache keeps them: for a build.
@@ -257,6 +274,105 @@ private Q_SLOTS:
         QCOMPARE(ceps(back->rows), sampleCeps(testsupport::sampleRows(), QStringLiteral("SP")));
         QCOMPARE(back->streetColumn, back->rows.columnIndex("LOGRADOURO"));
         QCOMPARE(back->streetIndex.get(), index);
+    }
+
+    // The index the rows shown make for the forgiving search is written into their file with them:
+    // a program started again has it with the rows, as it was made.
+    void theIndexComesWithTheRowsFromTheirFile()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        std::shared_ptr<const addressdb::StreetIndex> made;
+        {
+            UfLoader loader(params);
+            std::optional<LoadedRows> rows = loadUf(loader, QStringLiteral("SP"));
+            QVERIFY(rows && !rows->streetIndex && rows->keepIndex);
+            addressdb::FilteredRows shown;
+            shown.setFormsOnThreadFrom(0); // made on the index's thread, as for a large UF
+            shown.setForgiving(true);
+            QSignalSpy ready(&shown, &addressdb::FilteredRows::searchReady);
+            shown.setRows(std::move(*rows));
+            QVERIFY(ready.wait(10000));
+            made = std::make_shared<const addressdb::StreetIndex>(addressdb::StreetIndex::addressColumnsOf(
+                shown.store(), shown.store().columnIndex("LOGRADOURO")));
+        }
+        UfLoader restarted(params);
+        Source from = Source::Database;
+        const std::optional<LoadedRows> back = loadUf(restarted, QStringLiteral("SP"), &from);
+        QVERIFY(back);
+        QCOMPARE(from, Source::Disk);
+        QVERIFY(back->streetIndex);
+        QCOMPARE(back->streetColumn, back->rows.columnIndex("LOGRADOURO"));
+        QVERIFY(!back->keepIndex); // nothing more to keep
+        QCOMPARE(partsOf(*back->streetIndex), partsOf(*made));
+    }
+
+    // An index whose numbers point past its arrays or its rows is never used, though its file's
+    // checksum holds: the file is ignored whole.
+    void anIndexThatDoesNotHoldTogetherIsIgnored_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("change");
+        // Parts in the order StreetIndex lists them: 2 word ends, 6 postings, 7 their ends, 12 row
+        // count, 13 place runs, 17 rows by use.
+        QTest::newRow("as made") << -1 << 0;
+        QTest::newRow("word ends past the words") << 2 << 1;
+        QTest::newRow("a step list cut short") << 6 << 2;
+        QTest::newRow("row lists past their bytes") << 7 << 1;
+        QTest::newRow("another row count") << 12 << 1;
+        QTest::newRow("place runs past the rows") << 13 << 1;
+        QTest::newRow("a row past the rows") << 17 << 1000;
+    }
+    void anIndexThatDoesNotHoldTogetherIsIgnored()
+    {
+        QFETCH(int, part);
+        QFETCH(int, change);
+        QTemporaryDir dir;
+        const UfCache::Disk disk{dir.path(), std::size_t(1) << 30};
+        RowStore rows({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE", "UF"});
+        for (int r = 0; r < 300; ++r) {
+            rows.appendCell(0, std::to_string(1000000 + r));
+            rows.appendCell(1, "RUA " + std::to_string(r % 37) + " DE MAIO");
+            rows.appendCell(2, r % 2 ? "CENTRO" : "LAPA");
+            rows.appendCell(3, "SÃO PAULO");
+            rows.appendCell(4, "SP");
+            rows.endRow();
+        }
+        const addressdb::StreetIndex made(addressdb::StreetIndex::addressColumnsOf(rows, 1));
+        // The same index, but for the part changed.
+        addressdb::StreetIndex kept;
+        const QList<QByteArray> parts = partsOf(made);
+        int at = 0;
+        kept.forEachPart([&](auto& p) {
+            const QByteArray& bytes = parts[at];
+            using Part = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<Part, int>) {
+                std::memcpy(&p, bytes.constData(), sizeof p);
+                if (at == part) p += change;
+            } else {
+                p.resize(static_cast<std::size_t>(bytes.size()) / sizeof(p[0]));
+                std::memcpy(p.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                if (at == part) {
+                    if constexpr (sizeof(p[0]) == 1)
+                        p.back() = static_cast<std::decay_t<decltype(p[0])>>(p.back() | 0x80);
+                    else
+                        p.back() += static_cast<uint32_t>(change);
+                }
+            }
+            ++at;
+        });
+        UfCache::write(disk, QStringLiteral("SP"), "b", rows.columnViews(), rows.rowCount(), 1, kept);
+        RowStore spare;
+        UfCache::SavedIndex index;
+        const std::optional<RowStore> back = UfCache::read(disk, QStringLiteral("SP"), "b", spare, nullptr, &index);
+        QCOMPARE(back.has_value(), part < 0);
+        if (part < 0) {
+            QCOMPARE(ceps(*back), ceps(rows));
+            QCOMPARE(index.streetColumn, 1);
+            QCOMPARE(partsOf(*index.index), parts);
+        }
     }
 
     // A database rebuilt at the same path is another build: its rows, whatever was kept.
@@ -426,6 +542,34 @@ private Q_SLOTS:
         writing.reset();
         UfCache::sweep(disk); // let go of: a part of nobody's now
         QCOMPARE(parts(), QStringList{});
+    }
+
+    // Parts being written can hold more than the bound leaves once the oldest file is gone: the sweep
+    // after a write stops short of the file it has just written.
+    void theSweepKeepsTheFileJustWritten()
+    {
+        QTemporaryDir dir;
+        const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
+        const UfCache::Disk disk{dir.filePath(QStringLiteral("db1")), std::size_t(1) << 30};
+        UfCache::write(disk, QStringLiteral("SP"), "b", rows);
+        const QString older = UfCache::fileName(disk, QStringLiteral("SP"));
+        const qint64 size = QFileInfo(older).size();
+        QVERIFY(size > 0);
+        {
+            QFile old(older);
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                    QFileDevice::FileModificationTime));
+        }
+        const QString held = disk.folder + QStringLiteral("/RJ.ufrows.writing.part");
+        const addressdb::PartLock writing(std::filesystem::path(held.toStdString()));
+        QVERIFY(writing.held());
+        QVERIFY(QFile::resize(held, 2 * size));
+
+        UfCache::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b", rows);
+        QVERIFY(!QFileInfo::exists(older));
+        QVERIFY(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("MG"))));
+        QVERIFY(QFileInfo::exists(held));
     }
 
     // Run by aPartLeftByAKilledWriteIsRemoved in a process of its own, until it is killed.

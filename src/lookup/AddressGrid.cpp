@@ -93,6 +93,7 @@ AddressGrid::AddressGrid(QWidget* parent) : QTableView(parent), m_cellFont(font(
 void AddressGrid::setModel(QAbstractItemModel* model)
 {
     disconnect(m_foundConnection);
+    disconnect(m_firstRowsConnection);
     for (const QMetaObject::Connection& c : m_changeConnections)
         disconnect(c);
     m_changeConnections.clear();
@@ -111,8 +112,10 @@ void AddressGrid::setModel(QAbstractItemModel* model)
     }
     QTableView::setModel(model);
     // New search results show from their first row, wherever the last ones were scrolled to.
-    if (auto* rows = qobject_cast<AddressGridModel*>(model))
+    if (auto* rows = qobject_cast<AddressGridModel*>(model)) {
         m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, [this] { scrollToTop(); });
+        m_firstRowsConnection = connect(rows, &AddressGridModel::firstRowsShown, this, [this] { scrollToTop(); });
+    }
 }
 
 void AddressGrid::setCellFont(const QFont& font)

@@ -41,7 +41,7 @@ protected:
 
 private:
     QFont m_cellFont;
-    QMetaObject::Connection m_foundConnection;
+    QMetaObject::Connection m_foundConnection, m_firstRowsConnection;
     std::vector<QMetaObject::Connection> m_changeConnections;
     bool m_modelChanging = false; // the model removes or resets rows
 };

@@ -16,6 +16,21 @@ AddressGridModel::AddressGridModel(addressdb::FilteredRows& rows, QObject* paren
     resolveColumns();
     m_shown = m_rows.recordCount();
     connect(&m_rows, &addressdb::FilteredRows::rowsChanged, this, &AddressGridModel::rowsChanged);
+    connect(&m_rows, &addressdb::FilteredRows::firstRowsFound, this, &AddressGridModel::firstRowsFound);
+}
+
+void AddressGridModel::firstRowsFound()
+{
+    // The rows the view knows of stay (the rest's count follows at once): rows are only added, so
+    // that the view has room for these, and the rows past them read as empty meanwhile.
+    const int count = m_rows.recordCount();
+    if (count > m_shown) {
+        beginInsertRows({}, m_shown, count - 1);
+        m_shown = count;
+        endInsertRows();
+    }
+    if (count > 0) Q_EMIT dataChanged(index(0, 0), index(count - 1, kColumnCount - 1), {Qt::DisplayRole});
+    Q_EMIT firstRowsShown();
 }
 
 void AddressGridModel::resolveColumns()

@@ -38,9 +38,13 @@ public:
 
 Q_SIGNALS:
     void foundChanged(int found);
+    // The first rows of a search are shown ahead of the rest (FilteredRows::firstRowsFound); the
+    // count follows with foundChanged.
+    void firstRowsShown();
 
 private:
     void rowsChanged();
+    void firstRowsFound();
     void resolveColumns();
 
     addressdb::FilteredRows& m_rows;

@@ -52,6 +52,9 @@ char16_t typedCharacter(const QKeyEvent* event)
     }
 }
 
+// The rows a search shows ahead of its count: a screen of the grid and more.
+constexpr int kRowsAhead = 64;
+
 constexpr char16_t kEnter = 13;
 constexpr char16_t kEsc = 27;
 constexpr int kVkDown = 40;
@@ -70,6 +73,7 @@ TCepTarnFor::TCepTarnFor(const addressdb::AppSettings& settings, QWidget* parent
     ConecCep = new lookup::UfRows(settings.connection, this);
     QCEP = std::make_unique<addressdb::FilteredRows>();
     QCEP->setForgiving(settings.forgivingSearch);
+    QCEP->setRowsAhead(kRowsAhead);
     DSCEP = new lookup::AddressGridModel(*QCEP, this);
     DSCEP->setObjectName(QStringLiteral("DSCEP"));
 
@@ -101,6 +105,10 @@ void TCepTarnFor::bindEvents()
     // moves while a search changes its rows are not the user's.
     connect(DBGridCep, &lookup::AddressGrid::rowPicked, this, [this](int row) { QCEP->setCurrentRow(row); });
     connect(QCEP.get(), &addressdb::FilteredRows::currentRowChanged, this, &TCepTarnFor::showCurrentRow);
+    // A search's first rows are painted at once, with the letter typed, before the rest are found
+    // (the grid's model has them by now): the count and the scroll bar follow.
+    connect(QCEP.get(), &addressdb::FilteredRows::firstRowsFound, this,
+            [this] { QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest); });
     // The forgiving search's rows joined the exact ones after the keystroke: a search that found
     // none has a current row now.
     connect(QCEP.get(), &addressdb::FilteredRows::searchReady, this,

@@ -8,16 +8,22 @@
 #include "addressdb/database/RowFetch.h"
 #include "addressdb/database/Settings.h"
 #include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/ParallelScan.h"
+#include "addressdb/rows/StreetIndex.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <type_traits>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -120,6 +126,101 @@ private:
     UfCache::FileImage& m_image;
 };
 
+// The same pieces written straight to the file, the checksum taken on the way.
+class StreamWriter {
+public:
+    explicit StreamWriter(std::ofstream& out) : m_out(out) {}
+    void bytes(const void* data, std::size_t n)
+    {
+        if (n > 0) m_out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+        m_sum.add(data, n);
+    }
+    void number(uint64_t v) { bytes(&v, sizeof v); }
+    void text(const QByteArray& t)
+    {
+        number(static_cast<uint64_t>(t.size()));
+        bytes(t.constData(), static_cast<std::size_t>(t.size()));
+    }
+    uint64_t sum() const { return m_sum.value(); }
+
+private:
+    std::ofstream& m_out;
+    Checksum m_sum;
+};
+
+// The file's parts, in order: the header (magic, format, byte order), the build, the UF, the row
+// and column counts, each column's name and text length, then each column's text, ends and NULL
+// flags; then the street index (its column + 1, 0 for none, and each of its parts as its element
+// size, its count and its elements); and last the checksum of all that came before.
+template <typename W>
+void putRows(W& w, const QByteArray& build, const QString& uf, const std::vector<RowStore::ColumnView>& columns,
+             std::size_t count)
+{
+    w.bytes(kMagic, sizeof kMagic);
+    const uint32_t head[2] = {UfCache::kFormat, kByteOrder};
+    w.bytes(head, sizeof head);
+    w.text(build);
+    w.text(uf.toUtf8());
+    w.number(count);
+    w.number(static_cast<uint64_t>(columns.size()));
+    for (const RowStore::ColumnView& c : columns) {
+        w.text(QByteArray::fromStdString(c.name));
+        w.number(c.bytes.size());
+    }
+    for (const RowStore::ColumnView& c : columns) {
+        w.bytes(c.bytes.data(), c.bytes.size());
+        w.bytes(c.ends.data(), (count + 1) * sizeof(uint32_t));
+        w.bytes(c.nulls.data(), count);
+    }
+}
+
+template <typename W> void putIndex(W& w, int streetColumn, const StreetIndex* index)
+{
+    w.number(index ? static_cast<uint64_t>(streetColumn) + 1 : 0);
+    if (!index) return;
+    index->forEachPart([&](const auto& part) {
+        using Part = std::decay_t<decltype(part)>;
+        if constexpr (std::is_same_v<Part, int>) {
+            w.number(static_cast<uint64_t>(static_cast<uint32_t>(part)));
+        } else {
+            w.number(sizeof(part[0]));
+            w.number(part.size());
+            w.bytes(part.data(), part.size() * sizeof(part[0]));
+        }
+    });
+}
+
+std::size_t indexBytes(const StreetIndex& index)
+{
+    std::size_t n = 8;
+    index.forEachPart([&](const auto& part) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(part)>, int>)
+            n += 8;
+        else
+            n += 16 + part.size() * sizeof(part[0]);
+    });
+    return n;
+}
+
+// Which content of each UF's file is the latest: a write whose content was taken before that of a
+// write already renamed into place is dropped, so that rows written without their index never
+// replace the same rows written with it.
+std::atomic<uint64_t> s_contentTaken{0};
+std::mutex s_renaming;
+std::map<std::filesystem::path, uint64_t> s_renamed; // under s_renaming
+
+bool renameIfLatest(const std::filesystem::path& temp, const std::filesystem::path& path, uint64_t taken)
+{
+    std::lock_guard lock(s_renaming);
+    uint64_t& latest = s_renamed[path];
+    std::error_code ec;
+    if (latest > taken) return false;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) return false;
+    latest = taken;
+    return true;
+}
+
 uint64_t checksumOf(const UfCache::FileImage& image)
 {
     Checksum sum;
@@ -157,21 +258,62 @@ public:
     }
     uint64_t position() { return static_cast<uint64_t>(m_in.tellg()); }
 
+    // The pieces that follow in the file, each into its place, read side by side on a few threads
+    // (each reading a stretch of the file on a stream of its own): most of a read is the memory's
+    // pages coming in, which the threads share out. The checksum is then taken over them in order.
+    struct Piece {
+        void* into;
+        std::size_t bytes;
+    };
+    bool sideBySide(const std::filesystem::path& path, const std::vector<Piece>& pieces)
+    {
+        const uint64_t from = position();
+        std::size_t total = 0;
+        for (const Piece& p : pieces)
+            total += p.bytes;
+        constexpr std::size_t kPerThread = std::size_t(4) << 20;
+        const int parts = static_cast<int>(std::clamp<std::size_t>(total / kPerThread, 1, 4));
+        if (parts == 1) {
+            for (const Piece& p : pieces)
+                if (!bytes(p.into, p.bytes)) return false;
+            return true;
+        }
+        std::atomic<bool> failed{false};
+        try {
+            runInParts(total, parts, [&](int, std::size_t first, std::size_t end) {
+                std::ifstream in(path, std::ios::binary);
+                in.seekg(static_cast<std::streamoff>(from + first));
+                std::size_t at = 0;
+                for (const Piece& p : pieces) {
+                    const std::size_t start = std::max(first, at), stop = std::min(end, at + p.bytes);
+                    if (start < stop &&
+                        !in.read(static_cast<char*>(p.into) + (start - at), static_cast<std::streamsize>(stop - start)))
+                        failed = true;
+                    at += p.bytes;
+                }
+            });
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (failed) return false;
+        m_in.seekg(static_cast<std::streamoff>(from + total));
+        for (const Piece& p : pieces)
+            m_sum.add(p.into, p.bytes);
+        return static_cast<bool>(m_in);
+    }
+
 private:
     std::ifstream& m_in;
     Checksum m_sum;
 };
 
-// The file's parts, in order: the header (magic, format, byte order), the build, the UF, the row
-// and column counts, each column's name and text length, then each column's text, ends and NULL
-// flags, and last the checksum of all that came before.
 std::size_t fileBytes(const RowStore& rows)
 {
     std::size_t n = sizeof kMagic + 8 + kMaxKey + 64;
     for (int c = 0; c < rows.columnCount(); ++c)
         n += 16 + rows.columnName(c).size() + rows.columnBytes(c).size() +
              (static_cast<std::size_t>(rows.rowCount()) + 1) * 4 + static_cast<std::size_t>(rows.rowCount());
-    return n + 32;
+    return n + 40;
 }
 
 bool endsHold(const uint32_t* ends, std::size_t rows, std::size_t bytes)
@@ -321,7 +463,7 @@ public:
             m_fileRead = std::async(std::launch::async,
                                     [disk = m_disk, uf = m_uf, spare = std::move(spare)]() mutable {
                                         FileRead read;
-                                        read.rows = UfCache::read(disk, uf, {}, spare, &read.build);
+                                        read.rows = UfCache::read(disk, uf, {}, spare, &read.build, &read.index);
                                         read.spare = std::move(spare);
                                         return read;
                                     });
@@ -351,11 +493,12 @@ public:
                 rows = std::move(*m_kept);
             } else if (read && read->rows && read->build == build.key) {
                 m_source = RowsSource::Disk;
-                rows = LoadedRows(std::move(*read->rows));
+                rows = fromFile(std::move(*read->rows), std::move(read->index));
             } else if (!read) {
-                if (std::optional<RowStore> fromFile = UfCache::read(m_disk, m_uf, build.key, spare)) {
+                UfCache::SavedIndex index;
+                if (std::optional<RowStore> saved = UfCache::read(m_disk, m_uf, build.key, spare, nullptr, &index)) {
                     m_source = RowsSource::Disk;
-                    rows = LoadedRows(std::move(*fromFile));
+                    rows = fromFile(std::move(*saved), std::move(index));
                 }
             }
             if (rows) {
@@ -370,12 +513,15 @@ public:
         return std::nullopt;
     }
 
-    // The file is written once the rows are handed over, from a copy of their bytes.
+    // The file is written once the rows are handed over, from a copy of their bytes; again with
+    // their street index once it is made.
     void fetched(LoadedRows& rows) override
     {
         rows.build = m_build;
-        if (!m_build.isEmpty() && m_disk.enabled())
+        if (!m_build.isEmpty() && m_disk.enabled()) {
             m_image = UfCache::image(m_disk, m_uf, m_build, rows.rows);
+            rows.keepIndex = indexKeeper();
+        }
     }
 
     void ended(bool handed) override
@@ -391,7 +537,29 @@ private:
         std::optional<RowStore> rows;
         QByteArray build;
         RowStore spare;
+        UfCache::SavedIndex index;
     };
+
+    // The rows of the UF's file, with the street index kept with them; without one, where it goes
+    // once made.
+    LoadedRows fromFile(RowStore rows, UfCache::SavedIndex index) const
+    {
+        LoadedRows loaded(std::move(rows));
+        if (index.index) {
+            loaded.streetColumn = index.streetColumn;
+            loaded.streetIndex = std::move(index.index);
+        } else {
+            loaded.keepIndex = indexKeeper();
+        }
+        return loaded;
+    }
+    LoadedRows::IndexKeeper indexKeeper() const
+    {
+        return [disk = m_disk, uf = m_uf, build = m_build](const std::vector<RowStore::ColumnView>& columns,
+                                                           int rows, int streetColumn, const StreetIndex& index) {
+            UfCache::write(disk, uf, build, columns, rows, streetColumn, index);
+        };
+    }
 
     const QString m_uf;
     const UfCache::Disk m_disk;
@@ -431,27 +599,12 @@ UfCache::FileImage UfCache::image(const Disk& disk, const QString& uf, const QBy
                                   const RowStore& rows)
 {
     FileImage image;
+    image.taken = ++s_contentTaken;
     if (!disk.enabled() || build.size() > qsizetype(kMaxKey) || fileBytes(rows) > disk.bound) return image;
     image.bytes.reserve(fileBytes(rows));
     Writer w(image);
-    w.bytes(kMagic, sizeof kMagic);
-    const uint32_t head[2] = {kFormat, kByteOrder};
-    w.bytes(head, sizeof head);
-    w.text(build);
-    w.text(uf.toUtf8());
-    const auto count = static_cast<std::size_t>(rows.rowCount());
-    w.number(count);
-    w.number(static_cast<uint64_t>(rows.columnCount()));
-    for (int c = 0; c < rows.columnCount(); ++c) {
-        w.text(QByteArray::fromStdString(rows.columnName(c)));
-        w.number(rows.columnBytes(c).size());
-    }
-    for (int c = 0; c < rows.columnCount(); ++c) {
-        const std::string_view text = rows.columnBytes(c);
-        w.bytes(text.data(), text.size());
-        w.bytes(rows.columnEnds(c).data(), (count + 1) * sizeof(uint32_t));
-        w.bytes(rows.columnNulls(c).data(), count);
-    }
+    putRows(w, build, uf, rows.columnViews(), static_cast<std::size_t>(rows.rowCount()));
+    putIndex(w, -1, nullptr);
     return image;
 }
 
@@ -490,8 +643,46 @@ void UfCache::write(const Disk& disk, const QString& uf, const FileImage& image)
     out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
     out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
     out.close();
-    if (!out.fail()) fs::rename(pathOf(temp), pathOf(path), ec);
-    if (out.fail() || ec) {
+    if (out.fail() || !renameIfLatest(pathOf(temp), pathOf(path), image.taken)) {
+        fs::remove(pathOf(temp), ec);
+        return;
+    }
+    sweep(disk, path);
+}
+
+void UfCache::write(const Disk& disk, const QString& uf, const QByteArray& build,
+                    const std::vector<RowStore::ColumnView>& columns, int rows, int streetColumn,
+                    const StreetIndex& index)
+{
+    const uint64_t taken = ++s_contentTaken;
+    if (!disk.enabled() || build.size() > qsizetype(kMaxKey) || rows < 0) return;
+    std::size_t bytes = sizeof kMagic + 8 + kMaxKey + 64 + indexBytes(index);
+    for (const RowStore::ColumnView& c : columns)
+        bytes += 16 + c.name.size() + c.bytes.size() + (static_cast<std::size_t>(rows) + 1) * 4 +
+                 static_cast<std::size_t>(rows);
+    if (bytes > disk.bound) return; // the rows alone are written, or were
+    const QString path = fileName(disk, uf);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(pathOf(disk.folder), ec);
+    if (ec) return;
+    fs::permissions(pathOf(disk.folder), fs::perms::owner_all, fs::perm_options::replace, ec);
+    const QString temp =
+        path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + kPartSuffix;
+    const PartLock lock(pathOf(temp));
+    if (!lock.held()) return;
+    std::ofstream out(pathOf(temp), std::ios::binary | std::ios::trunc);
+    if (!out) {
+        fs::remove(pathOf(temp), ec);
+        return;
+    }
+    StreamWriter w(out);
+    putRows(w, build, uf, columns, static_cast<std::size_t>(rows));
+    putIndex(w, streetColumn, &index);
+    const uint64_t sum = w.sum();
+    out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
+    out.close();
+    if (out.fail() || !renameIfLatest(pathOf(temp), pathOf(path), taken)) {
         fs::remove(pathOf(temp), ec);
         return;
     }
@@ -539,7 +730,7 @@ void UfCache::sweep(const Disk& disk, const QString& keep)
 }
 
 std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const QByteArray& build,
-                                      RowStore& spare, QByteArray* saved)
+                                      RowStore& spare, QByteArray* saved, SavedIndex* savedIndex)
 {
     if (!disk.enabled()) return std::nullopt;
     const std::filesystem::path path = pathOf(fileName(disk, uf));
@@ -563,7 +754,7 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
     std::vector<std::string> names;
     std::vector<uint64_t> lengths;
     // What the rest must measure, so that no length read from the file is trusted with memory.
-    uint64_t rest = 8; // the checksum
+    uint64_t rest = 16; // the index's column and the checksum
     for (uint64_t c = 0; c < columns; ++c) {
         QByteArray name;
         uint64_t bytes = 0;
@@ -579,14 +770,49 @@ std::optional<RowStore> UfCache::read(const Disk& disk, const QString& uf, const
         spare = std::move(store);
         return std::nullopt;
     };
+    std::vector<RowStore::ColumnFill> fills;
+    std::vector<Reader::Piece> pieces;
     for (int c = 0; c < static_cast<int>(columns); ++c) {
-        const RowStore::ColumnFill fill = store.fillColumn(c, lengths[c], count);
-        if (!r.bytes(fill.bytes, lengths[c]) || !r.bytes(fill.ends, (count + 1) * sizeof(uint32_t)) ||
-            !r.bytes(fill.nulls, count) || !endsHold(fill.ends, count, lengths[c]) ||
-            !nullsHold(fill.nulls, count))
-            return giveBack();
+        fills.push_back(store.fillColumn(c, lengths[c], count));
+        pieces.push_back({fills.back().bytes, lengths[c]});
+        pieces.push_back({fills.back().ends, (count + 1) * sizeof(uint32_t)});
+        pieces.push_back({fills.back().nulls, count});
+    }
+    if (!r.sideBySide(path, pieces)) return giveBack();
+    for (int c = 0; c < static_cast<int>(columns); ++c)
+        if (!endsHold(fills[c].ends, count, lengths[c]) || !nullsHold(fills[c].nulls, count)) return giveBack();
+    // The street index, when it was kept: no count read is trusted with memory before it is
+    // measured against what the file has left.
+    uint64_t indexColumn = 0;
+    if (!r.number(indexColumn) || indexColumn > columns) return giveBack();
+    std::shared_ptr<StreetIndex> index;
+    if (indexColumn > 0) {
+        index = std::make_shared<StreetIndex>();
+        bool holds = true;
+        index->forEachPart([&](auto& part) {
+            using Part = std::decay_t<decltype(part)>;
+            if (!holds) return;
+            uint64_t value = 0;
+            if constexpr (std::is_same_v<Part, int>) {
+                holds = r.number(value) && value <= uint64_t(std::numeric_limits<int>::max());
+                part = static_cast<int>(value);
+            } else {
+                uint64_t elementSize = 0, elements = 0;
+                holds = r.number(elementSize) && elementSize == sizeof(part[0]) && r.number(elements) &&
+                        elements <= (size - std::min(size, r.position())) / elementSize;
+                if (!holds) return;
+                part.resize(static_cast<std::size_t>(elements));
+                holds = r.bytes(part.data(), static_cast<std::size_t>(elements * elementSize));
+            }
+        });
+        if (!holds) return giveBack();
     }
     if (!r.checksumHolds()) return giveBack();
+    if (index && !index->holdsTogether(static_cast<int>(count))) return giveBack();
+    if (savedIndex) {
+        savedIndex->streetColumn = index ? static_cast<int>(indexColumn) - 1 : -1;
+        savedIndex->index = std::move(index);
+    }
     if (saved) *saved = storedBuild;
     store.setRowCount(static_cast<int>(count));
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec); // its last use

@@ -83,9 +83,14 @@ public:
 
     // The rows of `uf` saved for `build`, read into
     // `spare`'s buffers; nullopt when there is no such file or it does not hold up. An empty `build`
-    // takes the file's whatever it is, and tells it through `saved` for the caller to compare.
+    // takes the file's whatever it is, and tells it through `saved` for the caller to compare. The
+    // street index saved with them (if any) comes through `index`, checked with them.
+    struct SavedIndex {
+        int streetColumn = -1;
+        std::shared_ptr<const StreetIndex> index;
+    };
     static std::optional<RowStore> read(const Disk& disk, const QString& uf, const QByteArray& build,
-                                        RowStore& spare, QByteArray* saved = nullptr);
+                                        RowStore& spare, QByteArray* saved = nullptr, SavedIndex* index = nullptr);
     // Saves them (replacing the file whole), then sweeps. Failures are silent: the cache is only
     // ever a shortcut.
     static void write(const Disk& disk, const QString& uf, const QByteArray& build, const RowStore& rows);
@@ -95,10 +100,17 @@ public:
     struct FileImage {
         PodBuffer<char> bytes;           // all but the checksum (its pages come in large ones)
         std::vector<std::size_t> pieces; // the lengths the checksum is taken over, in order
+        uint64_t taken = 0;              // when, among the files' contents (see write)
     };
     static FileImage image(const Disk& disk, const QString& uf, const QByteArray& build,
                            const RowStore& rows);
     static void write(const Disk& disk, const QString& uf, const FileImage& image);
+    // The rows with their street index, written straight from the rows' buffers (no copy: they
+    // stay whole while this runs). Of two writes of a UF's file, the one whose content was taken
+    // later stands, whichever ends last.
+    static void write(const Disk& disk, const QString& uf, const QByteArray& build,
+                      const std::vector<RowStore::ColumnView>& columns, int rows, int streetColumn,
+                      const StreetIndex& index);
     // Removes the parts no running program writes (left by one that ended mid-write), then the least
     // recently used files (`keep` aside) while every file of the cache folder, those being written
     // included, takes more than the bound.
@@ -106,8 +118,8 @@ public:
     // The file `read` and `write` use.
     static QString fileName(const Disk& disk, const QString& uf);
 
-    // 2: no street search forms' flag nor column (their index is made where the rows are shown).
-    static constexpr uint32_t kFormat = 2;
+    // 3: the rows' street index after them, when it was made.
+    static constexpr uint32_t kFormat = 3;
 
 private:
     struct Entry {

@@ -36,6 +36,7 @@ RowStore FilteredRows::setRows(LoadedRows rows)
     m_streetColumn = rows.streetColumn;
     m_streetIndex = std::move(rows.streetIndex);
     m_build = std::move(rows.build);
+    m_keepIndex = std::move(rows.keepIndex);
     if (m_forgiving) addFormsIfMissing(); // normally made already, off this thread
     m_open = true;
     m_lastPattern.reset();
@@ -54,6 +55,7 @@ LoadedRows FilteredRows::close()
     previous.build = std::exchange(m_build, QByteArray());
     m_store = RowStore();
     m_streetIndex.reset();
+    m_keepIndex = {};
     if (m_formsPending) {
         // Its forms are still being made from its buffers: freed once they are, not refilled.
         m_formsPending = false;
@@ -124,6 +126,9 @@ void FilteredRows::applyFilter(const Filter& filter)
     const bool narrowing = !m_allPass && column == m_lastColumn && m_lastPattern &&
                            pattern.narrows(*m_lastPattern) && forgiving == m_lastForgiving;
     m_unranked = 0;
+    const std::vector<uint32_t>* const candidates = narrowing ? &m_passing : nullptr;
+    if (!candidates || candidates->size() * 8 > static_cast<std::size_t>(m_store.rowCount()))
+        tellRowsAhead(column, pattern, forgiving && pattern.literal().size() >= kInsideFrom);
     if (!forgiving) {
         // The last result stays for the search to test; its memory is used again for the new one.
         std::swap(m_previous, m_passing);
@@ -177,6 +182,31 @@ void FilteredRows::applyFilter(const Filter& filter)
     m_lastForgiving = forgiving;
 }
 
+void FilteredRows::tellRowsAhead(int column, const LikePattern& pattern, bool startingAWord)
+{
+    // Looked for among the first rows only: where few rows pass, the pass over the whole column
+    // is not much longer than this one would be. Fewer rows in all are searched in less time than
+    // an early paint takes.
+    if (m_rowsAhead <= 0 || m_store.rowCount() < m_aheadFrom ||
+        !firstMatchingRows(m_store, column, pattern, static_cast<std::size_t>(m_rowsAhead), m_store.rowCount() / 8,
+                           m_ahead))
+        return;
+    // The forgiving search puts the rows whose text only holds the typed text inside a word last.
+    if (startingAWord && !std::all_of(m_ahead.begin(), m_ahead.end(), [&](uint32_t row) {
+            return startsAWord(m_store.text(static_cast<int>(row), column), pattern.literal());
+        }))
+        return;
+    // They are the rows that pass while the signal is told; the last result is kept meanwhile (a
+    // narrowing filter tests it).
+    std::swap(m_passing, m_ahead);
+    const bool allPass = std::exchange(m_allPass, false);
+    const std::size_t unranked = std::exchange(m_unranked, 0);
+    Q_EMIT firstRowsFound();
+    std::swap(m_passing, m_ahead);
+    m_allPass = allPass;
+    m_unranked = unranked;
+}
+
 void FilteredRows::setForgiving(bool on)
 {
     if (on == m_forgiving) return;
@@ -201,7 +231,11 @@ void FilteredRows::addFormsIfMissing()
     startBuilder();
     m_formsPending = true;
     m_formsSource = street;
-    m_builder->build(++m_formsTicket, StreetIndex::addressColumnsOf(m_store, street));
+    StreetIndexBuilder::Then then;
+    if (m_keepIndex)
+        then = [keep = std::move(m_keepIndex), columns = m_store.columnViews(), rows = m_store.rowCount(),
+                street](const StreetIndex& index) { keep(columns, rows, street, index); };
+    m_builder->build(++m_formsTicket, StreetIndex::addressColumnsOf(m_store, street), std::move(then));
 }
 
 void FilteredRows::startBuilder()

@@ -55,6 +55,16 @@ public:
     // (ForgivingSearch::setThreads).
     void setForgivingThreads(int threads) { m_search.setThreads(threads); }
 
+    // A filter that passes over the whole column of many rows finds the first `rows` that pass
+    // before the rest, and tells them (firstRowsFound) so that they can be shown at once; then it
+    // goes on as before and ends with rowsChanged. Only where they are the first rows of its end.
+    // 0: none ahead. `fromRows`: the fewest rows in all worth it (for tests).
+    void setRowsAhead(int rows, int fromRows = kAheadFrom)
+    {
+        m_rowsAhead = rows;
+        m_aheadFrom = fromRows;
+    }
+
     // The rows that pass, numbered 0..recordCount()-1 (ascending, but in the forgiving search).
     int recordCount() const;
     int storeRow(int passingRow) const
@@ -77,6 +87,9 @@ public:
 
 Q_SIGNALS:
     void rowsChanged();
+    // Inside setFilter, the first rows ahead of the rest: until it returns, recordCount() and
+    // storeRow() are those rows'; rowsChanged follows.
+    void firstRowsFound();
     void currentRowChanged(int passingRow); // by setCurrentRow only
     void loaded(); // after every setRows
     // The forgiving search's forms of the rows shown are in, and its rows joined the filter's.
@@ -89,6 +102,9 @@ private:
     };
 
     void refilter(); // applies the filter, or shows every row when filtering is off
+    // Finds and tells the first rows ahead (setRowsAhead) of a pass over the whole column, where
+    // they are the first rows of its end; `startingAWord`: only if each starts a word.
+    void tellRowsAhead(int column, const LikePattern& pattern, bool startingAWord);
     void applyFilter(const Filter& filter);
     void addFormsIfMissing();
     void startBuilder();
@@ -108,12 +124,17 @@ private:
     int m_streetColumn = -1;
     std::shared_ptr<const StreetIndex> m_streetIndex;
     QByteArray m_build; // the build m_store came from, handed back with it for its keeping
+    LoadedRows::IndexKeeper m_keepIndex; // where the index goes with the rows once made, if anywhere
     bool m_allPass = true;
     // The rows that pass, but for the last m_unranked, which the forgiving search has found and
     // ranks when first asked for (with room for them made).
     mutable std::vector<uint32_t> m_passing;
     mutable std::size_t m_unranked = 0;
     int m_current = -1;
+    int m_rowsAhead = 0;
+    static constexpr int kAheadFrom = 150000; // rows: fewer are all found within a frame or so
+    int m_aheadFrom = kAheadFrom;
+    std::vector<uint32_t> m_ahead;
 
     // The last applied filter, so that a filter that only narrows it tests just its rows.
     int m_lastColumn = -1;

@@ -308,7 +308,7 @@ __attribute__((target("avx2"))) inline const char* findInAvx2(const char* p, con
 // that runs past its row's end is no match; the search looks again one byte on.
 template <const char* (*find)(const char*, const char*, std::string_view)>
 inline void rowsContainingWith(const RowStore& store, int column, std::string_view needle, int first, int end,
-                               std::vector<uint32_t>& rows)
+                               std::vector<uint32_t>& rows, std::size_t limit = SIZE_MAX)
 {
     const std::span<const uint32_t> ends = store.columnEnds(column);
     const char* base = store.columnBytes(column).data();
@@ -321,6 +321,7 @@ inline void rowsContainingWith(const RowStore& store, int column, std::string_vi
             ++row;
         if (at + needle.size() <= ends[row + 1]) {
             rows.push_back(static_cast<uint32_t>(row));
+            if (rows.size() >= limit) return;
             p = base + ends[row + 1];
         } else {
             p = hit + 1;
@@ -331,9 +332,9 @@ inline void rowsContainingWith(const RowStore& store, int column, std::string_vi
 #if CEPTARN_HAVE_AVX2
 __attribute__((target("avx2"))) void rowsContainingAvx2(const RowStore& store, int column,
                                                         std::string_view needle, int first, int end,
-                                                        std::vector<uint32_t>& rows)
+                                                        std::vector<uint32_t>& rows, std::size_t limit)
 {
-    rowsContainingWith<findInAvx2>(store, column, needle, first, end, rows);
+    rowsContainingWith<findInAvx2>(store, column, needle, first, end, rows, limit);
 }
 #endif
 
@@ -346,15 +347,15 @@ bool haveAvx2()
 #endif
 
 void rowsContaining(const RowStore& store, int column, std::string_view needle, int first, int end,
-                    std::vector<uint32_t>& rows)
+                    std::vector<uint32_t>& rows, std::size_t limit = SIZE_MAX)
 {
 #if CEPTARN_HAVE_AVX2
     if (haveAvx2()) {
-        rowsContainingAvx2(store, column, needle, first, end, rows);
+        rowsContainingAvx2(store, column, needle, first, end, rows, limit);
         return;
     }
 #endif
-    rowsContainingWith<findIn>(store, column, needle, first, end, rows);
+    rowsContainingWith<findIn>(store, column, needle, first, end, rows, limit);
 }
 
 } // namespace
@@ -436,6 +437,15 @@ void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
             if (!store.isNull(row, column) && pattern.matches(store.text(row, column)))
                 found.push_back(static_cast<uint32_t>(row));
     });
+}
+
+bool firstMatchingRows(const RowStore& store, int column, const LikePattern& pattern, std::size_t count,
+                       int withinRows, std::vector<uint32_t>& out)
+{
+    out.clear();
+    if (!pattern.isSubstring() || pattern.literal().empty() || count == 0) return false;
+    rowsContaining(store, column, pattern.literal(), 0, std::min(withinRows, store.rowCount()), out, count);
+    return out.size() >= count;
 }
 
 } // namespace addressdb

@@ -68,4 +68,10 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
 void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
                   const std::vector<uint32_t>* candidates, std::vector<uint32_t>& out, int threads = 0);
 
+// The first `count` rows of `column` that contain the literal of a substring pattern ("%text%"),
+// looked for in the first `withinRows` rows only, into `out`; true when all `count` were found.
+// What a pass over the whole column finds first, at a fraction of its cost where many rows match.
+bool firstMatchingRows(const RowStore& store, int column, const LikePattern& pattern, std::size_t count,
+                       int withinRows, std::vector<uint32_t>& out);
+
 } // namespace addressdb

@@ -5,8 +5,10 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace addressdb {
 
@@ -25,6 +27,12 @@ struct LoadedRows {
     std::shared_ptr<const StreetIndex> streetIndex; // none until made
     // The database build they came from when they may be kept for it (a read-only one); empty: not.
     QByteArray build;
+    // Where the rows are kept on disk without their street index: keeps it there with them once it
+    // is made. Called on the thread that made it, while the rows' buffers (`columns`, `rows` of
+    // them) are still whole; nothing it does fails aloud.
+    using IndexKeeper = std::function<void(const std::vector<RowStore::ColumnView>& columns, int rows,
+                                           int streetColumn, const StreetIndex& index)>;
+    IndexKeeper keepIndex;
 
     std::size_t memoryBytes() const;
 };

@@ -11,12 +11,18 @@ namespace addressdb {
 // Whether this build makes stretches at all (else every buffer is on the heap, where a buffer
 // refilled may move).
 bool makesStretches();
-// A stretch of `length` bytes (a multiple of 2 MB), or null when there is none.
-void* mapStretch(std::size_t length);
+// A stretch of `length` bytes (a multiple of 2 MB), or null when there is none. `hugePages`: backed
+// by 2 MB pages where the kernel has them, which it may first make by moving others (tens of
+// milliseconds at times): for memory filled bit by bit, not for memory filled at once.
+void* mapStretch(std::size_t length, bool hugePages = true);
 // The stretch at `data` (`length` bytes) made `newLength` long, its pages moved, not copied;
 // throws std::bad_alloc when it cannot be.
 void* remapStretch(void* data, std::size_t length, std::size_t newLength);
 // Gives `length` bytes at `data` (part or all of a stretch, page-aligned) back.
 void unmapStretch(void* data, std::size_t length);
+
+// Hands the heap's free memory back to the system, after work that freed much of it (where the
+// platform's allocator would otherwise keep it for the process).
+void returnFreeHeap();
 
 } // namespace addressdb

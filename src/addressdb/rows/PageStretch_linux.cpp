@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace addressdb {
@@ -16,7 +17,7 @@ bool makesStretches()
     return true;
 }
 
-void* mapStretch(std::size_t length)
+void* mapStretch(std::size_t length, bool hugePages)
 {
     void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -29,7 +30,7 @@ void* mapStretch(std::size_t length)
     const std::size_t tail = static_cast<std::size_t>(start + length + kHugePage - (aligned + length));
     if (tail > 0) ::munmap(aligned + length, tail);
 #if defined(MADV_HUGEPAGE)
-    ::madvise(aligned, length, MADV_HUGEPAGE);
+    if (hugePages) ::madvise(aligned, length, MADV_HUGEPAGE);
 #endif
     return aligned;
 }
@@ -44,6 +45,12 @@ void* remapStretch(void* data, std::size_t length, std::size_t newLength)
 void unmapStretch(void* data, std::size_t length)
 {
     ::munmap(data, length);
+}
+
+void returnFreeHeap()
+{
+    // Every arena's free pages, those of other threads too.
+    ::malloc_trim(0);
 }
 
 } // namespace addressdb

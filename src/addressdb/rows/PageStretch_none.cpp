@@ -10,7 +10,7 @@ bool makesStretches()
 }
 
 // No stretch is ever made here, so the other two are never called.
-void* mapStretch(std::size_t)
+void* mapStretch(std::size_t, bool)
 {
     return nullptr;
 }
@@ -21,5 +21,8 @@ void* remapStretch(void*, std::size_t, std::size_t)
 }
 
 void unmapStretch(void*, std::size_t) {}
+
+// The heap keeps its free memory here.
+void returnFreeHeap() {}
 
 } // namespace addressdb

@@ -63,9 +63,10 @@ public:
     // Empty, keeping the memory for the next fill.
     void clear() { m_size = 0; }
 
-    void reserve(std::size_t count)
+    // `hugePages`: see mapStretch; a buffer about to be filled whole at once is faster without.
+    void reserve(std::size_t count, bool hugePages = true)
     {
-        if (count > m_capacity) resizeStorage(count);
+        if (count > m_capacity) resizeStorage(count, hugePages);
     }
     void shrinkToFit();
 
@@ -82,7 +83,7 @@ private:
     std::size_t usedPageBytes() const { return roundUp(m_size * sizeof(T), kPage); }
 
     void grow(std::size_t needed) { resizeStorage(std::max({needed, m_capacity * 2, std::size_t(16)})); }
-    void resizeStorage(std::size_t count);
+    void resizeStorage(std::size_t count, bool hugePages = true);
     void release();
     void steal(PodBuffer& other)
     {
@@ -100,7 +101,7 @@ private:
     std::size_t m_mapped = 0; // length of the mapped stretch; 0 while on the heap
 };
 
-template <typename T> void PodBuffer<T>::resizeStorage(std::size_t count)
+template <typename T> void PodBuffer<T>::resizeStorage(std::size_t count, bool hugePages)
 {
     const std::size_t bytes = count * sizeof(T);
     if (m_mapped != 0) {
@@ -114,7 +115,7 @@ template <typename T> void PodBuffer<T>::resizeStorage(std::size_t count)
     }
     if (bytes >= kMapFrom) {
         const std::size_t length = std::max(kStretch, roundUp(bytes, kHugePage));
-        if (void* stretch = mapStretch(length)) {
+        if (void* stretch = mapStretch(length, hugePages)) {
             if (m_size) std::memcpy(stretch, m_data, m_size * sizeof(T));
             std::free(m_data);
             m_data = static_cast<T*>(stretch);

@@ -97,6 +97,11 @@ RowStore::ColumnFill RowStore::fillColumn(int column, std::size_t bytes, std::si
     c.bytes.clear();
     c.ends.clear();
     c.nulls.clear();
+    // Filled at once from a file: small pages, which come without the stalls large ones have at
+    // times (the kernel making them), in about the time the read takes anyway.
+    c.bytes.reserve(bytes, false);
+    c.ends.reserve(rows + 1, false);
+    c.nulls.reserve(rows, false);
     ColumnFill fill{c.bytes.extend(bytes), c.ends.extend(rows + 1), c.nulls.extend(rows)};
     c.bytes.commit(bytes);
     c.ends.commit(rows + 1);

@@ -52,6 +52,22 @@ public:
         return {c.nulls.data(), c.nulls.size()};
     }
 
+    // A column's cells as views of its buffers, which stay where they are when the store is moved:
+    // for reading them elsewhere while the store itself is someone else's.
+    struct ColumnView {
+        std::string name;
+        std::string_view bytes;
+        std::span<const uint32_t> ends;
+        std::span<const uint8_t> nulls;
+    };
+    std::vector<ColumnView> columnViews() const
+    {
+        std::vector<ColumnView> views;
+        for (int c = 0; c < columnCount(); ++c)
+            views.push_back({columnName(c), columnBytes(c), columnEnds(c), columnNulls(c)});
+        return views;
+    }
+
     // Filling a column whole, for rows read back from a saved copy: room for `bytes` of text, the
     // `rows` + 1 ends and the `rows` NULL flags, written by the caller, who then sets the row count.
     // Nothing is checked here; the caller checks what it wrote.

@@ -23,83 +23,167 @@ auto StreetIndex::addressColumnsOf(const RowStore& store, int street) -> Columns
     return columnsOf(store, street, store.columnIndex("BAIRRO"), store.columnIndex("CIDADE"));
 }
 
+namespace {
+
+// Ids of keys that the caller keeps (each id's key is the caller's to compare), by open addressing:
+// eight bytes a slot and no node per key, in memory of its own that goes whole with it.
+class IdTable {
+public:
+    explicit IdTable(std::size_t expected)
+    {
+        std::size_t slots = 64;
+        while (slots < expected * 2)
+            slots *= 2;
+        resize(slots);
+    }
+    // The id of the key with `hash` for which same(id) holds; else makeId() as its id.
+    template <typename Same, typename MakeId> uint32_t idOf(uint64_t hash, const Same& same, const MakeId& makeId)
+    {
+        // Mixed, so that keys close together (numbers) spread over the slots.
+        const auto h = static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32);
+        for (std::size_t at = h & m_mask;; at = (at + 1) & m_mask) {
+            Slot& slot = m_slots[at];
+            if (slot.id == kEmpty) {
+                const uint32_t id = makeId();
+                slot = {h, id};
+                if (++m_count * 2 > m_slots.size()) resize(m_slots.size() * 2);
+                return id;
+            }
+            if (slot.hash == h && same(slot.id)) return slot.id;
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t hash, id;
+    };
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    void resize(std::size_t slots)
+    {
+        PodBuffer<Slot> old = std::move(m_slots);
+        m_slots = PodBuffer<Slot>();
+        Slot* const fresh = m_slots.extend(slots);
+        std::fill(fresh, fresh + slots, Slot{0, kEmpty});
+        m_slots.commit(slots);
+        m_mask = slots - 1;
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (old[i].id == kEmpty) continue;
+            std::size_t at = old[i].hash & m_mask;
+            while (m_slots[at].id != kEmpty)
+                at = (at + 1) & m_mask;
+            m_slots[at] = old[i];
+        }
+    }
+    PodBuffer<Slot> m_slots;
+    std::size_t m_mask = 0, m_count = 0;
+};
+
+uint64_t hashOf(std::string_view text)
+{
+    return std::hash<std::string_view>()(text);
+}
+
+uint64_t hashOf(const uint32_t* ids, std::size_t count)
+{
+    return hashOf(std::string_view(reinterpret_cast<const char*>(ids), count * sizeof(uint32_t)));
+}
+
+} // namespace
+
 StreetIndex::StreetIndex(const Columns& columns)
 {
-    std::unordered_map<std::string, uint32_t> wordIds;
-    // Each street's words once (by the stored text), in `words`, then copied to each row's list.
-    struct StreetWordsAt {
-        uint32_t first = 0, end = 0, name = 0;
-    };
-    std::unordered_map<std::string_view, StreetWordsAt> streetIds;
-    // The rows of one street name in one city together: each name (its words), each city.
-    std::unordered_map<std::string, uint32_t> nameIds, cityIds;
-    std::vector<uint32_t> rowNames, rowPlaces, placeCities;
-    std::vector<uint32_t> words;
-    std::unordered_map<std::string, uint32_t> placeIds; // by district, a separator, city
-    std::vector<uint32_t> placeWords, placeEnds{0};     // each place's district's and city's words
-    auto wordId = [&](const std::string& w) {
-        auto [it, added] = wordIds.emplace(w, static_cast<uint32_t>(wordIds.size()));
-        if (added) {
-            m_words += w;
-            m_wordEnds.push_back(static_cast<uint32_t>(m_words.size()));
-            m_keys += spellingKey(w);
-            m_keyEnds.push_back(static_cast<uint32_t>(m_keys.size()));
-        }
-        return it->second;
-    };
+    // What the build works with is sized to the UF and freed as soon as it has served: each
+    // distinct street text once (most CEPs share theirs with others), with its words and its name,
+    // and each row as its street and its place; the tables that find them hold numbers, not texts.
     const int rows = columns.rows;
-    std::string place;
-    std::vector<uint32_t> streetWords, streetEnds{0}; // as numbers, before they are packed
-    rowNames.reserve(static_cast<std::size_t>(rows));
-    rowPlaces.reserve(static_cast<std::size_t>(rows));
-    std::string nameKey;
-    for (int row = 0; row < rows; ++row) {
-        uint32_t name = UINT32_MAX;
-        if (!columns.street.isNull(row)) {
-            const std::string_view s = columns.street.text(row);
-            auto [it, added] = streetIds.emplace(s, StreetWordsAt());
-            if (added) {
-                it->second.first = static_cast<uint32_t>(words.size());
-                for (const std::string& w : storedWords(s, true))
-                    words.push_back(wordId(w));
-                it->second.end = static_cast<uint32_t>(words.size());
-                nameKey.assign(reinterpret_cast<const char*>(words.data() + it->second.first),
-                               (it->second.end - it->second.first) * sizeof(uint32_t));
-                it->second.name =
-                    nameIds.emplace(nameKey, static_cast<uint32_t>(nameIds.size())).first->second;
+    const auto rowCount = static_cast<std::size_t>(rows);
+    PodBuffer<uint32_t> rowStreets, rowPlaces; // per row; a NULL street is UINT32_MAX
+    rowStreets.reserve(rowCount);
+    rowPlaces.reserve(rowCount);
+    PodBuffer<uint32_t> streetWords, streetEnds, streetRows, streetNames;
+    streetEnds.push_back(0);
+    std::vector<uint32_t> placeWords, placeEnds{0}; // each place's district's and city's words
+    std::vector<uint32_t> placeCities;
+    std::size_t cityCount = 0;
+    {
+        IdTable wordIds(rowCount / 8), streetIds(rowCount / 2), nameIds(rowCount / 2);
+        PodBuffer<uint32_t> streetFirstRows, nameStreets;
+        std::unordered_map<std::string, uint32_t> placeIds, cityIds; // by district, a separator, city
+        auto wordId = [&](const std::string& w) {
+            return wordIds.idOf(
+                hashOf(w), [&](uint32_t id) { return word(static_cast<int>(id)) == w; },
+                [&] {
+                    const auto id = static_cast<uint32_t>(m_wordEnds.size() - 1);
+                    m_words += w;
+                    m_wordEnds.push_back(static_cast<uint32_t>(m_words.size()));
+                    m_keys += spellingKey(w);
+                    m_keyEnds.push_back(static_cast<uint32_t>(m_keys.size()));
+                    return id;
+                });
+        };
+        std::string place;
+        for (int row = 0; row < rows; ++row) {
+            uint32_t street = UINT32_MAX;
+            if (!columns.street.isNull(row)) {
+                const std::string_view s = columns.street.text(row);
+                street = streetIds.idOf(
+                    hashOf(s), [&](uint32_t id) { return columns.street.text(static_cast<int>(streetFirstRows[id])) == s; },
+                    [&] {
+                        const auto id = static_cast<uint32_t>(streetFirstRows.size());
+                        streetFirstRows.push_back(static_cast<uint32_t>(row));
+                        streetRows.push_back(0);
+                        for (const std::string& w : storedWords(s, true))
+                            streetWords.push_back(wordId(w));
+                        streetEnds.push_back(static_cast<uint32_t>(streetWords.size()));
+                        // Streets whose words are the same are one name (the rows of one name in
+                        // one city go together).
+                        const uint32_t first = streetEnds[streetEnds.size() - 2], end = streetEnds.back();
+                        const uint32_t* const ws = streetWords.data() + first;
+                        streetNames.push_back(nameIds.idOf(
+                            hashOf(ws, end - first),
+                            [&](uint32_t name) {
+                                const uint32_t other = nameStreets[name];
+                                return streetEnds[other + 1] - streetEnds[other] == end - first &&
+                                       std::equal(ws, ws + (end - first), streetWords.data() + streetEnds[other]);
+                            },
+                            [&] {
+                                nameStreets.push_back(id);
+                                return static_cast<uint32_t>(nameStreets.size() - 1);
+                            }));
+                        return id;
+                    });
+                ++streetRows[street];
             }
-            streetWords.insert(streetWords.end(), words.begin() + it->second.first,
-                               words.begin() + it->second.end);
-            name = it->second.name;
+            rowStreets.push_back(street);
+            const std::string_view d = columns.district.text(row), c = columns.city.text(row);
+            place.assign(d);
+            place += '\x1f';
+            place += c;
+            auto [it, added] = placeIds.emplace(place, static_cast<uint32_t>(placeIds.size()));
+            if (added) {
+                for (std::string_view part : {d, c})
+                    for (const std::string& w : storedWords(part))
+                        placeWords.push_back(wordId(w));
+                placeEnds.push_back(static_cast<uint32_t>(placeWords.size()));
+                placeCities.push_back(
+                    cityIds.emplace(std::string(c), static_cast<uint32_t>(cityIds.size())).first->second);
+            }
+            rowPlaces.push_back(it->second);
+            if (m_runPlaces.empty() || m_runPlaces.back() != it->second) {
+                m_placeRunStarts.push_back(static_cast<uint32_t>(row));
+                m_runPlaces.push_back(it->second);
+            }
         }
-        rowNames.push_back(name);
-        streetEnds.push_back(static_cast<uint32_t>(streetWords.size()));
-        const std::string_view d = columns.district.text(row), c = columns.city.text(row);
-        place.assign(d);
-        place += '\x1f';
-        place += c;
-        auto [it, added] = placeIds.emplace(place, static_cast<uint32_t>(placeIds.size()));
-        if (added) {
-            for (std::string_view part : {d, c})
-                for (const std::string& w : storedWords(part))
-                    placeWords.push_back(wordId(w));
-            placeEnds.push_back(static_cast<uint32_t>(placeWords.size()));
-            placeCities.push_back(
-                cityIds.emplace(std::string(c), static_cast<uint32_t>(cityIds.size())).first->second);
-        }
-        rowPlaces.push_back(it->second);
-        if (m_runPlaces.empty() || m_runPlaces.back() != it->second) {
-            m_placeRunStarts.push_back(static_cast<uint32_t>(row));
-            m_runPlaces.push_back(it->second);
-        }
+        cityCount = cityIds.size();
     }
     m_rowCount = rows;
     m_placeRunStarts.push_back(static_cast<uint32_t>(rows));
     m_placeRunStarts.shrink_to_fit();
     m_runPlaces.shrink_to_fit();
-    orderByUse(rowNames, rowPlaces, placeCities, cityIds.size());
-    numberByUse(streetWords, placeWords);
-    keepStreetWords(streetWords, streetEnds);
+    orderByUse(rowStreets, streetNames, rowPlaces, placeCities, cityCount);
+    rowPlaces = PodBuffer<uint32_t>();
+    numberByUse(streetWords, streetEnds, streetRows, placeWords);
+    keepStreetWords(rowStreets, streetWords, streetEnds);
     keepWordPlaces(placeWords, placeEnds);
     for (auto [order, keys] : {std::pair{&m_wordsInOrder, false}, std::pair{&m_keysInOrder, true}}) {
         const auto form = [this, keys = keys](uint32_t id) {
@@ -123,6 +207,8 @@ StreetIndex::StreetIndex(const Columns& columns)
     }
     m_words.shrink_to_fit();
     m_keys.shrink_to_fit();
+    m_wordEnds.shrink_to_fit();
+    m_keyEnds.shrink_to_fit();
 }
 
 namespace {
@@ -165,15 +251,53 @@ void keepListsOfWords(const std::vector<uint32_t>& ids, const std::vector<uint32
 
 } // namespace
 
-void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends)
+void StreetIndex::keepStreetWords(const PodBuffer<uint32_t>& rowStreets, const PodBuffer<uint32_t>& streetWords,
+                                  const PodBuffer<uint32_t>& streetEnds)
 {
-    const std::size_t rows = ends.size() - 1;
+    const std::size_t rows = rowStreets.size();
+    const std::size_t words = m_wordEnds.size() - 1;
     m_streetWordCounts.reserve(rows);
-    for (std::size_t row = 0; row < rows; ++row)
+    for (std::size_t row = 0; row < rows; ++row) {
+        const uint32_t s = rowStreets[row];
         m_streetWordCounts.push_back(
-            static_cast<uint8_t>(std::min<uint32_t>(ends[row + 1] - ends[row], 255)));
-    // Each word's rows (a street that holds a word twice has its row there twice).
-    keepListsOfWords(streetWords, ends, m_wordEnds.size() - 1, false, m_postings, m_postingEnds);
+            s == UINT32_MAX ? 0 : static_cast<uint8_t>(std::min<uint32_t>(streetEnds[s + 1] - streetEnds[s], 255)));
+    }
+    // Each word's rows (a street that holds a word twice has its row there twice), packed as steps
+    // straight into their place: their lengths counted first, then written.
+    const auto forEachRowWord = [&](const auto& visit) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            const uint32_t s = rowStreets[row];
+            if (s == UINT32_MAX) continue;
+            for (uint32_t i = streetEnds[s]; i < streetEnds[s + 1]; ++i)
+                visit(streetWords[i], static_cast<uint32_t>(row));
+        }
+    };
+    const auto numberBytes = [](uint32_t value) {
+        std::size_t n = 1;
+        for (; value >= 0x80; value >>= 7)
+            ++n;
+        return n;
+    };
+    std::vector<uint32_t> last(words, 0);
+    m_postingEnds.assign(words + 1, 0);
+    forEachRowWord([&](uint32_t w, uint32_t row) {
+        m_postingEnds[w + 1] += static_cast<uint32_t>(numberBytes(row - last[w]));
+        last[w] = row;
+    });
+    for (std::size_t w = 0; w < words; ++w)
+        m_postingEnds[w + 1] += m_postingEnds[w];
+    m_postings.resize(m_postingEnds.back());
+    std::vector<uint32_t> at(m_postingEnds.begin(), m_postingEnds.end() - 1);
+    std::fill(last.begin(), last.end(), 0);
+    forEachRowWord([&](uint32_t w, uint32_t row) {
+        uint8_t* out = m_postings.data() + at[w];
+        uint32_t value = row - last[w];
+        for (; value >= 0x80; value >>= 7)
+            *out++ = static_cast<uint8_t>(value | 0x80);
+        *out++ = static_cast<uint8_t>(value);
+        at[w] = static_cast<uint32_t>(out - m_postings.data());
+        last[w] = row;
+    });
     // The rows of a word on about one row in eight or more ("RUA", "DE"), as a bit each too (no
     // more memory than its list): a list read costs a nanosecond or so a row, the bits the same
     // for 64.
@@ -188,26 +312,34 @@ void StreetIndex::keepStreetWords(const std::vector<uint32_t>& streetWords, cons
     m_rowBits.shrink_to_fit();
 }
 
-void StreetIndex::orderByUse(const std::vector<uint32_t>& rowNames, const std::vector<uint32_t>& rowPlaces,
-                             const std::vector<uint32_t>& placeCities, std::size_t cityCount)
+void StreetIndex::orderByUse(const PodBuffer<uint32_t>& rowStreets, const PodBuffer<uint32_t>& streetNames,
+                             const PodBuffer<uint32_t>& rowPlaces, const std::vector<uint32_t>& placeCities,
+                             std::size_t cityCount)
 {
     // Each street name of each city (a group of rows) with its rows, and each city's rows.
-    const std::size_t rows = rowNames.size();
-    std::vector<uint32_t> cityRows(cityCount, 0), rowGroups(rows);
+    const std::size_t rows = rowStreets.size();
+    std::vector<uint32_t> cityRows(cityCount, 0);
+    PodBuffer<uint32_t> rowGroups;
+    rowGroups.reserve(rows);
     struct Group {
-        uint32_t city, rows = 0, first;
+        uint32_t city, name, rows, first;
     };
     std::vector<Group> groups;
-    std::unordered_map<uint64_t, uint32_t> groupIds;
-    groupIds.reserve(rows / 4);
-    for (std::size_t row = 0; row < rows; ++row) {
-        const uint32_t city = placeCities[rowPlaces[row]];
-        ++cityRows[city];
-        const uint64_t key = uint64_t{city} << 32 | rowNames[row];
-        auto [it, added] = groupIds.emplace(key, static_cast<uint32_t>(groups.size()));
-        if (added) groups.push_back({city, 0, static_cast<uint32_t>(row)});
-        ++groups[it->second].rows;
-        rowGroups[row] = it->second;
+    {
+        IdTable groupIds(rows / 4);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const uint32_t city = placeCities[rowPlaces[row]];
+            ++cityRows[city];
+            const uint32_t name = rowStreets[row] == UINT32_MAX ? UINT32_MAX : streetNames[rowStreets[row]];
+            const uint32_t g = groupIds.idOf(
+                uint64_t{city} << 32 | name, [&](uint32_t id) { return groups[id].city == city && groups[id].name == name; },
+                [&] {
+                    groups.push_back({city, name, 0, static_cast<uint32_t>(row)});
+                    return static_cast<uint32_t>(groups.size() - 1);
+                });
+            ++groups[g].rows;
+            rowGroups.push_back(g);
+        }
     }
     // The city with more addresses first, then the street with more CEPs in it, then the rows' order.
     std::vector<uint32_t> byUse(groups.size());
@@ -251,14 +383,20 @@ void StreetIndex::keepWordPlaces(const std::vector<uint32_t>& placeWords, const 
     keepListsOfWords(placeWords, ends, m_wordEnds.size() - 1, true, m_wordPlaces, m_wordPlaceEnds);
 }
 
-void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords, std::vector<uint32_t>& placeWords)
+void StreetIndex::numberByUse(PodBuffer<uint32_t>& streetWords, const PodBuffer<uint32_t>& streetEnds,
+                              const PodBuffer<uint32_t>& streetRows, std::vector<uint32_t>& placeWords)
 {
     // The words most used first: a search reads a word's matches once for each street that holds
-    // it, and the few common words (RUA, DE, JOSE...) then share a few cache lines.
+    // it, and the few common words (RUA, DE, JOSE...) then share a few cache lines. A word's uses
+    // are its rows: each street's words count once for each of its rows.
     const std::size_t count = m_wordEnds.size() - 1;
     std::vector<uint32_t> uses(count, 0);
-    for (uint32_t w : streetWords)
-        ++uses[w];
+    std::size_t street = 0;
+    for (std::size_t i = 0; i < streetWords.size(); ++i) {
+        while (i >= streetEnds[street + 1])
+            ++street;
+        uses[streetWords[i]] += streetRows[street];
+    }
     for (uint32_t w : placeWords)
         ++uses[w];
     std::vector<uint32_t> byUse(count);
@@ -266,7 +404,11 @@ void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords, std::vector<ui
     std::stable_sort(byUse.begin(), byUse.end(), [&](uint32_t a, uint32_t b) { return uses[a] > uses[b]; });
     std::vector<uint32_t> newId(count);
     std::string words, keys;
+    words.reserve(m_words.size());
+    keys.reserve(m_keys.size());
     std::vector<uint32_t> wordEnds{0}, keyEnds{0};
+    wordEnds.reserve(count + 1);
+    keyEnds.reserve(count + 1);
     for (std::size_t i = 0; i < count; ++i) {
         const uint32_t old = byUse[i];
         newId[old] = static_cast<uint32_t>(i);
@@ -279,8 +421,8 @@ void StreetIndex::numberByUse(std::vector<uint32_t>& streetWords, std::vector<ui
     m_keys = std::move(keys);
     m_wordEnds = std::move(wordEnds);
     m_keyEnds = std::move(keyEnds);
-    for (uint32_t& w : streetWords)
-        w = newId[w];
+    for (std::size_t i = 0; i < streetWords.size(); ++i)
+        streetWords[i] = newId[streetWords[i]];
     for (uint32_t& w : placeWords)
         w = newId[w];
 }
@@ -298,6 +440,60 @@ std::pair<const uint32_t*, const uint32_t*> StreetIndex::startingWith(std::strin
         return p < text(id).substr(0, p.size());
     });
     return {order.data() + (first - order.begin()), order.data() + (end - order.begin())};
+}
+
+namespace {
+
+// Ends that start at 0, never go back and end at `total`; `count` + 1 of them when given.
+bool endsHold(const std::vector<uint32_t>& ends, std::size_t total, std::size_t count = SIZE_MAX)
+{
+    if (ends.empty() || ends.front() != 0 || ends.back() != total) return false;
+    if (count != SIZE_MAX && ends.size() != count + 1) return false;
+    return std::is_sorted(ends.begin(), ends.end());
+}
+
+bool allBelow(const std::vector<uint32_t>& values, std::size_t bound)
+{
+    return std::all_of(values.begin(), values.end(), [bound](uint32_t v) { return v < bound; });
+}
+
+// Lists of steps that read whole (no number cut short or past 32 bits) and total less than `bound`.
+bool stepsHold(const std::vector<uint8_t>& packed, const std::vector<uint32_t>& ends, std::size_t bound)
+{
+    for (std::size_t list = 0; list + 1 < ends.size(); ++list) {
+        uint64_t total = 0;
+        int shift = 0;
+        for (uint32_t i = ends[list]; i < ends[list + 1]; ++i) {
+            if (shift > 28) return false;
+            total += static_cast<uint64_t>(packed[i] & 0x7F) << shift;
+            shift = (packed[i] & 0x80) ? shift + 7 : 0;
+            if (shift == 0 && total >= bound) return false;
+        }
+        if (shift != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool StreetIndex::holdsTogether(int rows) const
+{
+    if (rows < 0 || m_rowCount != rows || m_placeCount < 0) return false;
+    const auto rowCount = static_cast<std::size_t>(rows), places = static_cast<std::size_t>(m_placeCount);
+    const std::size_t words = m_wordEnds.empty() ? 0 : m_wordEnds.size() - 1;
+    const std::size_t blocks = (rowCount + 63) / 64;
+    return endsHold(m_wordEnds, m_words.size()) && endsHold(m_keyEnds, m_keys.size(), words) &&
+           m_wordsInOrder.size() == words && allBelow(m_wordsInOrder, words) && m_keysInOrder.size() == words &&
+           allBelow(m_keysInOrder, words) && endsHold(m_postingEnds, m_postings.size(), words) &&
+           stepsHold(m_postings, m_postingEnds, rowCount) && m_streetWordCounts.size() == rowCount &&
+           endsHold(m_wordPlaceEnds, m_wordPlaces.size(), words) && stepsHold(m_wordPlaces, m_wordPlaceEnds, places) &&
+           endsHold(m_placeRunStarts, rowCount, m_runPlaces.size()) &&
+           std::adjacent_find(m_placeRunStarts.begin(), m_placeRunStarts.end(), std::greater_equal<>()) ==
+               m_placeRunStarts.end() &&
+           allBelow(m_runPlaces, std::max<std::size_t>(places, 1)) &&
+           allBelow(m_bitsWords, words) && std::is_sorted(m_bitsWords.begin(), m_bitsWords.end()) &&
+           m_rowBits.size() == m_bitsWords.size() * blocks && m_rowsByUse.size() == rowCount &&
+           allBelow(m_rowsByUse, rowCount) && m_placeByUse.size() == rowCount && allBelow(m_placeByUse, rowCount);
 }
 
 std::size_t StreetIndex::memoryBytes() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addressdb/rows/PodBuffer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -140,11 +142,48 @@ public:
 
     std::size_t memoryBytes() const;
 
+    // The index as kept with its rows in a file: visit(part) for each part in turn, the same order
+    // for writing and reading. A part is a std::string, a std::vector of plain numbers or an int.
+    // An array added to the index is one more line in parts().
+    template <typename Visit> void forEachPart(const Visit& visit) const { parts(*this, visit); }
+    template <typename Visit> void forEachPart(const Visit& visit) { parts(*this, visit); }
+    // Whether an index read back holds together for the `rows` rows it is kept with: every number
+    // it holds is within the arrays it points into, so that no search can read past them.
+    bool holdsTogether(int rows) const;
+
 private:
-    void numberByUse(std::vector<uint32_t>& streetWords, std::vector<uint32_t>& placeWords);
-    void orderByUse(const std::vector<uint32_t>& rowNames, const std::vector<uint32_t>& rowPlaces,
-                    const std::vector<uint32_t>& placeCities, std::size_t cityCount);
-    void keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends);
+    template <typename Self, typename Visit> static void parts(Self& self, const Visit& visit)
+    {
+        visit(self.m_words);
+        visit(self.m_keys);
+        visit(self.m_wordEnds);
+        visit(self.m_keyEnds);
+        visit(self.m_wordsInOrder);
+        visit(self.m_keysInOrder);
+        visit(self.m_postings);
+        visit(self.m_postingEnds);
+        visit(self.m_streetWordCounts);
+        visit(self.m_wordPlaces);
+        visit(self.m_wordPlaceEnds);
+        visit(self.m_placeCount);
+        visit(self.m_rowCount);
+        visit(self.m_placeRunStarts);
+        visit(self.m_runPlaces);
+        visit(self.m_bitsWords);
+        visit(self.m_rowBits);
+        visit(self.m_rowsByUse);
+        visit(self.m_placeByUse);
+    }
+
+    // What the build works with: each distinct street's words (streetWords from streetEnds[s] to
+    // streetEnds[s + 1]), rows and name, and each row's street (UINT32_MAX: none) and place.
+    void numberByUse(PodBuffer<uint32_t>& streetWords, const PodBuffer<uint32_t>& streetEnds,
+                     const PodBuffer<uint32_t>& streetRows, std::vector<uint32_t>& placeWords);
+    void orderByUse(const PodBuffer<uint32_t>& rowStreets, const PodBuffer<uint32_t>& streetNames,
+                    const PodBuffer<uint32_t>& rowPlaces, const std::vector<uint32_t>& placeCities,
+                    std::size_t cityCount);
+    void keepStreetWords(const PodBuffer<uint32_t>& rowStreets, const PodBuffer<uint32_t>& streetWords,
+                         const PodBuffer<uint32_t>& streetEnds);
     void keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends);
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {

@@ -1,5 +1,7 @@
 #include "addressdb/rows/StreetIndexBuilder.h"
 
+#include "addressdb/rows/PageStretch.h"
+
 namespace addressdb {
 
 void StreetIndexWorker::runJobs()
@@ -26,14 +28,14 @@ StreetIndexBuilder::~StreetIndexBuilder()
     delete m_worker;
 }
 
-void StreetIndexBuilder::build(quint64 ticket, const StreetIndex::Columns& columns)
+void StreetIndexBuilder::build(quint64 ticket, const StreetIndex::Columns& columns, Then then)
 {
-    post({ticket, columns, std::nullopt});
+    post({ticket, columns, std::nullopt, std::move(then)});
 }
 
 void StreetIndexBuilder::release(RowStore rows)
 {
-    post({0, {}, std::move(rows)});
+    post({0, {}, std::move(rows), {}});
 }
 
 void StreetIndexBuilder::post(Job job)
@@ -62,6 +64,15 @@ void StreetIndexBuilder::runJobs()
         } catch (...) {
             // No memory for it: the rows are searched exactly.
         }
+        if (index && job->then) {
+            try {
+                job->then(*index);
+            } catch (...) {
+                // Only ever a shortcut for a later time (the index kept with the rows).
+            }
+        }
+        // What the build worked with is free now: the system's again, not the process's.
+        returnFreeHeap();
         {
             std::lock_guard lock(m_mutex);
             m_results.push_back({job->ticket, std::move(index)});

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,8 +39,10 @@ public:
     ~StreetIndexBuilder() override; // waits for the build that runs
 
     // Starts making the index of `columns`; built(ticket, ...) follows. Their buffers are read
-    // until then: the store that holds them goes to release() if it is let go of before.
-    void build(quint64 ticket, const StreetIndex::Columns& columns);
+    // until then: the store that holds them goes to release() if it is let go of before. `then`,
+    // if any, is given the index on this builder's thread before, the buffers still whole.
+    using Then = std::function<void(const StreetIndex& index)>;
+    void build(quint64 ticket, const StreetIndex::Columns& columns, Then then = {});
     // Frees `rows` once the builds asked for before are done (they may still read its buffers).
     void release(RowStore rows);
 
@@ -52,6 +55,7 @@ private:
         quint64 ticket = 0;
         StreetIndex::Columns columns;
         std::optional<RowStore> release; // set: no build, these rows freed
+        Then then;
     };
     struct Result {
         quint64 ticket;
