@@ -7,8 +7,8 @@
 #include "addressdb/database/RowFetch.h"
 #include "addressdb/database/UfCache.h"
 #include "addressdb/database/UfParts.h"
+#include "addressdb/rows/AddressSql.h"
 #include "addressdb/rows/DatabaseError.h"
-#include "addressdb/rows/LikeFilter.h"
 
 #include <QCoreApplication>
 #include <QTime>
@@ -305,7 +305,7 @@ private:
             }
         }
         if (isServerPath(m_params.database)) {
-            const UfParts parts = ufParts(connection, m_work.uf, kLoadParts);
+            const UfParts parts = ufParts(connection, transaction, m_work.uf, kLoadParts);
             if (parts.statements.size() > 1) {
                 transaction.rollback(); // the parts read on attachments of their own
                 if (std::optional<RowStore> rows = fetchParts(connection, parts)) return rows;
@@ -626,8 +626,7 @@ UfLoader::~UfLoader()
 
 QString UfLoader::ufStatement(const QString& uf)
 {
-    return QStringLiteral("select * from CEPTARN \n WHERE (UF = ") +
-           QString::fromStdString(quotedSql(uf.toStdString())) + QStringLiteral(")");
+    return addressdb::ufStatement(uf);
 }
 
 int UfLoader::running()
@@ -644,7 +643,7 @@ void UfLoader::load(const QString& uf)
 {
     if (isLoading(uf)) return;
     cancel();
-    AttachedRun::Work work{ufStatement(uf).toUtf8(), uf, std::exchange(m_spare, RowStore()),
+    AttachedRun::Work work{addressdb::ufStatement(uf).toUtf8(), uf, std::exchange(m_spare, RowStore()),
                            m_cache->loadSteps(uf, m_params)};
     // Posted to this thread while the loader still knows the run (see dropRun). The call carries
     // nothing: what the run hands over is read under its lock.

@@ -70,8 +70,7 @@ public:
     // Attaches and detaches once, waiting at most the attach time. Throws DatabaseError.
     static void probe(const ConnectionParams& params);
 
-    // The statement that loads a UF: its two lines joined by a line break, the UF an SQL string
-    // literal (whatever it holds, it is only ever compared with the UF column).
+    // The statement that loads a UF (see AddressSql.h).
     static QString ufStatement(const QString& uf);
 
     // Loads (and probes) still running on their threads, abandoned ones included.
