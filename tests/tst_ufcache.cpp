@@ -170,7 +170,7 @@ private Q_SLOTS:
         auto instead = [&](addressdb::LoadSteps& steps, RowStore& spare) {
             addressdb::Transaction transaction(connection);
             steps.beforeAttach(spare);
-            return steps.instead(connection, transaction, spare);
+            return steps.instead(addressdb::DatabaseBuild::of(connection, transaction), spare);
         };
 
         // Nothing kept: the rows are fetched; their file waits for the hand-over, and a load that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressdb/database/DatabaseBuild.h"
 #include "addressdb/database/LoadSteps.h"
 #include "addressdb/rows/LoadedRows.h"
 #include "addressdb/rows/PodBuffer.h"
@@ -17,28 +18,7 @@
 
 namespace addressdb {
 
-class Connection;
-class Transaction;
 struct ConnectionParams;
-
-// One build of the address database as a load finds it: whether it is read-only, and what tells it
-// from any other build (the connection it is read through and the build's own marks: its creation
-// time, its file's name on the server, its size). Rows are kept only for a read-only build: the
-// engine never writes such a file, so its rows stay what they were for as long as these marks do,
-// and a database rebuilt at the same place has a new creation time.
-struct DatabaseBuild {
-    bool readOnly = false;
-    QByteArray key;
-
-    bool cacheable() const { return readOnly && !key.isEmpty(); }
-
-    // One small query on `connection`, in a transaction of its own. Throws DatabaseError.
-    static DatabaseBuild of(Connection& connection);
-    // The same in `transaction` (started if it is not), left open for the load that follows: with
-    // a server, one exchange.
-    static DatabaseBuild of(Connection& connection, Transaction& transaction);
-    static const char* statement();
-};
 
 // The rows of the UFs loaded since the program started, kept for the next time a UF is chosen:
 // in memory (up to a bound, the least recently used dropped first) and in files in the user's

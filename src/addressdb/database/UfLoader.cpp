@@ -2,6 +2,7 @@
 
 #include "addressdb/database/ClientLibrary.h"
 #include "addressdb/database/Connection.h"
+#include "addressdb/database/DatabaseBuild.h"
 #include "addressdb/database/FbStatus.h"
 #include "addressdb/database/LoadSteps.h"
 #include "addressdb/database/RowFetch.h"
@@ -297,7 +298,8 @@ private:
         // The steps before the fetch run in the load's own transaction: with a server, one exchange.
         Transaction transaction(connection);
         if (m_work.steps) {
-            std::optional<LoadedRows> rows = m_work.steps->instead(connection, transaction, m_work.spare);
+            std::optional<LoadedRows> rows =
+                m_work.steps->instead(DatabaseBuild::of(connection, transaction), m_work.spare);
             heard(true);
             if (rows) {
                 m_fetchNeedless = true;
