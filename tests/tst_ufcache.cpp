@@ -371,6 +371,30 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("BA"))));
     }
 
+    // A program closed right after the rows are shown keeps them: the loader let go of waits for
+    // the file being written.
+    void aQuickCloseKeepsTheFile()
+    {
+        testsupport::TestDatabase db;
+        std::vector<testsupport::Row> many;
+        for (int i = 0; i < 40000; ++i)
+            many.push_back({QStringLiteral("2%1").arg(i, 7, 10, QLatin1Char('0')).toStdString(),
+                            QStringLiteral("RUA %1 DE UM NOME BEM COMPRIDO").arg(i).toStdString(), "CENTRO",
+                            "SALVADOR", "BA"});
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), many, true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        auto loader = std::make_unique<UfLoader>(params);
+        testsupport::Arrivals loaded(*loader);
+        loader->load(QStringLiteral("BA"));
+        QVERIFY(loaded.wait(30000));
+        loader.reset(); // closed as the rows come
+        QCOMPARE(cacheFiles(params.cacheFolder).size(), 1);
+        UfLoader restarted(params);
+        QCOMPARE(ceps(loadUf(restarted, QStringLiteral("BA")).value_or(LoadedRows()).rows).size(), 40000);
+        QCOMPARE(restarted.lastSource(), Source::Disk);
+    }
+
     // A program killed while it writes a file leaves its part behind: the next program's first load
     // removes it, while a part another program is writing stays, and counts toward the bound.
     void aPartLeftByAKilledWriteIsRemoved()
