@@ -558,9 +558,13 @@ private Q_SLOTS:
         QCOMPARE(link.accepted(), 1);
     }
 
-    // The office's monthly swap: each build made read-only with the desks' reader granted, the alias
-    // pointed at the new one while desks hold attachments on the old; the reader loads the new rows.
-    void theReaderKeepsItsAccessAcrossASwap()
+    // The office's set-up as the README gives it: the desks' reader kept in a security database of
+    // the address database's alias (marked read-only once the reader is made), each build made
+    // read-only with the reader granted. The reader loads, and cannot change its password however
+    // it tries (on the alias, on its users' database, on any other database of the server); across
+    // the monthly swap (the alias pointed at the new build while desks hold attachments on the old)
+    // it keeps its access and loads the new rows.
+    void theReaderOfAnOfficeSetUp()
     {
         dbbuild::BuildOptions options;
         options.readOnly = true;
@@ -573,18 +577,37 @@ private Q_SLOTS:
             testsupport::buildDatabaseAt(m_db.path(QStringLiteral("CEPTARN-2027-01.FDB")), rows, options);
 
         QVERIFY(m_server.setAlias(QStringLiteral("ceptarn-ro"), first));
-        // The reader is made once, attached to the server's security database as the README says:
-        // attached to a read-only build the statement is refused.
-        const QByteArray createReader =
-            "create or alter user CEPLEITOR password 'leitura' using plugin Srp;\n"
-            "commit;\n";
-        QVERIFY(!m_server.execute(QStringLiteral("ceptarn-ro"), createReader));
-        QVERIFY(m_server.setAlias(QStringLiteral("security.db"), m_server.securityDatabase()));
-        QVERIFY(m_server.execute(QStringLiteral("security.db"), createReader));
+        const QString problem = m_server.giveOwnUsers(QStringLiteral("ceptarn-ro"),
+                                                      QStringLiteral("CEPLEITOR"), QStringLiteral("leitura"));
+        if (problem.contains(QLatin1String("gfix"))) QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         ConnectionParams reader = params(m_server.remotePath(QStringLiteral("ceptarn-ro")));
         reader.userName = QStringLiteral("CEPLEITOR");
         reader.password = QStringLiteral("leitura");
+        QVERIFY(testsupport::waitUntilReady(reader));
+
+        // A writable database of the server, as an office has others: its users are the server's.
+        const QString other =
+            m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("OTHER.FDB"));
+        for (const QString& database :
+             {QStringLiteral("ceptarn-ro"), QStringLiteral("ceptarn-ro-users"), other}) {
+            QProcess isql;
+            isql.start(QStandardPaths::findExecutable(QStringLiteral("isql-fb")),
+                       {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("CEPLEITOR"),
+                        QStringLiteral("-password"), QStringLiteral("leitura"),
+                        m_server.remotePath(database)});
+            QVERIFY(isql.waitForStarted());
+            isql.write("alter current user set password 'mudada';\ncommit;\n");
+            isql.closeWriteChannel();
+            QVERIFY(isql.waitForFinished(30000));
+            const QByteArray said = isql.readAllStandardError();
+            QVERIFY2(said.contains("Statement failed"),
+                     qPrintable(database + QLatin1Char(':') + QString::fromUtf8(said)));
+        }
         swapUnderDesks(QStringLiteral("ceptarn-ro"), first, second, reader);
+        ConnectionParams changed = reader;
+        changed.password = QStringLiteral("mudada");
+        QVERIFY_THROWS_EXCEPTION(addressdb::DatabaseError, UfLoader::probe(changed));
     }
 
     // The procedure for replacing the database on a server with desks attached: an alias in the
