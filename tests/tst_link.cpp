@@ -14,6 +14,7 @@
 #include "support/OfficeServer.h"
 #include "support/TestDatabase.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -504,6 +505,41 @@ private Q_SLOTS:
                      qPrintable(failed.at(0).at(1).toString()));
         QTest::qWait(800); // past a retry's pause: nothing attaches again
         QCOMPARE(link.accepted(), rows ? cuts + 1 : cuts);
+    }
+
+    // A server that cannot log anyone in for a moment (as while it shuts down, or while the users'
+    // database of an alias cannot be opened) says "Error occurred during login": the load tries
+    // again, as after a lost link, and ends in its rows once logins work again.
+    void aLoginRefusedForAMomentIsTriedAgain()
+    {
+        dbbuild::BuildOptions options;
+        options.readOnly = true;
+        options.readers = {"CEPLEITOR"};
+        const QString file = testsupport::buildDatabaseAt(m_db.path(QStringLiteral("LATER.FDB")),
+                                                          testsupport::sampleRows(), options);
+        QVERIFY(m_server.setAlias(QStringLiteral("later"), file));
+        const QString problem = m_server.giveOwnUsers(QStringLiteral("later"), QStringLiteral("CEPLEITOR"),
+                                                      QStringLiteral("leitura"));
+        if (problem.contains(QLatin1String("gfix"))) QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // The alias's users, which the server has not opened yet, out of its reach for a moment.
+        const QString users =
+            QFileInfo(m_server.securityDatabase()).path() + QStringLiteral("/later-users.fdb");
+        const QString away = users + QStringLiteral(".away");
+        QVERIFY(QFile::rename(users, away));
+        LinkProxy link(m_server.port, {});
+        ConnectionParams reader = params(link.remotePath(QStringLiteral("later")));
+        reader.userName = QStringLiteral("CEPLEITOR");
+        reader.password = QStringLiteral("leitura");
+        UfLoader loader(reader);
+        testsupport::Arrivals loaded(loader);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        loader.load(QStringLiteral("SP"));
+        QTRY_VERIFY_WITH_TIMEOUT(link.accepted() >= 2, 5000); // refused, and tried again
+        QVERIFY(QFile::rename(away, users));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 20000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+        QCOMPARE(loaded.take(QStringLiteral("SP"))->rows.rowCount(), 9);
     }
 
     // Errors that are not about the link end the load at once, with the server's words: one

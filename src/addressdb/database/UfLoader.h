@@ -27,10 +27,10 @@ class UfCache;
 //
 // Each load attaches, fetches and detaches: the database is not held between loads, so a
 // database rebuilt and moved into place, or a server restarted, is what the next load reads. A
-// link lost on the way (network, server restarted) is given another attach, after a pause that
-// grows and is spread at random (so that the desks of an office that lost their links together do
-// not come back together), tried until the attach time since the loss is over, before the load
-// fails. Waits are bounded by the
+// link lost on the way (network, server restarted, a server that cannot log anyone in while it
+// shuts down) is given another attach, after a pause that grows and is spread at random (so that
+// the desks of an office that lost their links together do not come back together), tried until
+// the attach time since the loss is over, before the load fails. Waits are bounded by the
 // connection's settings: an attach that takes longer than the attach time, or a load that gets no
 // new row for the stall time (looked at row by row, so a slow link that keeps sending is never
 // cut), fails with an error naming the server and what did not answer; the thread left waiting on
