@@ -1,8 +1,10 @@
 #include "addressdb/database/UfCache.h"
 
+#include "addressdb/database/CacheFolder.h"
 #include "addressdb/database/CachePart.h"
 #include "addressdb/database/Settings.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QUuid>
 
@@ -326,7 +328,20 @@ private:
 
 std::unique_ptr<LoadSteps> UfCache::loadSteps(const QString& uf, const ConnectionParams& params)
 {
-    const Disk files = disk(params);
+    Disk files = disk(params);
+    // Looked at once, with the first load: a folder that cannot hold this user's files (another
+    // user's, open to others' writes, not to be made) keeps none, and says why once.
+    if (files.enabled() && !m_folderChecked) {
+        m_folderChecked = true;
+        const QString problem = cacheFolderProblem(pathOf(files.folder));
+        if (!problem.isEmpty()) {
+            m_refusal = QCoreApplication::translate(
+                            "UfCache", "The addresses loaded are not kept for the next start: %1.")
+                            .arg(problem);
+            m_folderRefused = true;
+        }
+    }
+    if (m_folderRefused) files = Disk();
     if (m_memoryBytes == 0 && !files.enabled()) return nullptr;
     const bool sweep = files.enabled() && !std::exchange(m_swept, true);
     return std::make_unique<KeptRowsSteps>(uf, files, take(uf), sweep);
@@ -335,9 +350,13 @@ std::unique_ptr<LoadSteps> UfCache::loadSteps(const QString& uf, const Connectio
 UfCache::Disk UfCache::disk(const ConnectionParams& params) const
 {
     if (m_folder.isEmpty() || m_diskBytes == 0) return {};
-    // Named after the connection, so that another database's files are not even opened.
-    const QString name = QString::fromLatin1(
-        QCryptographicHash::hash(connectionKey(params), QCryptographicHash::Sha256).toHex().left(16));
+    // Named after the connection, so that another database's files are not even opened, and after
+    // the user, so that two users of one home folder keep theirs apart.
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(connectionKey(params) + '\n' + cacheOwnerTag().toUtf8(),
+                                                     QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(16));
     return {m_folder + QLatin1Char('/') + name, m_diskBytes};
 }
 

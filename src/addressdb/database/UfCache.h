@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace addressdb {
@@ -53,6 +54,9 @@ public:
         bool enabled() const { return !folder.isEmpty() && bound > 0; }
     };
     Disk disk(const ConnectionParams& params) const;
+
+    // Why no files are kept, once (then empty): the cache folder cannot hold this user's files.
+    QString takeRefusal() { return std::exchange(m_refusal, QString()); }
 
     // The cache's part in one load of `uf` (none when nothing is kept at all), run on the load's
     // thread: the UF's file read while the database is attached to, the database's build checked
@@ -101,6 +105,9 @@ private:
     std::list<Entry> m_entries; // most recently kept first
     std::size_t m_used = 0;
     bool m_swept = false; // the folder swept by a load of this cache's
+    bool m_folderChecked = false;
+    bool m_folderRefused = false; // the folder cannot hold this user's files
+    QString m_refusal;            // why, until told
 };
 
 } // namespace addressdb

@@ -783,6 +783,7 @@ void UfLoader::load(const QString& uf)
     m_rowsSeen = 0;
     m_lostSeen = QTime();
     m_silence.start(kWatchTick);
+    if (const QString why = m_cache->takeRefusal(); !why.isEmpty()) Q_EMIT notKept(why);
 }
 
 bool UfLoader::isLoading(const QString& uf) const

@@ -106,6 +106,9 @@ Q_SIGNALS:
     // Every row of `uf` is in from the database, and the database let go of; the rows are still
     // being made ready (their file in the cache) before `loaded`.
     void fetched(const QString& uf, int rows);
+    // The rows loaded are not kept in the user's cache folder for the next start, and why (a
+    // sentence): told once, with the first load that finds it so.
+    void notKept(const QString& why);
     // A load's thread has news for this one (see runEnded).
     void runReported(QPrivateSignal);
 
