@@ -377,18 +377,28 @@ private Q_SLOTS:
     {
         testsupport::TestDatabase db;
         std::vector<testsupport::Row> many;
+        // Some 20 MB of rows: their file takes a while to write.
         for (int i = 0; i < 40000; ++i)
             many.push_back({QStringLiteral("2%1").arg(i, 7, 10, QLatin1Char('0')).toStdString(),
-                            QStringLiteral("RUA %1 DE UM NOME BEM COMPRIDO").arg(i).toStdString(), "CENTRO",
+                            QStringLiteral("RUA %1 ").arg(i).toStdString() + std::string(500, 'A'), "CENTRO",
                             "SALVADOR", "BA"});
         const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), many, true);
         ConnectionParams params = testsupport::embeddedParams(file);
         params.cacheFolder = db.path(QStringLiteral("cache"));
         auto loader = std::make_unique<UfLoader>(params);
-        testsupport::Arrivals loaded(*loader);
+        // Closed as the rows come, at the event loop's next turn (a loop of its own, which wakes
+        // as soon as the rows are told, as the window's does).
+        QEventLoop loop;
+        QObject::connect(loader.get(), &UfLoader::loaded, &loop, [&] {
+            QTimer::singleShot(0, &loop, [&] {
+                loader.reset();
+                loop.quit();
+            });
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         loader->load(QStringLiteral("BA"));
-        QVERIFY(loaded.wait(30000));
-        loader.reset(); // closed as the rows come
+        loop.exec();
+        QVERIFY(!loader);
         QCOMPARE(cacheFiles(params.cacheFolder).size(), 1);
         UfLoader restarted(params);
         QCOMPARE(ceps(loadUf(restarted, QStringLiteral("BA")).value_or(LoadedRows()).rows).size(), 40000);
