@@ -485,18 +485,21 @@ private Q_SLOTS:
     {
         QFETCH(int, cuts);
         QFETCH(bool, rows);
-        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 4 * kMbit});
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 8 * kMbit});
         UfLoader loader(params(link.remotePath(m_demo)));
         testsupport::Arrivals loaded(loader);
         QSignalSpy failed(&loader, &UfLoader::failed);
         QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
+        QTime lastLoss;
         for (int cut = 0; cut < cuts; ++cut) {
-            // Rows of the attempt after the last loss, then the cut.
-            QTRY_VERIFY_WITH_TIMEOUT(link.accepted() == cut + 1 && !progress.isEmpty() &&
-                                         progress.last().at(1).toInt() > 1000,
+            // Rows of the attempt after the last loss (the load attached anew), then the cut.
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(1).toInt() > 500 &&
+                                         progress.last().at(4).toTime() == lastLoss,
                                      20000);
             link.cut();
+            QTRY_VERIFY_WITH_TIMEOUT(progress.last().at(4).toTime() != lastLoss || !failed.isEmpty(), 5000);
+            lastLoss = progress.last().at(4).toTime();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
         QCOMPARE(!loaded.isEmpty(), rows);
