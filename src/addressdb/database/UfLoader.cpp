@@ -271,13 +271,15 @@ private:
         QByteArray build;               // the build's key, when it was asked
         std::optional<LoadedRows> kept; // rows kept of it: nothing to fetch
         std::optional<RowStore> rows;   // fetched by the UF's own statement
-        UfParts parts;                  // or to be fetched in these parts
+        UfParts parts;                  // or to be fetched in these parts,
+        std::unique_ptr<Connection> attachment; // once they have started, the plan's let go of
     };
 
     void body();
     std::optional<LoadedRows> load();
     Choice choose(bool inParts);
-    std::optional<RowStore> fetchParts(const UfParts& parts, const QByteArray& build);
+    std::optional<RowStore> fetchParts(const UfParts& parts, const QByteArray& build,
+                                       std::unique_ptr<Connection> planAttachment);
 
     // What the fetches tell: each has a slot of its own among the `count` that run from now on.
     void begin(int count);
@@ -362,8 +364,9 @@ private:
 class Fetch {
 public:
     // On each attachment, in the fetch's transaction, before the statement: false ends the fetch
-    // without it.
-    using Prepare = std::function<bool(Connection&, Transaction&)>;
+    // without it (and with `keep`, leaves its attachment open for takeConnection).
+    enum class Next { Fetch, End, EndAndKeep };
+    using Prepare = std::function<Next(Connection&, Transaction&)>;
 
     Fetch(LoadRun& run, int slot) : m_run(run), m_slot(slot) {}
 
@@ -397,6 +400,8 @@ public:
 
     // The attempt that ended last had attached.
     bool attached() const { return m_attached; }
+    // The attachment that `prepare` kept, to be let go of by the caller.
+    std::unique_ptr<Connection> takeConnection() { return std::move(m_kept); }
 
 private:
     std::optional<RowStore> attempt(const QByteArray& statement, RowStore& spare, const Prepare& prepare,
@@ -404,7 +409,8 @@ private:
     {
         if (beforeAttach) beforeAttach();
         m_run.attaching(m_slot);
-        Connection connection(m_run.m_params);
+        auto attachment = std::make_unique<Connection>(m_run.m_params);
+        Connection& connection = *attachment;
         connection.open();
         const InReach reach(m_run, m_slot, connection);
         m_attached = true;
@@ -412,7 +418,11 @@ private:
         // Given up while it attached (a server that answered late): nothing is fetched for nobody.
         if (m_run.stopping()) throw cancelled();
         Transaction transaction(connection);
-        if (prepare && !prepare(connection, transaction)) return std::nullopt;
+        if (prepare) {
+            const Next next = prepare(connection, transaction);
+            if (next == Next::EndAndKeep) m_kept = std::move(attachment); // let go of by the caller
+            if (next != Next::Fetch) return std::nullopt;
+        }
         FetchControl control;
         control.cancelled = &m_run.stopping();
         control.fetched = &m_run.rowsOf(m_slot); // read by whoever watches, see LoadRun::watch
@@ -430,6 +440,7 @@ private:
     LoadRun& m_run;
     const int m_slot;
     bool m_attached = false;
+    std::unique_ptr<Connection> m_kept;
 };
 
 void LoadRun::body()
@@ -473,7 +484,7 @@ std::optional<LoadedRows> LoadRun::load()
         if (choice.kept) return std::move(choice.kept);
         if (!choice.rows) {
             try {
-                choice.rows = fetchParts(choice.parts, choice.build);
+                choice.rows = fetchParts(choice.parts, choice.build, std::move(choice.attachment));
             } catch (const EditionChanged&) {
                 continue; // started again on the build the alias names now
             }
@@ -505,7 +516,7 @@ LoadRun::Choice LoadRun::choose(bool inParts)
         if (m_work.steps) {
             if (std::optional<LoadedRows> kept = m_work.steps->instead(build, m_work.spare)) {
                 choice.kept = std::move(kept);
-                return false;
+                return Fetch::Next::End;
             }
         }
         if (fromServer) {
@@ -513,10 +524,12 @@ LoadRun::Choice LoadRun::choose(bool inParts)
             setExpected(parts.rows);
             if (parts.statements.size() > 1) {
                 choice.parts = std::move(parts);
-                return false; // the parts read on attachments of their own
+                // The parts read on attachments of their own; this one is let go of once they have
+                // started, so that its detach does not hold them back.
+                return Fetch::Next::EndAndKeep;
             }
         }
-        return true;
+        return Fetch::Next::Fetch;
     };
     Fetch whole(*this, 0);
     try {
@@ -528,6 +541,7 @@ LoadRun::Choice LoadRun::choose(bool inParts)
         m_failedAttached = whole.attached();
         throw;
     }
+    choice.attachment = whole.takeConnection();
     ended(0, false);
     return choice;
 }
@@ -535,7 +549,8 @@ LoadRun::Choice LoadRun::choose(bool inParts)
 // The parts side by side, each a fetch on a thread and an attachment of its own that first checks,
 // in its own transaction, that it reads `build`; joined in order once all are in. The first to fail
 // stops the others.
-std::optional<RowStore> LoadRun::fetchParts(const UfParts& parts, const QByteArray& build)
+std::optional<RowStore> LoadRun::fetchParts(const UfParts& parts, const QByteArray& build,
+                                            std::unique_ptr<Connection> planAttachment)
 {
     const int count = std::min(static_cast<int>(parts.statements.size()), kMaxParts);
     struct Result {
@@ -548,7 +563,7 @@ std::optional<RowStore> LoadRun::fetchParts(const UfParts& parts, const QByteArr
     begin(count);
     const Fetch::Prepare sameBuild = [&build](Connection& connection, Transaction& transaction) {
         if (DatabaseBuild::of(connection, transaction).key != build) throw EditionChanged();
-        return true;
+        return Fetch::Next::Fetch;
     };
     auto fetchPart = [&](int part) {
         Result& result = results[static_cast<std::size_t>(part)];
@@ -575,6 +590,7 @@ std::optional<RowStore> LoadRun::fetchParts(const UfParts& parts, const QByteArr
             ended(part, true);
         }
     }
+    planAttachment.reset();
     for (std::thread& thread : threads)
         thread.join();
     int first = -1;
