@@ -170,6 +170,8 @@ bool OfficeServer::writeAliases()
 QString OfficeServer::giveOwnUsers(const QString& name, const QString& reader, const QString& readerPassword)
 {
     if (!m_aliases.contains(name)) return QStringLiteral("no alias %1").arg(name);
+    const QString gfixProgram = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    if (gfixProgram.isEmpty()) return QStringLiteral("gfix is not installed (./test.sh installs it)");
     const QString users = name + QStringLiteral("-users");
     const QString file = m_dir.path() + QLatin1Char('/') + users + QStringLiteral(".fdb");
     // As the README's databases.conf: the users' database is its own security database and takes
@@ -188,9 +190,8 @@ QString OfficeServer::giveOwnUsers(const QString& name, const QString& reader, c
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), m_dir.path());
     gfix.setProcessEnvironment(env);
-    gfix.start(QStandardPaths::findExecutable(QStringLiteral("gfix")),
-               {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-mode"),
-                QStringLiteral("read_only"), users});
+    gfix.start(gfixProgram, {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-mode"),
+                             QStringLiteral("read_only"), users});
     if (!gfix.waitForFinished(30000) || gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
         return QStringLiteral("cannot mark the users' database read-only: %1")
             .arg(QString::fromLocal8Bit(gfix.readAllStandardError()));
