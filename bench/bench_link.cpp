@@ -332,6 +332,14 @@ void iterations(benchmark::internal::Benchmark* b)
     b->Iterations(loads ? std::max(1, std::atoi(loads)) : 3)->UseManualTime()->Unit(benchmark::kSecond);
 }
 
+// The program's own bounds of the kept rows, which the fixture's loads have none of.
+void withDefaultCache(addressdb::ConnectionParams& params)
+{
+    const addressdb::ConnectionParams defaults;
+    params.cacheMemoryBytes = defaults.cacheMemoryBytes;
+    params.cacheDiskBytes = defaults.cacheDiskBytes;
+}
+
 // Chooses `uf` on `loader` and waits for its rows, as the window gets them; false when it failed.
 bool loadUf(addressdb::UfLoader& loader, const QString& uf)
 {
@@ -366,7 +374,7 @@ void BM_LinkFirstLoad(benchmark::State& state)
     addressdb::ConnectionParams params = f.params(link.remotePath(f.newDatabase));
     QTemporaryDir cache;
     params.cacheFolder = cache.path();
-    if (state.range(1) == 0) params.cacheMemoryBytes = params.cacheDiskBytes = 0;
+    if (state.range(1) != 0) withDefaultCache(params);
     for (auto _ : state) {
         state.PauseTiming();
         QDir(cache.path()).removeRecursively();
@@ -394,6 +402,7 @@ void BM_LinkChosenAgain(benchmark::State& state)
     addressdb::ConnectionParams params = f.params(link.remotePath(f.newDatabase));
     QTemporaryDir cache;
     params.cacheFolder = cache.path();
+    withDefaultCache(params);
     auto loader = std::make_unique<addressdb::UfLoader>(params);
     if (!loadUf(*loader, f.uf)) state.SkipWithError("the first load failed");
     testsupport::allLoaderThreadsEnded();
@@ -405,6 +414,87 @@ void BM_LinkChosenAgain(benchmark::State& state)
         }
         if (!loadUf(*loader, f.uf)) state.SkipWithError("the load failed");
         if (loader->lastSource() == addressdb::UfLoader::Source::Database) state.SkipWithError("not kept");
+    }
+}
+
+// Many desks loading one UF at once over one link (a branch office after the monthly swap): each
+// a loader of its own with the program's own waits (5 s), all started together, the link's
+// bandwidth shared by all of them. Each desk's rows are compared with the same UF loaded by the
+// program's own engine from the same file. Arguments: desks, the link's sharing (0: fair, 1: a
+// queue, as an ordinary router), the database (0: the build without a load plan, one statement per
+// desk; 1: the one with it, in parts). Over 40 ms one way at 4 Mbit/s, compressed. Counters:
+// failed and wrong (desks whose load failed, or whose rows differ), floor_s (all the bytes the link
+// carried over its bandwidth: each desk's fair share when all share it from start to end),
+// slowest_per_floor and fastest_per_floor (the desks' times over it), median_s, and the
+// connections the link took.
+void BM_LinkCrowd(benchmark::State& state)
+{
+    LinkFixture& f = LinkFixture::instance();
+    if (!f.problem.isEmpty()) {
+        state.SkipWithError(f.problem.toStdString().c_str());
+        return;
+    }
+    const int desks = static_cast<int>(state.range(0));
+    const QString database = state.range(2) ? f.newDatabase : f.oldDatabase;
+    static std::optional<RowStore> expected[2];
+    std::optional<RowStore>& reference = expected[state.range(2) ? 1 : 0];
+    if (!reference) reference = loadOnce(f.params(database), f.uf, 0).rows;
+    if (!reference) {
+        state.SkipWithError("the embedded load failed");
+        return;
+    }
+    constexpr double kMbit = 4;
+    testsupport::LinkProxy::Shape shape{std::chrono::milliseconds(40), kMbit * 1e6};
+    shape.queueing = state.range(1) != 0;
+    for (auto _ : state) {
+        testsupport::LinkProxy link(f.server.port, shape);
+        addressdb::ConnectionParams params = f.params(link.remotePath(database));
+        params.attachTimeout = params.stallTimeout = std::chrono::seconds(5); // the program's own
+        params.wireCompression = true;
+        std::vector<std::unique_ptr<UfLoader>> loaders;
+        std::vector<double> seconds(static_cast<std::size_t>(desks), -1);
+        int ended = 0, failed = 0, wrong = 0;
+        QString firstFailure;
+        QEventLoop loop;
+        QElapsedTimer t;
+        for (int d = 0; d < desks; ++d) {
+            loaders.push_back(std::make_unique<UfLoader>(params));
+            UfLoader* loader = loaders.back().get();
+            QObject::connect(loader, &UfLoader::loaded, &loop,
+                             [&, d](const QString&, addressdb::LoadedRows& rows) {
+                                 seconds[d] = static_cast<double>(t.nsecsElapsed()) / 1e9;
+                                 if (!sameRows(rows.rows, *reference)) ++wrong;
+                                 rows = addressdb::LoadedRows();
+                                 if (++ended == desks) loop.quit();
+                             });
+            QObject::connect(loader, &UfLoader::failed, &loop, [&](const QString&, const QString& message) {
+                if (firstFailure.isEmpty()) firstFailure = message;
+                ++failed;
+                if (++ended == desks) loop.quit();
+            });
+        }
+        t.start();
+        for (auto& loader : loaders)
+            loader->load(f.uf);
+        loop.exec();
+        const double floor = static_cast<double>(link.bytesToClient()) * 8 / (kMbit * 1e6);
+        std::vector<double> done;
+        for (const double s : seconds)
+            if (s >= 0) done.push_back(s);
+        state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+        state.counters["failed"] = failed;
+        state.counters["wrong"] = wrong;
+        state.counters["floor_s"] = floor;
+        state.counters["connections"] = link.accepted();
+        if (!done.empty()) {
+            state.counters["median_s"] = median(done);
+            state.counters["slowest_per_floor"] = *std::max_element(done.begin(), done.end()) / floor;
+            state.counters["fastest_per_floor"] = *std::min_element(done.begin(), done.end()) / floor;
+        }
+        if (!firstFailure.isEmpty())
+            qWarning("%d of %d desks failed, first: %s", failed, desks, qPrintable(firstFailure));
+        loaders.clear();
+        testsupport::allLoaderThreadsEnded(60000);
     }
 }
 
@@ -431,6 +521,15 @@ BENCHMARK(BM_LinkLoad)
     ->Args({40, 4, 0})
     ->Args({40, 4, 1})
     ->Apply(iterations);
+// A branch office: 30 desks over one 40 ms, 4 Mbit/s link, compressed, shared fairly and through a
+// queue, in parts; the same desks by the one statement beside them.
+BENCHMARK(BM_LinkCrowd)
+    ->Args({30, 0, 1})
+    ->Args({30, 1, 1})
+    ->Args({30, 1, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_LoopbackLoad)->Apply(iterations);
 BENCHMARK(BM_EmbeddedLoad)->Apply(iterations);
 

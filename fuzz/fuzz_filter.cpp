@@ -7,6 +7,7 @@
 // from the rows of a wider pattern whenever the pattern only narrows it, and the search cut into
 // ranges on threads of their own.
 
+#include "addressdb/rows/AddressSql.h"
 #include "addressdb/rows/LikeFilter.h"
 #include "addressdb/rows/RowStore.h"
 #include "addressdb/rows/TextCodec.h"

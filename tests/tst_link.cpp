@@ -4,7 +4,9 @@
 // private server (OfficeServer).
 
 #include "addressdb/database/Connection.h"
+#include "addressdb/database/DatabaseBuild.h"
 #include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/DatabaseError.h"
 #include "dbbuild/DatabaseWriter.h"
 #include "dbbuild/DemoData.h"
 #include "support/LinkProxy.h"
@@ -13,9 +15,11 @@
 #include "support/OpenQuery.h"
 #include "support/TestDatabase.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTime>
 #include <QtTest>
 
@@ -148,11 +152,14 @@ private Q_SLOTS:
         const std::optional<RowStore> rows = loadAll(loader, uf);
         QVERIFY(rows);
         QCOMPARE(cells(*rows), cells(*expected));
-        QCOMPARE(link.connections() > 1, inParts);
+        // Joined: the plan's attachment and one for each of its six parts, and no attachment more
+        // for the UF's own statement, which parts that did not join would fall back to.
+        QCOMPARE(link.accepted(), inParts ? 1 + 6 : 1);
     }
 
     // A part whose link is lost is fetched again on its own, once, while the others go on: the
-    // load ends with all its rows, and nothing is said.
+    // load ends with all its rows, and nothing is said. From its first report the note knows how
+    // many rows to expect: the plan counts them.
     void aLostPartIsRetriedAlone()
     {
         LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 8 * kMbit});
@@ -162,52 +169,175 @@ private Q_SLOTS:
         QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
         QVERIFY(progress.wait(10000));
-        QTest::qWait(300); // every part attached
-        const int connections = link.connections();
-        QVERIFY(connections > 2);
-        link.cut(connections - 1);
+        QCOMPARE(progress.first().at(2).toInt(), m_threeFilesSp->rowCount());
+        QTRY_COMPARE_WITH_TIMEOUT(link.connections(), 1 + 6, 5000); // the plan's, then each part's
+        link.cut(6);
         QVERIFY(loaded.wait(60000));
         QCOMPARE(failed.size(), 0);
-        QCOMPARE(link.connections(), connections + 1);
+        QCOMPARE(link.connections(), 1 + 6 + 1);
         QCOMPARE(cells(loaded.take(QStringLiteral("SP"))->rows), cells(*m_threeFilesSp));
     }
 
-    // A part that stops getting rows fails the load after the stall time, however busy the others
-    // keep the link; a cancel ends every part.
-    void aSilentPartOrACancelEndsEveryPart_data()
+    // Every part cut at once (a network that dropped): each is fetched again, and the note says
+    // how many rows were in when the link was lost, all the parts' together.
+    void everyPartCutAtOnce()
     {
-        QTest::addColumn<bool>("silentPart");
-        QTest::newRow("a silent part") << true;
-        QTest::newRow("a cancel") << false;
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 4 * kMbit});
+        UfLoader loader(params(link.remotePath(threeFilesDatabase(Build::ReadOnly))));
+        testsupport::Arrivals loaded(loader);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
+        loader.load(QStringLiteral("SP"));
+        QTRY_VERIFY_WITH_TIMEOUT(link.connections() == 1 + 6 && !progress.isEmpty() &&
+                                     progress.last().at(1).toInt() > 3000,
+                                 20000);
+        const int in = progress.last().at(1).toInt();
+        link.cut();
+        QTRY_VERIFY_WITH_TIMEOUT(progress.last().at(4).toTime().isValid(), 5000);
+        QTest::qWait(300); // every part has told its loss
+        const QList<QVariant> told =
+            *std::find_if(progress.rbegin(), progress.rend(),
+                          [](const QList<QVariant>& p) { return p.at(4).toTime().isValid(); });
+        QVERIFY2(told.at(3).toInt() >= in,
+                 qPrintable(QStringLiteral("%1 of %2").arg(told.at(3).toInt()).arg(in)));
+        QVERIFY(loaded.wait(60000));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+        QCOMPARE(cells(loaded.take(QStringLiteral("SP"))->rows), cells(*m_threeFilesSp));
     }
-    void aSilentPartOrACancelEndsEveryPart()
+
+    // A few desks on a narrow link that queues what it is sent: a part that waits its turn longer
+    // than the stall time (here the first packets of one part's attach, held back) while the others
+    // send is not silent; every desk ends in its rows.
+    void aCrowdedLinkEndsInRows()
     {
-        QFETCH(bool, silentPart);
+        const QString file = threeFilesDatabase(Build::ReadOnly);
+        LinkProxy::Shape narrow{std::chrono::milliseconds(10), 2 * kMbit};
+        narrow.queueing = true;
+        LinkProxy link(m_server.port, narrow);
+        ConnectionParams p = params(link.remotePath(file));
+        p.wireCompression = true;
+        p.attachTimeout = p.stallTimeout = std::chrono::seconds(1);
+        std::vector<std::unique_ptr<UfLoader>> desks;
+        std::vector<std::unique_ptr<testsupport::Arrivals>> arrivals;
+        std::vector<std::unique_ptr<QSignalSpy>> failures;
+        link.holdAtStart(3, std::chrono::milliseconds(2500)); // a part of the first desk
+        for (int d = 0; d < 3; ++d) {
+            desks.push_back(std::make_unique<UfLoader>(p));
+            arrivals.push_back(std::make_unique<testsupport::Arrivals>(*desks.back()));
+            failures.push_back(std::make_unique<QSignalSpy>(desks.back().get(), &UfLoader::failed));
+            desks.back()->load(QStringLiteral("SP"));
+            if (d == 0) QTRY_VERIFY_WITH_TIMEOUT(link.accepted() >= 4, 5000);
+        }
+        for (int d = 0; d < 3; ++d) {
+            QTRY_VERIFY_WITH_TIMEOUT(!arrivals[d]->isEmpty() || !failures[d]->isEmpty(), 60000);
+            QVERIFY2(failures[d]->isEmpty(), qPrintable(failures[d]->value(0).value(1).toString()));
+            QCOMPARE(cells(arrivals[d]->take(QStringLiteral("SP"))->rows), cells(*m_threeFilesSp));
+        }
+    }
+
+    // The alias moved to a new build while a part's attach is held back (its first packets lost
+    // on a far link): that part reaches the new build, and the load starts again on it. The desk
+    // ends with the new edition whole, and keeps it as that edition's, in memory and in its folder.
+    void aSwapDuringALoadInParts()
+    {
+        std::vector<testsupport::Row> rows = threeFiles();
+        dbbuild::BuildOptions options;
+        options.readOnly = true;
+        const QString first =
+            testsupport::buildDatabaseAt(m_db.path(QStringLiteral("EDITION-1.FDB")), rows, options);
+        for (int i = 0; i < 500; ++i)
+            rows.push_back({QStringLiteral("0%1").arg(1000000 + i * 7).toStdString(), "RUA DA SEGUNDA EDIÇÃO",
+                            "CENTRO", "SÃO PAULO", "SP"});
+        const QString second =
+            testsupport::buildDatabaseAt(m_db.path(QStringLiteral("EDITION-2.FDB")), rows, options);
+        UfLoader embedded(testsupport::embeddedParams(second));
+        const std::optional<RowStore> expected = loadAll(embedded, QStringLiteral("SP"));
+        QVERIFY(expected);
+        QVERIFY(m_server.setAlias(QStringLiteral("edition"), first));
+
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 0});
+        ConnectionParams p = params(link.remotePath(QStringLiteral("edition")));
+        QTemporaryDir cache;
+        p.cacheFolder = cache.path();
+        QString build;
+        {
+            UfLoader loader(p);
+            std::optional<addressdb::LoadedRows> got;
+            {
+                testsupport::Arrivals loaded(loader);
+                QSignalSpy failed(&loader, &UfLoader::failed);
+                link.holdAtStart(3, std::chrono::milliseconds(3000));
+                loader.load(QStringLiteral("SP"));
+                QTRY_VERIFY_WITH_TIMEOUT(link.accepted() >= 4, 5000);
+                QVERIFY(m_server.setAlias(QStringLiteral("edition"), second));
+                QVERIFY(loaded.wait(30000));
+                QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+                got = loaded.take(QStringLiteral("SP"));
+            }
+            QCOMPARE(cells(got->rows), cells(*expected));
+            QVERIFY(link.accepted() > 1 + 6); // started again
+            addressdb::Connection connection(p);
+            connection.open();
+            QCOMPARE(got->build, addressdb::DatabaseBuild::of(connection).key);
+            build = QString::fromUtf8(got->build);
+            loader.recycle(QStringLiteral("SP"), std::move(*got));
+            // From memory, as the build it is.
+            const std::optional<RowStore> kept = loadAll(loader, QStringLiteral("SP"));
+            QCOMPARE(loader.lastSource(), UfLoader::Source::Memory);
+            QCOMPARE(cells(*kept), cells(*expected));
+        }
+        // From the folder, in a desk started again.
+        UfLoader restarted(p);
+        const std::optional<RowStore> kept = loadAll(restarted, QStringLiteral("SP"));
+        QCOMPARE(restarted.lastSource(), UfLoader::Source::Disk);
+        QCOMPARE(cells(*kept), cells(*expected));
+        QVERIFY(build.contains(second));
+    }
+
+    // A load that stops getting rows fails after the stall time (the attach time is longer); one in
+    // parts when one of them gets none for its own bound, the stall time times the parts, however
+    // busy the others keep the link; a cancel ends every part.
+    void aSilentLinkOrACancelEndsTheLoad_data()
+    {
+        QTest::addColumn<int>("build");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("withinMs");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("one statement, silent") << int(Build::Writable) << true << 2500 << "within 1 s";
+        QTest::newRow("a part silent") << int(Build::ReadOnly) << true << 9000 << "within 6 s";
+        QTest::newRow("a cancel") << int(Build::ReadOnly) << false << 3000 << "";
+    }
+    void aSilentLinkOrACancelEndsTheLoad()
+    {
+        QFETCH(int, build);
+        QFETCH(bool, silent);
+        QFETCH(int, withinMs);
+        QFETCH(QString, says);
         {
             // Slow enough that the other parts are still sending long after the stall time.
             LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 2 * kMbit});
-            ConnectionParams p = params(link.remotePath(threeFilesDatabase(Build::ReadOnly)));
+            ConnectionParams p = params(link.remotePath(threeFilesDatabase(Build(build))));
             p.stallTimeout = std::chrono::seconds(1);
             UfLoader loader(p);
             testsupport::Arrivals loaded(loader);
             QSignalSpy failed(&loader, &UfLoader::failed);
             QSignalSpy progress(&loader, &UfLoader::progress);
             loader.load(QStringLiteral("SP"));
-            QVERIFY(progress.wait(10000));
-            QTest::qWait(300);
+            const int connections = build == int(Build::ReadOnly) ? 1 + 6 : 1;
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && link.connections() == connections, 10000);
             QElapsedTimer t;
             t.start();
-            if (silentPart) {
-                link.hold(link.connections() - 1);
-                QVERIFY(failed.wait(10000));
-                QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+            if (silent) {
+                link.hold(connections - 1);
+                QVERIFY(failed.wait(15000));
+                QVERIFY2(t.elapsed() < withinMs, qPrintable(QString::number(t.elapsed())));
                 QVERIFY2(failed.at(0).at(1).toString().contains(
-                             QLatin1String("within 1 s (sending the addresses of SP)")),
+                             says + QLatin1String(" (sending the addresses of SP)")),
                          qPrintable(failed.at(0).at(1).toString()));
             } else {
                 loader.cancel();
                 QVERIFY(testsupport::allLoaderThreadsEnded(5000));
-                QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+                QVERIFY2(t.elapsed() < withinMs, qPrintable(QString::number(t.elapsed())));
             }
             QCOMPARE(loaded.size(), 0);
         }
@@ -343,6 +473,79 @@ private Q_SLOTS:
         QCOMPARE(link.accepted(), 3);
     }
 
+    // A link that keeps dropping ends in an error: five losses in one load are each given another
+    // attach, the sixth is not.
+    void theLossesOfOneLoadAreCapped_data()
+    {
+        QTest::addColumn<int>("cuts");
+        QTest::addColumn<bool>("rows");
+        QTest::newRow("five cuts") << 5 << true;
+        QTest::newRow("six cuts") << 6 << false;
+    }
+    void theLossesOfOneLoadAreCapped()
+    {
+        QFETCH(int, cuts);
+        QFETCH(bool, rows);
+        LinkProxy link(m_server.port, {std::chrono::milliseconds(5), 8 * kMbit});
+        UfLoader loader(params(link.remotePath(m_demo)));
+        testsupport::Arrivals loaded(loader);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QSignalSpy progress(&loader, &UfLoader::progress);
+        loader.load(QStringLiteral("SP"));
+        QTime lastLoss;
+        for (int cut = 0; cut < cuts; ++cut) {
+            // Rows of the attempt after the last loss (the load attached anew), then the cut.
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(1).toInt() > 500 &&
+                                         progress.last().at(4).toTime() == lastLoss,
+                                     20000);
+            link.cut();
+            QTRY_VERIFY_WITH_TIMEOUT(progress.last().at(4).toTime() != lastLoss || !failed.isEmpty(), 5000);
+            lastLoss = progress.last().at(4).toTime();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
+        QCOMPARE(!loaded.isEmpty(), rows);
+        if (!rows)
+            QVERIFY2(failed.at(0).at(1).toString().startsWith(QLatin1String("Reading the addresses of SP")),
+                     qPrintable(failed.at(0).at(1).toString()));
+        QTest::qWait(800); // past a retry's pause: nothing attaches again
+        QCOMPARE(link.accepted(), rows ? cuts + 1 : cuts);
+    }
+
+    // A server that cannot log anyone in for a moment (as while it shuts down, or while the users'
+    // database of an alias cannot be opened) says "Error occurred during login": the load tries
+    // again, as after a lost link, and ends in its rows once logins work again.
+    void aLoginRefusedForAMomentIsTriedAgain()
+    {
+        dbbuild::BuildOptions options;
+        options.readOnly = true;
+        options.readers = {"CEPLEITOR"};
+        const QString file = testsupport::buildDatabaseAt(m_db.path(QStringLiteral("LATER.FDB")),
+                                                          testsupport::sampleRows(), options);
+        QVERIFY(m_server.setAlias(QStringLiteral("later"), file));
+        const QString problem = m_server.giveOwnUsers(QStringLiteral("later"), QStringLiteral("CEPLEITOR"),
+                                                      QStringLiteral("leitura"));
+        if (problem.contains(QLatin1String("gfix"))) QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // The alias's users, which the server has not opened yet, out of its reach for a moment.
+        const QString users =
+            QFileInfo(m_server.securityDatabase()).path() + QStringLiteral("/later-users.fdb");
+        const QString away = users + QStringLiteral(".away");
+        QVERIFY(QFile::rename(users, away));
+        LinkProxy link(m_server.port, {});
+        ConnectionParams reader = params(link.remotePath(QStringLiteral("later")));
+        reader.userName = QStringLiteral("CEPLEITOR");
+        reader.password = QStringLiteral("leitura");
+        UfLoader loader(reader);
+        testsupport::Arrivals loaded(loader);
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        loader.load(QStringLiteral("SP"));
+        QTRY_VERIFY_WITH_TIMEOUT(link.accepted() >= 2, 5000); // refused, and tried again
+        QVERIFY(QFile::rename(away, users));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 20000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+        QCOMPARE(loaded.take(QStringLiteral("SP"))->rows.rowCount(), 9);
+    }
+
     // Errors that are not about the link end the load at once, with the server's words: one
     // attach, no retry.
     void errorsNotAboutTheLinkAreNotRetried_data()
@@ -451,9 +654,13 @@ private Q_SLOTS:
         QCOMPARE(rows(updated), (QStringList{"01310100", "01305000", "BELA VISTA NOVA", "BELA VISTA NOVA"}));
     }
 
-    // The office's monthly swap: each build made read-only with the desks' reader granted, the alias
-    // pointed at the new one while desks hold attachments on the old; the reader loads the new rows.
-    void theReaderKeepsItsAccessAcrossASwap()
+    // The office's set-up as the README gives it: the desks' reader kept in a security database of
+    // the address database's alias (marked read-only once the reader is made), each build made
+    // read-only with the reader granted. The reader loads, and cannot change its password however
+    // it tries (on the alias, on its users' database, on any other database of the server); across
+    // the monthly swap (the alias pointed at the new build while desks hold attachments on the old)
+    // it keeps its access and loads the new rows.
+    void theReaderOfAnOfficeSetUp()
     {
         dbbuild::BuildOptions options;
         options.readOnly = true;
@@ -466,18 +673,37 @@ private Q_SLOTS:
             testsupport::buildDatabaseAt(m_db.path(QStringLiteral("CEPTARN-2027-01.FDB")), rows, options);
 
         QVERIFY(m_server.setAlias(QStringLiteral("ceptarn-ro"), first));
-        // The reader is made once, attached to the server's security database as the README says:
-        // attached to a read-only build the statement is refused.
-        const QByteArray createReader =
-            "create or alter user CEPLEITOR password 'leitura' using plugin Srp;\n"
-            "commit;\n";
-        QVERIFY(!m_server.execute(QStringLiteral("ceptarn-ro"), createReader));
-        QVERIFY(m_server.setAlias(QStringLiteral("security.db"), m_server.securityDatabase()));
-        QVERIFY(m_server.execute(QStringLiteral("security.db"), createReader));
+        const QString problem = m_server.giveOwnUsers(QStringLiteral("ceptarn-ro"),
+                                                      QStringLiteral("CEPLEITOR"), QStringLiteral("leitura"));
+        if (problem.contains(QLatin1String("gfix"))) QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         ConnectionParams reader = params(m_server.remotePath(QStringLiteral("ceptarn-ro")));
         reader.userName = QStringLiteral("CEPLEITOR");
         reader.password = QStringLiteral("leitura");
+        QVERIFY(testsupport::waitUntilReady(reader));
+
+        // A writable database of the server, as an office has others: its users are the server's.
+        const QString other =
+            m_db.build(testsupport::sampleRows(), dbbuild::Charset::Win1252, QStringLiteral("OTHER.FDB"));
+        for (const QString& database :
+             {QStringLiteral("ceptarn-ro"), QStringLiteral("ceptarn-ro-users"), other}) {
+            QProcess isql;
+            isql.start(QStandardPaths::findExecutable(QStringLiteral("isql-fb")),
+                       {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("CEPLEITOR"),
+                        QStringLiteral("-password"), QStringLiteral("leitura"),
+                        m_server.remotePath(database)});
+            QVERIFY(isql.waitForStarted());
+            isql.write("alter current user set password 'mudada';\ncommit;\n");
+            isql.closeWriteChannel();
+            QVERIFY(isql.waitForFinished(30000));
+            const QByteArray said = isql.readAllStandardError();
+            QVERIFY2(said.contains("Statement failed"),
+                     qPrintable(database + QLatin1Char(':') + QString::fromUtf8(said)));
+        }
         swapUnderDesks(QStringLiteral("ceptarn-ro"), first, second, reader);
+        ConnectionParams changed = reader;
+        changed.password = QStringLiteral("mudada");
+        QVERIFY_THROWS_EXCEPTION(addressdb::DatabaseError, UfLoader::probe(changed));
     }
 
     // The procedure for replacing the database on a server with desks attached: an alias in the

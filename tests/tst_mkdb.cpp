@@ -907,12 +907,16 @@ private Q_SLOTS:
 
     // The reader's grant is made before the file is marked read-only, when it still can be: the user
     // named reads the table, another user does not (the embedded engine takes the name as given).
+    // A name may be as long as the server's names (31 characters).
     void readersAreGrantedBeforeReadOnly()
     {
         QTemporaryDir dir;
+        const QString longest = QStringLiteral("BALCAO_DA_FILIAL_NORTE_E_CENTRO");
+        QCOMPARE(longest.size(), 31);
         const Run r = mkdbTsv(dir, kHeader + "01310100\tAVENIDA PAULISTA\tBELA VISTA\tSAO PAULO\tSP\n",
                               {QStringLiteral("--grant-select"), QStringLiteral("ceplEitor"),
-                               QStringLiteral("--grant-select"), QStringLiteral("BALCAO_2")});
+                               QStringLiteral("--grant-select"), QStringLiteral("BALCAO_2"),
+                               QStringLiteral("--grant-select"), longest.toLower()});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString out = dir.filePath(QStringLiteral("CEPTARN.FDB"));
         QCOMPARE(addressdb::databaseFileMode(out), addressdb::FileMode::ReadOnly);
@@ -926,6 +930,7 @@ private Q_SLOTS:
         };
         QCOMPARE(rowsAs("CEPLEITOR"), 1);
         QCOMPARE(rowsAs("balcao_2"), 1);
+        QCOMPARE(rowsAs("BALCAO_DA_FILIAL_NORTE_E_CENTRO"), 1);
         try {
             rowsAs("OUTRO");
             QFAIL("a user not granted read the table");

@@ -187,7 +187,7 @@ private Q_SLOTS:
         auto instead = [&](addressdb::LoadSteps& steps, RowStore& spare) {
             addressdb::Transaction transaction(connection);
             steps.beforeAttach(spare);
-            return steps.instead(connection, transaction, spare);
+            return steps.instead(addressdb::DatabaseBuild::of(connection, transaction), spare);
         };
 
         // Nothing kept: the rows are fetched; their file waits for the hand-over, and a load that
@@ -487,6 +487,123 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("BA"))));
     }
 
+    // A program closed right after the rows are shown keeps them: the loader let go of waits for
+    // the file being written.
+    void aQuickCloseKeepsTheFile()
+    {
+        testsupport::TestDatabase db;
+        std::vector<testsupport::Row> many;
+        // Some 20 MB of rows: their file takes a while to write.
+        for (int i = 0; i < 40000; ++i)
+            many.push_back({QStringLiteral("2%1").arg(i, 7, 10, QLatin1Char('0')).toStdString(),
+                            QStringLiteral("RUA %1 ").arg(i).toStdString() + std::string(500, 'A'), "CENTRO",
+                            "SALVADOR", "BA"});
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), many, true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        auto loader = std::make_unique<UfLoader>(params);
+        // Closed as the rows come, at the event loop's next turn (a loop of its own, which wakes
+        // as soon as the rows are told, as the window's does).
+        QEventLoop loop;
+        QObject::connect(loader.get(), &UfLoader::loaded, &loop, [&] {
+            QTimer::singleShot(0, &loop, [&] {
+                loader.reset();
+                loop.quit();
+            });
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loader->load(QStringLiteral("BA"));
+        loop.exec();
+        QVERIFY(!loader);
+        QCOMPARE(cacheFiles(params.cacheFolder).size(), 1);
+        UfLoader restarted(params);
+        QCOMPARE(ceps(loadUf(restarted, QStringLiteral("BA")).value_or(LoadedRows()).rows).size(), 40000);
+        QCOMPARE(restarted.lastSource(), Source::Disk);
+    }
+
+    // A cache folder that others may write in is not this user's: nothing in it is read or written
+    // (another user could have put there what this user's program would show), and the loader says
+    // so once.
+    void aFolderOthersMayWriteInIsNotUsed()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = db.path(QStringLiteral("cache"));
+        const QString folder =
+            UfCache(params.cacheMemoryBytes, params.cacheDiskBytes, params.cacheFolder).disk(params).folder;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+        UfLoader loader(params);
+        QSignalSpy notKept(&loader, &UfLoader::notKept);
+        QVERIFY(loadUf(loader, QStringLiteral("SP")));
+        QVERIFY(loadUf(loader, QStringLiteral("RJ")));
+        QCOMPARE(notKept.size(), 1);
+        QVERIFY2(
+            notKept.at(0).at(0).toString().contains(QStringLiteral("other users may write in the folder")),
+            qPrintable(notKept.at(0).at(0).toString()));
+        QCOMPARE(cacheFiles(params.cacheFolder), QStringList());
+    }
+
+    // Two OS users of one home folder: each keeps its rows in a folder of its own, which the other
+    // can neither read nor write; where the cache folder is not the second user's to write in, its
+    // loads go on without it, and it is told once why.
+    void twoUsersOfOneHome_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a folder both may write in") << true << "LOADED 2 FROM Disk";
+        QTest::newRow("the first user's folder") << false << "NOT KEPT";
+    }
+    void twoUsersOfOneHome()
+    {
+        QFETCH(bool, shared);
+        QFETCH(QString, expected);
+        if (::geteuid() != 0) QSKIP("needs root to run a process as another user");
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (tool.isEmpty()) QSKIP("setpriv is not installed");
+        QTemporaryDir dir(QStringLiteral("/tmp/tst_ufcache-XXXXXX"));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+        const QString file =
+            build(dir.filePath(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        const QString cache = dir.filePath(QStringLiteral("home/.cache/ceptarncon"));
+        QVERIFY(QDir().mkpath(cache));
+        // A home shared by a group writes with the group's umask (0775); else the first user's own.
+        QVERIFY(QFile::setPermissions(cache, QFileDevice::Permissions(shared ? 0x7777 : 0x7755)));
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = cache;
+        {
+            UfLoader loader(params);
+            QVERIFY(loadUf(loader, QStringLiteral("RJ")));
+        }
+        const QStringList mine = cacheFiles(cache);
+        QCOMPARE(mine.size(), 1);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"FIREBIRD", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("CEPTARN_CHILD_DB"), file);
+        env.insert(QStringLiteral("CEPTARN_CHILD_CACHE"), cache);
+        env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(tool, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                           QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                           QStringLiteral("childLoad")});
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(out.contains(expected), qPrintable(out));
+        QCOMPARE(out.count(QStringLiteral("NOT KEPT")), shared ? 0 : 2); // once in each run
+        // The first user's file as it was, and its own again.
+        const QStringList now = cacheFiles(cache);
+        QVERIFY(now.contains(mine.first()));
+        QCOMPARE(now.size(), shared ? 2 : 1);
+        UfLoader again(params);
+        Source from{};
+        QVERIFY(loadUf(again, QStringLiteral("RJ"), &from));
+        QCOMPARE(from, Source::Disk);
+    }
+
     // A program killed while it writes a file leaves its part behind: the next program's first load
     // removes it, while a part another program is writing stays, and counts toward the bound.
     void aPartLeftByAKilledWriteIsRemoved()
@@ -729,14 +846,24 @@ private Q_SLOTS:
     void childLoad()
     {
         const QString file = qEnvironmentVariable("CEPTARN_CHILD_DB");
-        if (file.isEmpty()) QSKIP("run by deskUsersAndReadOnlyMedia");
-        UfLoader loader(testsupport::embeddedParams(file));
-        QSignalSpy failed(&loader, &UfLoader::failed);
-        std::optional<LoadedRows> rows = loadUf(loader, QStringLiteral("SP"));
-        if (rows)
-            std::printf("LOADED %d\n", rows->rows.rowCount());
-        else
-            std::printf("FAILED %s\n", failed.isEmpty() ? "" : qPrintable(failed.front().at(1).toString()));
+        if (file.isEmpty()) QSKIP("run by deskUsersAndReadOnlyMedia and twoUsersOfOneHome");
+        ConnectionParams params = testsupport::embeddedParams(file);
+        params.cacheFolder = qEnvironmentVariable("CEPTARN_CHILD_CACHE");
+        const QString uf = params.cacheFolder.isEmpty() ? QStringLiteral("SP") : QStringLiteral("RJ");
+        // With a cache folder, loaded a second time by a loader just started, as a program started again.
+        for (int run = 0; run < (params.cacheFolder.isEmpty() ? 1 : 2); ++run) {
+            UfLoader loader(params);
+            QSignalSpy failed(&loader, &UfLoader::failed);
+            QObject::connect(&loader, &UfLoader::notKept,
+                             [](const QString& why) { std::printf("NOT KEPT %s\n", qPrintable(why)); });
+            std::optional<LoadedRows> rows = loadUf(loader, uf);
+            if (rows)
+                std::printf("LOADED %d FROM %s\n", rows->rows.rowCount(),
+                            loader.lastSource() == Source::Disk ? "Disk" : "elsewhere");
+            else
+                std::printf("FAILED %s\n",
+                            failed.isEmpty() ? "" : qPrintable(failed.front().at(1).toString()));
+        }
         std::fflush(stdout);
     }
 };

@@ -2,6 +2,8 @@
 // a cancel, a UF changed mid-load, the waits on a server that stops answering (a private server on
 // loopback, paused with SIGSTOP), and the buffers of rows no longer shown filled again.
 
+#include "addressdb/database/Connection.h"
+#include "addressdb/database/RowFetch.h"
 #include "addressdb/database/UfLoader.h"
 #include "addressdb/database/UfParts.h"
 #include "addressdb/rows/DatabaseError.h"
@@ -377,6 +379,66 @@ private Q_SLOTS:
         QCOMPARE(at, ceps.size());
         const auto [fewest, most] = std::minmax_element(rows.begin(), rows.end());
         QVERIFY2(*most <= *fewest * 3 / 2, qPrintable(QStringLiteral("%1 to %2").arg(*fewest).arg(*most)));
+    }
+
+    // A read-only build's plan read back: a UF stored in some parts, loaded in at most the parts
+    // asked (neighbouring ranges taken together), gives the rows of the UF's own statement, in its
+    // order, once its parts' rows are joined; a UF too small for parts has its rows counted.
+    void aPlanReadBackInTheParts_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("6 stored, 6 asked") << 6 << 6;
+        QTest::newRow("7 stored, 6 asked") << 7 << 6;
+        QTest::newRow("13 stored, 6 asked") << 13 << 6;
+        QTest::newRow("7 stored, 4 asked") << 7 << 4;
+    }
+    void aPlanReadBackInTheParts()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, asked);
+        // Three files one after another, each in CEP order over the whole range (as the dump's
+        // are), so that the order of the rows is not CEP order; the builder cuts one part for each
+        // 4,000 rows; and a few rows of RJ.
+        const int rows = stored * int(dbbuild::kLoadPlanPartRows);
+        std::vector<testsupport::Row> all;
+        for (int f = 0; f < 3; ++f)
+            for (int i = f; i < rows; i += 3)
+                all.push_back(
+                    {QStringLiteral("%1").arg(1000000 + i * 11, 8, 10, QLatin1Char('0')).toStdString(),
+                     "RUA " + std::to_string(i), "CENTRO", "SÃO PAULO", "SP"});
+        for (const char* cep : {"20000001", "20000002", "20000003"})
+            all.push_back({cep, "RUA DO OUVIDOR", "CENTRO", "RIO DE JANEIRO", "RJ"});
+        dbbuild::BuildOptions options;
+        options.readOnly = true;
+        const QString file = testsupport::buildDatabaseAt(
+            m_db.path(QStringLiteral("plan-%1-%2.FDB").arg(stored).arg(asked)), all, options);
+
+        addressdb::Connection connection(testsupport::embeddedParams(file));
+        connection.open();
+        addressdb::Transaction transaction(connection);
+        const addressdb::UfParts parts =
+            addressdb::ufParts(connection, transaction, QStringLiteral("SP"), asked);
+        QCOMPARE(int(parts.statements.size()), std::min(stored, asked));
+        QCOMPARE(parts.rows, rows);
+        std::vector<RowStore> fetched;
+        for (const QByteArray& statement : parts.statements) {
+            addressdb::Transaction partTransaction(connection);
+            fetched.push_back(addressdb::fetchRows(connection, partTransaction, statement, RowStore()));
+        }
+        RowStore spare;
+        const std::optional<RowStore> joined = addressdb::joinParts(fetched, parts.runs, spare);
+        QVERIFY(joined);
+        addressdb::Transaction wholeTransaction(connection);
+        const RowStore whole = addressdb::fetchRows(
+            connection, wholeTransaction, UfLoader::ufStatement(QStringLiteral("SP")).toUtf8(), RowStore());
+        QCOMPARE(column(*joined, "CEP"), column(whole, "CEP"));
+
+        addressdb::Transaction rjTransaction(connection);
+        const addressdb::UfParts rj =
+            addressdb::ufParts(connection, rjTransaction, QStringLiteral("RJ"), asked);
+        QVERIFY(rj.statements.empty());
+        QCOMPARE(rj.rows, 3);
     }
 
     // The parts' rows joined run by run: cells, NULLs and their order as the runs say; parts that

@@ -494,6 +494,33 @@ Adicione %3 ao grupo do motor (como root: adduser %3 firebird; depois saia da se
     </message>
 </context>
 <context>
+    <name>UfCache</name>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be made (%2)</source>
+        <translation>a pasta &quot;%1&quot; não pode ser criada (%2)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder</source>
+        <translation>&quot;%1&quot; não é uma pasta</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; belongs to another user</source>
+        <translation>a pasta &quot;%1&quot; pertence a outro usuário</translation>
+    </message>
+    <message>
+        <source>other users may write in the folder &quot;%1&quot;</source>
+        <translation>outros usuários podem gravar na pasta &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be written</source>
+        <translation>a pasta &quot;%1&quot; não pode ser gravada</translation>
+    </message>
+    <message>
+        <source>The addresses loaded are not kept for the next start: %1.</source>
+        <translation>Os endereços carregados não ficam guardados para a próxima vez: %1.</translation>
+    </message>
+</context>
+<context>
     <name>UfLoader</name>
     <message>
         <source>The address database &quot;%1&quot; did not answer within %2 s (sending the addresses of %3).</source>

@@ -130,13 +130,13 @@ void TCepTarnFor::bindEvents()
     connect(ConecCep, &lookup::UfRows::progress, this,
             [this](const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt) {
                 if (ConecCep->isWaiting() && uf == UfFil)
-                    m_loadingNote->setText(
-                        lookup::UfRows::loadingNote(uf, rows, expected, lostAtRows, lostAt));
+                    m_loadingNote->setText(ConecCep->withNotice(
+                        lookup::UfRows::loadingNote(uf, rows, expected, lostAtRows, lostAt)));
             });
     // The rows are all in but not yet ready to search: the note says so rather than count on.
     connect(ConecCep, &lookup::UfRows::fetched, this, [this](const QString& uf, int rows) {
         if (ConecCep->isWaiting() && uf == UfFil)
-            m_loadingNote->setText(lookup::UfRows::preparingNote(uf, rows));
+            m_loadingNote->setText(ConecCep->withNotice(lookup::UfRows::preparingNote(uf, rows)));
     });
     connect(ConecCep, &lookup::UfRows::arrived, this, &TCepTarnFor::rowsArrived);
     connect(ConecCep, &lookup::UfRows::failed, this, &TCepTarnFor::loadFailed);
@@ -510,7 +510,7 @@ void TCepTarnFor::ufBoxSettled()
 void TCepTarnFor::waitForRows(const QString& campo)
 {
     ConecCep->wait(campo);
-    m_loadingNote->setText(lookup::UfRows::loadingNote(UfFil));
+    m_loadingNote->setText(ConecCep->withNotice(lookup::UfRows::loadingNote(UfFil)));
     m_loadingNote->setGeometry(DBGridCep->viewport()->rect());
     m_loadingNote->show();
 }

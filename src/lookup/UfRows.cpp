@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace lookup {
 
@@ -22,6 +23,7 @@ UfRows::UfRows(const addressdb::ConnectionParams& params, QObject* parent)
     connect(m_loader, &addressdb::UfLoader::failed, this, &UfRows::loadFailed);
     connect(m_loader, &addressdb::UfLoader::progress, this, &UfRows::progress);
     connect(m_loader, &addressdb::UfLoader::fetched, this, &UfRows::fetched);
+    connect(m_loader, &addressdb::UfLoader::notKept, this, [this](const QString& why) { m_notKept = why; });
 }
 
 // The loading notes are sentences about what the program is doing (and a lost link), as its
@@ -65,6 +67,13 @@ QString UfRows::preparingNote(const QString& uf, int rows)
 {
     return QCoreApplication::translate("UfRows", "Addresses of %1 received (%2); preparing the search…")
         .arg(uf, numbers().toString(rows));
+}
+
+QString UfRows::withNotice(const QString& note)
+{
+    if (m_notKept.isEmpty() || !m_waitingField) return note;
+    m_notKeptShown = true;
+    return note + QLatin1Char('\n') + m_notKept;
 }
 
 UfRows::~UfRows()
@@ -139,6 +148,7 @@ void UfRows::endWait()
 {
     if (!m_waitingField) return;
     m_waitingField.reset();
+    if (std::exchange(m_notKeptShown, false)) m_notKept.clear(); // said once
     Q_EMIT waitEnded();
 }
 

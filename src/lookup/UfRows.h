@@ -72,6 +72,9 @@ public:
                                QTime lostAt = {});
     // What the grid says once all `rows` of `uf` are in and are being made ready for the search.
     static QString preparingNote(const QString& uf, int rows);
+    // `note` as the grid shows it while a search waits: with, for the length of one wait, why the
+    // rows loaded are not kept for the next start, when the loader said so.
+    QString withNotice(const QString& note);
 
 Q_SIGNALS:
     void waitStarted();
@@ -101,6 +104,8 @@ private:
     std::optional<addressdb::LoadedRows> m_arrived;
     QString m_shownUf;        // the UF whose rows the window shows
     bool m_shownLeft = false; // the UF box has named another UF since they were shown
+    QString m_notKept; // why the rows loaded are not kept, until a wait has shown it
+    bool m_notKeptShown = false;
 };
 
 } // namespace lookup

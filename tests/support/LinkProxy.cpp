@@ -43,10 +43,13 @@ struct LinkProxy::Line {
     Clock::time_point take(std::size_t bytes, double bitsPerSecond)
     {
         std::lock_guard lock(mutex);
-        free = std::max(free, Clock::now()) +
-               std::chrono::duration_cast<Clock::duration>(
-                   std::chrono::duration<double>(static_cast<double>(bytes) * 8 / bitsPerSecond));
+        free = std::max(free, Clock::now()) + timeOf(bytes, bitsPerSecond);
         return free;
+    }
+    static Clock::duration timeOf(std::size_t bytes, double bitsPerSecond)
+    {
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(bytes) * 8 / bitsPerSecond));
     }
 };
 
@@ -58,8 +61,9 @@ struct LinkProxy::Pump {
         std::vector<char> bytes; // empty: the sender has closed its side
     };
 
-    Pump(int from, int to, const Shape& shape, Line& line, std::atomic<quint64>& counter)
-        : m_from(from), m_to(to), m_shape(shape), m_line(line), m_counter(counter)
+    Pump(int from, int to, const Shape& shape, Line& line, std::atomic<quint64>& counter,
+         Clock::time_point heldUntil = {})
+        : m_from(from), m_to(to), m_shape(shape), m_line(line), m_counter(counter), m_heldUntil(heldUntil)
     {
         m_reader = std::thread([this] { read(); });
         m_writer = std::thread([this] { write(); });
@@ -103,18 +107,25 @@ struct LinkProxy::Pump {
                 chunk = std::move(m_queue.front());
                 m_queue.pop_front();
             }
-            std::this_thread::sleep_until(chunk.arrived + m_shape.delay);
+            std::this_thread::sleep_until(std::max(chunk.arrived + m_shape.delay, m_heldUntil));
             if (chunk.bytes.empty()) {
                 ::shutdown(m_to, SHUT_WR); // the other end sees the close, as it would the server's
                 return;
             }
-            // Slices small enough for a smooth rate at the slowest links tested.
+            // Slices small enough for a smooth rate at the slowest links tested. A queueing link
+            // takes the whole chunk's turn at once, and sends its slices one after the other in it.
             const std::size_t slice = m_shape.bitsPerSecond > 0 ? 1024 : chunk.bytes.size();
+            Clock::time_point turn;
+            if (m_shape.bitsPerSecond > 0 && m_shape.queueing)
+                turn = m_line.take(chunk.bytes.size(), m_shape.bitsPerSecond) -
+                       Line::timeOf(chunk.bytes.size(), m_shape.bitsPerSecond);
             for (std::size_t at = 0; at < chunk.bytes.size(); at += slice) {
                 const std::size_t n = std::min(slice, chunk.bytes.size() - at);
                 while (m_held && !m_cut)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                if (m_shape.bitsPerSecond > 0)
+                if (m_shape.bitsPerSecond > 0 && m_shape.queueing)
+                    std::this_thread::sleep_until(turn + Line::timeOf(at + n, m_shape.bitsPerSecond));
+                else if (m_shape.bitsPerSecond > 0)
                     std::this_thread::sleep_until(m_line.take(n, m_shape.bitsPerSecond));
                 if (::send(m_to, chunk.bytes.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) {
                     ::shutdown(m_from, SHUT_RDWR); // the receiver is gone: so is the sender's way in
@@ -130,6 +141,7 @@ struct LinkProxy::Pump {
     const Shape m_shape;
     Line& m_line;
     std::atomic<quint64>& m_counter;
+    const Clock::time_point m_heldUntil;
     std::atomic<bool> m_held{false};
     std::mutex m_mutex;
     std::condition_variable m_ready;
@@ -204,6 +216,13 @@ void LinkProxy::hold(int connection)
         m_pumps.at(static_cast<std::size_t>(connection) * 2 + i)->m_held = true;
 }
 
+void LinkProxy::holdAtStart(int nth, std::chrono::milliseconds time)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdAt = m_connections.load() + nth;
+    m_holdFor = time;
+}
+
 void LinkProxy::resetCounts()
 {
     m_toClient = 0;
@@ -218,7 +237,7 @@ void LinkProxy::acceptLoop()
             if (m_stopping) return;
             continue;
         }
-        ++m_connections;
+        const int taken = m_connections++;
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in address = loopback(m_target);
         if (server < 0 ||
@@ -231,8 +250,10 @@ void LinkProxy::acceptLoop()
         noDelay(client);
         noDelay(server);
         std::lock_guard lock(m_mutex);
-        m_pumps.push_back(std::make_unique<Pump>(server, client, m_shape, *m_down, m_toClient));
-        m_pumps.push_back(std::make_unique<Pump>(client, server, m_shape, *m_up, m_toServer));
+        const Clock::time_point heldUntil =
+            taken == m_holdAt ? Clock::now() + m_holdFor : Clock::time_point();
+        m_pumps.push_back(std::make_unique<Pump>(server, client, m_shape, *m_down, m_toClient, heldUntil));
+        m_pumps.push_back(std::make_unique<Pump>(client, server, m_shape, *m_up, m_toServer, heldUntil));
     }
 }
 

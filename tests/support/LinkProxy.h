@@ -2,7 +2,9 @@
 
 // A link between a desk and an office's server, on loopback: a TCP port that forwards to a
 // server's, each way delayed and capped in bandwidth as a slow network would be (the cap shared by
-// all the connections over it), counting the bytes it carries.
+// all the connections over it), counting the bytes it carries. The bandwidth is shared fairly (each
+// connection sends a little in turn) or, as an ordinary router does, in the order the bytes came:
+// what one connection was given waits behind all that the others were given before it.
 
 #include <QtGlobal>
 
@@ -20,6 +22,9 @@ public:
     struct Shape {
         std::chrono::milliseconds delay{0}; // one way, added to each direction
         double bitsPerSecond = 0; // each direction, all connections together; 0: as fast as loopback
+        // The link's own queue: what arrives is sent whole, in the order it came, rather than a
+        // slice of each connection in turn.
+        bool queueing = false;
     };
 
     // Listens on 127.0.0.1 (a port of the system's choosing) and forwards to 127.0.0.1:`target`.
@@ -49,6 +54,9 @@ public:
     int connections() const;
     void cut(int connection);
     void hold(int connection);
+    // The `nth` connection taken from now on (0: the next) held for `time` from its start, each way,
+    // as one whose first packets are lost on a far link and sent again later.
+    void holdAtStart(int nth, std::chrono::milliseconds time);
 
 private:
     struct Line;
@@ -63,6 +71,8 @@ private:
     std::atomic<quint64> m_toClient{0};
     std::atomic<quint64> m_toServer{0};
     std::atomic<int> m_connections{0};
+    int m_holdAt = -1; // under m_mutex: the connection to hold at its start (by m_connections), and how long
+    std::chrono::milliseconds m_holdFor{0};
     std::unique_ptr<Line> m_down; // to the desk
     std::unique_ptr<Line> m_up;   // to the server
     std::thread m_acceptor;

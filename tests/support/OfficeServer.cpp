@@ -154,9 +154,17 @@ bool OfficeServer::setAlias(const QString& name, const QString& file)
         QTest::qWait(static_cast<int>(1100 - m_aliasesWritten.elapsed()));
     m_aliasesWritten.start();
     m_aliases.insert(name, file);
+    return writeAliases();
+}
+
+bool OfficeServer::writeAliases()
+{
     QByteArray conf;
-    for (auto it = m_aliases.cbegin(); it != m_aliases.cend(); ++it)
+    for (auto it = m_aliases.cbegin(); it != m_aliases.cend(); ++it) {
         conf += it.key().toUtf8() + " = " + it.value().toUtf8() + "\n";
+        if (m_aliasSettings.contains(it.key()))
+            conf += "{\n" + m_aliasSettings.value(it.key()).toUtf8() + "}\n";
+    }
     return writeFile(m_dir.path() + QStringLiteral("/databases.conf"), conf);
 }
 
@@ -166,6 +174,38 @@ bool OfficeServer::setAlias(const QString& name, const QString& file)
 QString OfficeServer::lockFolder() const
 {
     return m_dir.filePath(QStringLiteral("lock"));
+}
+
+QString OfficeServer::giveOwnUsers(const QString& name, const QString& reader, const QString& readerPassword)
+{
+    if (!m_aliases.contains(name)) return QStringLiteral("no alias %1").arg(name);
+    const QString gfixProgram = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    if (gfixProgram.isEmpty()) return QStringLiteral("gfix is not installed (./test.sh installs it)");
+    const QString users = name + QStringLiteral("-users");
+    const QString file = m_dir.path() + QLatin1Char('/') + users + QStringLiteral(".fdb");
+    // As the README's databases.conf: the users' database is its own security database and takes
+    // no remote attachment; the address database's alias logs in against it.
+    m_aliases.insert(users, file);
+    m_aliasSettings.insert(
+        users, QStringLiteral("    SecurityDatabase = %1\n    RemoteAccess = false\n").arg(users));
+    m_aliasSettings.insert(name, QStringLiteral("    SecurityDatabase = %1\n").arg(users));
+    if (!setAlias(name, m_aliases.value(name))) return QStringLiteral("cannot write databases.conf");
+    // Made on the server's machine with the engine embedded, as the server's own settings name it.
+    if (!isql(m_dir.path(), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8")},
+              "create database '" + users.toUtf8() + "' user SYSDBA;\ncreate user " + reader.toUtf8() +
+                  " password '" + readerPassword.toUtf8() + "' using plugin Srp;\ncommit;\n"))
+        return QStringLiteral("cannot make the users' database");
+    QProcess gfix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), m_dir.path());
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder());
+    gfix.setProcessEnvironment(env);
+    gfix.start(gfixProgram, {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-mode"),
+                             QStringLiteral("read_only"), users});
+    if (!gfix.waitForFinished(30000) || gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
+        return QStringLiteral("cannot mark the users' database read-only: %1")
+            .arg(QString::fromLocal8Bit(gfix.readAllStandardError()));
+    return {};
 }
 
 bool OfficeServer::run()

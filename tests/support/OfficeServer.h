@@ -48,8 +48,15 @@ public:
     // The server's process, for what it costs (0 when it does not run).
     qint64 processId() const { return m_server.processId(); }
     // Points the alias `name` of the server's databases.conf at `file`, as an administrator edits
-    // it: the server reads the file again for the attaches that follow, without a restart.
+    // it: the server reads the file again for the attaches that follow, without a restart. The
+    // settings given the alias (see giveOwnUsers) stay with it.
     bool setAlias(const QString& name, const QString& file);
+    // The office set-up of the README for the alias `name` (already set): a security database of its
+    // own (the alias `name`-users, no remote access), holding only `reader` with `password`, marked
+    // read-only once the reader is made. The reader then logs in to `name` and to no other database
+    // of the server, and cannot change its password. Returns an empty string when it is set, else
+    // what went wrong.
+    QString giveOwnUsers(const QString& name, const QString& reader, const QString& readerPassword);
 
     QString password;
     quint16 port = 0;
@@ -61,7 +68,10 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_server;
+    bool writeAliases();
+
     QMap<QString, QString> m_aliases;
+    QMap<QString, QString> m_aliasSettings; // the lines of an alias's own block
     QElapsedTimer m_aliasesWritten;
 };
 

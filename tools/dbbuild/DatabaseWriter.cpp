@@ -4,8 +4,8 @@
 #include "addressdb/database/FbRef.h"
 #include "addressdb/database/FbStatus.h"
 #include "addressdb/database/Settings.h"
+#include "addressdb/rows/AddressSql.h"
 #include "addressdb/rows/DatabaseError.h"
-#include "addressdb/rows/LikeFilter.h"
 #include "addressdb/rows/TextCodec.h"
 #include "dbbuild/BuildStop.h"
 #include "dbbuild/Translated.h"
@@ -326,19 +326,22 @@ private:
 };
 
 // Where the rows of each UF may be cut into parts that desks load side by side, and how the parts'
-// rows interleave in the order the engine returns the UF's rows (see loadPlan).
+// rows interleave in the order the engine returns the UF's rows (see loadPlan); a UF loaded whole
+// is one run of all its rows, so that a desk knows how many to expect.
 class LoadParts {
 public:
     // Called for each row in the order it is inserted, which is the order the engine returns it.
     void add(const AddressRow& row)
     {
         Ceps& ceps = m_ufs[row.fields[kUf].value_or(std::string())];
+        ++ceps.rows;
         const std::optional<std::string>& cep = row.fields[kCep];
         // A range never holds a NULL, and only plain ASCII compares as bytes in every character set
         // and collation the builder makes: any other CEP leaves its UF whole.
         if (!row.fields[kUf] || !cep || cep->empty() ||
             std::any_of(cep->begin(), cep->end(), [](char c) { return c <= ' ' || c > '~'; }))
             ceps.whole = true;
+        if (!row.fields[kUf]) ceps.noUf = true;
         if (!ceps.whole) ceps.values.push_back(*cep);
     }
 
@@ -347,15 +350,17 @@ public:
     {
         std::vector<std::string> sql;
         for (const auto& [uf, ceps] : m_ufs) {
-            if (ceps.whole) continue;
-            const LoadPlan plan = loadPlan(ceps.values);
+            // Rows with no UF (or an empty one) are no UF's: nothing loads them.
+            if (ceps.noUf || uf.empty()) continue;
+            const LoadPlan plan = ceps.whole ? LoadPlan() : loadPlan(ceps.values);
+            if (plan.runs.empty()) {
+                sql.push_back(addressdb::loadplan::insertRun(uf, 0, 0, {}, ceps.rows));
+                continue;
+            }
             for (std::size_t i = 0; i < plan.runs.size(); ++i) {
                 const auto [part, rows] = plan.runs[i];
-                const std::string from =
-                    part == 0 ? std::string("NULL") : addressdb::quotedSql(plan.cuts[part - 1]);
-                sql.push_back("insert into CEPTARN_PARTS (UF, SEQ, PART, CEP_FROM, ROWS_IN) values (" +
-                              addressdb::quotedSql(uf) + ", " + std::to_string(i) + ", " +
-                              std::to_string(part) + ", " + from + ", " + std::to_string(rows) + ")");
+                sql.push_back(addressdb::loadplan::insertRun(
+                    uf, i, part, part == 0 ? std::string() : plan.cuts[part - 1], rows));
             }
         }
         return sql;
@@ -363,7 +368,9 @@ public:
 
 private:
     struct Ceps {
+        std::size_t rows = 0;
         bool whole = false;
+        bool noUf = false;
         std::vector<std::string> values;
     };
     std::map<std::string, Ceps> m_ufs;
@@ -752,9 +759,8 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             // A read-only build never changes, so where its UFs may be cut holds for good; a desk
             // reads each part through the index on UF and CEP.
             executeDdl(st, att.get(),
-                       "create table CEPTARN_PARTS (UF " + columnType(options.charset, widths[kUf]) +
-                           ", SEQ integer, PART smallint, CEP_FROM " +
-                           columnType(options.charset, widths[kCep]) + ", ROWS_IN integer)");
+                       addressdb::loadplan::createTable(columnType(options.charset, widths[kUf]),
+                                                        columnType(options.charset, widths[kCep])));
             tra.reset(att->startTransaction(&st, 0, nullptr));
             for (const std::string& sql : parts.inserts())
                 att->execute(&st, tra.get(), static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6,
@@ -774,7 +780,9 @@ std::size_t writeDatabase(const std::filesystem::path& output, const BuildOption
             const std::string grantee = checkUserName(reader);
             const std::string to = grantee == "PUBLIC" ? grantee : "user " + grantee;
             executeDdl(st, att.get(), "grant select on CEPTARN to " + to);
-            if (options.readOnly) executeDdl(st, att.get(), "grant select on CEPTARN_PARTS to " + to);
+            if (options.readOnly)
+                executeDdl(st, att.get(),
+                           std::string("grant select on ") + addressdb::loadplan::kTable + " to " + to);
             if (options.edition) executeDdl(st, att.get(), "grant select on CEPTARN_EDITION to " + to);
         }
         stopIfAsked();

@@ -59,9 +59,10 @@ std::string checkUserName(const std::string& name);
 // only when complete; a database on a Firebird server (`host[/port]:path`, as the user ISC_USER,
 // default SYSDBA, with the password ISC_PASSWORD) is created in place and dropped again if the
 // build fails. Either way a failure leaves nothing behind. The `readers` are granted select on the
-// table (and on the load plan); with `readOnly` the database gets CEPTARN_PARTS, the plan of each
-// large UF's load in parts that a desk reads side by side (see loadPlan), with an index on
-// (UF, CEP) that reads each part, and is then marked read-only and its file made readable by all
+// table (and on the load plan); with `readOnly` the database gets the load plan (see
+// addressdb::loadplan): each large UF's load in parts that a desk reads side by side (see
+// loadPlan), each other UF's rows whole, with an index on (UF, CEP) that reads each part, and is
+// then marked read-only and its file made readable by all
 // who may read its folder (it holds public addresses), while a writable file stays its owner's and
 // group's. Every attach and create waits at most `attachTimeout`; a stop asked for (see BuildStop.h)
 // ends the build at its next rows, what it built dropped. Returns the number of rows.

@@ -116,8 +116,10 @@ DatabaseError ClientLibrary::error(Firebird::IStatus* status) const
         // (network_error, connect_err), refused by a forwarder in front of a server that is not
         // back yet (an SSH tunnel, a published container port: connect_reject), reset or cut
         // (read_err, write_err, conn_lost, lost_db_connection), or the server going down
-        // (shutdown, att_shutdown, net_server_shutdown). A login, a missing table or a missing
-        // right is none of these and stays Other.
+        // (shutdown, att_shutdown, net_server_shutdown), or a server that cannot log anyone in
+        // for now (login_error, "Error occurred during login": what it says while it shuts down,
+        // or while its users' database cannot be opened). A login refused for its name or password
+        // (login), a missing table or a missing right is none of these and stays Other.
         case isc_network_error:
         case isc_net_connect_err:
         case isc_connect_reject:
@@ -128,6 +130,7 @@ DatabaseError ClientLibrary::error(Firebird::IStatus* status) const
         case isc_att_shutdown:
         case isc_shutdown:
         case isc_net_server_shutdown:
+        case isc_login_error:
             kind = DatabaseError::Kind::LostLink;
             break;
         case isc_cancelled:

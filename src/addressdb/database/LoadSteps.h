@@ -7,8 +7,7 @@
 
 namespace addressdb {
 
-class Connection;
-class Transaction;
+struct DatabaseBuild;
 
 // Where the rows of a load came from.
 enum class RowsSource { Database, Memory, Disk };
@@ -21,11 +20,12 @@ public:
     virtual ~LoadSteps() = default;
     // Before each attach; `spare` holds the buffers the fetch will fill (work meanwhile may hold them).
     virtual void beforeAttach(RowStore& spare) = 0;
-    // On the attached connection, in the load's transaction, before the statement: rows that make
-    // the fetch needless, or nullopt (the buffers of rows found useless lent to `spare`).
-    virtual std::optional<LoadedRows> instead(Connection& connection, Transaction& transaction,
-                                              RowStore& spare) = 0;
-    // The rows fetched from the database, before they are handed over.
+    // Once attached, before the statement, with the build the attachment reads (see DatabaseBuild):
+    // rows that make the fetch needless, or nullopt (the buffers of rows found useless lent to
+    // `spare`). Asked again when the load starts again on another build.
+    virtual std::optional<LoadedRows> instead(const DatabaseBuild& build, RowStore& spare) = 0;
+    // The rows fetched from the database, before they are handed over: of the build last given to
+    // `instead`, which every attachment they came through read.
     virtual void fetched(LoadedRows& rows) = 0;
     // The load has ended; `handed`: with its rows, which are no longer the load's.
     virtual void ended(bool handed) = 0;

@@ -1,16 +1,13 @@
 #include "addressdb/database/UfCache.h"
 
+#include "addressdb/database/CacheFolder.h"
 #include "addressdb/database/CachePart.h"
-#include "addressdb/database/ClientLibrary.h"
-#include "addressdb/database/Connection.h"
-#include "addressdb/database/FbRef.h"
-#include "addressdb/database/FbStatus.h"
-#include "addressdb/database/RowFetch.h"
 #include "addressdb/database/Settings.h"
 #include "addressdb/rows/DatabaseError.h"
 #include "addressdb/rows/ParallelScan.h"
 #include "addressdb/rows/StreetIndex.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QUuid>
 
@@ -39,13 +36,6 @@ constexpr uint64_t kMaxColumns = 64;
 constexpr uint64_t kMaxName = 256;
 const QString kSuffix = QStringLiteral(".ufrows");
 const QString kPartSuffix = QStringLiteral(".part");
-
-// The connection the rows are read through, as the build's key and the cache folder's name take
-// it: the character set decides the rows' text, the user what may be read at all.
-QByteArray connectionKey(const ConnectionParams& params)
-{
-    return params.database.toUtf8() + '\n' + params.characterSet.toUtf8() + '\n' + params.userName.toUtf8();
-}
 
 uint64_t rotl(uint64_t x, int r)
 {
@@ -335,72 +325,6 @@ bool nullsHold(const uint8_t* nulls, std::size_t rows)
 
 } // namespace
 
-namespace {
-// The marks of a build, in the order of the statement.
-constexpr const char* kBuildColumns[] = {"MON$CREATION_DATE", "MON$READ_ONLY",       "MON$DATABASE_NAME",
-                                         "MON$PAGE_SIZE",     "MON$PAGES",           "MON$ODS_MAJOR",
-                                         "MON$ODS_MINOR",     "MON$NEXT_TRANSACTION"};
-constexpr unsigned kBuildColumnCount = sizeof kBuildColumns / sizeof kBuildColumns[0];
-constexpr unsigned kBuildTextBytes = 1024; // the database's name on the server is the longest
-} // namespace
-
-const char* DatabaseBuild::statement()
-{
-    return "select MON$CREATION_DATE, MON$READ_ONLY, MON$DATABASE_NAME, MON$PAGE_SIZE, MON$PAGES, "
-           "MON$ODS_MAJOR, MON$ODS_MINOR, MON$NEXT_TRANSACTION from MON$DATABASE";
-}
-
-DatabaseBuild DatabaseBuild::of(Connection& connection)
-{
-    Transaction transaction(connection);
-    DatabaseBuild build = of(connection, transaction);
-    transaction.commit();
-    return build;
-}
-
-DatabaseBuild DatabaseBuild::of(Connection& connection, Transaction& transaction)
-{
-    ClientLibrary& lib = connection.client();
-    FbStatus st(lib);
-    FbRef<Firebird::IMetadataBuilder> builder;
-    FbRef<Firebird::IMessageMetadata> meta;
-    std::vector<unsigned char> message;
-    try {
-        // Every mark asked for as text: one message back for the one row, in one exchange with a
-        // server (a statement executed at once with its output, no cursor).
-        builder.reset(lib.master()->getMetadataBuilder(&st, kBuildColumnCount));
-        for (unsigned i = 0; i < kBuildColumnCount; ++i) {
-            builder->setType(&st, i, SQL_VARYING);
-            builder->setCharSet(&st, i, 0);
-            builder->setLength(&st, i, kBuildTextBytes);
-        }
-        meta.reset(builder->getMetadata(&st));
-        message.resize(meta->getMessageLength(&st));
-        const char* sql = statement();
-        connection.attachment()->execute(&st, transaction.start(), static_cast<unsigned>(std::strlen(sql)),
-                                         sql, SQL_DIALECT_V6, nullptr, nullptr, meta.get(), message.data());
-    } catch (const Firebird::FbException& e) {
-        throw lib.error(e.getStatus());
-    }
-    // The rows depend on the connection too.
-    QByteArray key = connectionKey(connection.params());
-    DatabaseBuild build;
-    for (unsigned i = 0; i < kBuildColumnCount; ++i) {
-        int16_t isNull = 0;
-        uint16_t length = 0;
-        std::memcpy(&isNull, message.data() + meta->getNullOffset(&st, i), sizeof isNull);
-        const unsigned char* at = message.data() + meta->getOffset(&st, i);
-        std::memcpy(&length, at, sizeof length);
-        const QByteArray value = isNull ? QByteArray("NULL")
-                                        : QByteArray(reinterpret_cast<const char*>(at + 2),
-                                                     std::min<int>(length, kBuildTextBytes));
-        key += '\n' + QByteArray(kBuildColumns[i]) + '=' + value;
-        if (i == 1) build.readOnly = !isNull && value.trimmed() == "1";
-    }
-    build.key = key;
-    return build;
-}
-
 UfCache::UfCache(std::size_t memoryBytes, std::size_t diskBytes, QString folder)
     : m_memoryBytes(memoryBytes), m_diskBytes(diskBytes), m_folder(std::move(folder))
 {
@@ -474,12 +398,10 @@ public:
 
     // The rows kept of the UF when the database is the read-only build they came from: one small
     // query instead of the load. Kept rows of another build lend their buffers to the load.
-    std::optional<LoadedRows> instead(Connection& connection, Transaction& transaction,
-                                      RowStore& spare) override
+    std::optional<LoadedRows> instead(const DatabaseBuild& build, RowStore& spare) override
     {
         m_build.clear();
         m_source = RowsSource::Database;
-        const DatabaseBuild build = DatabaseBuild::of(connection, transaction);
         std::optional<FileRead> read;
         if (m_fileRead.valid()) {
             read = m_fileRead.get();
@@ -575,7 +497,20 @@ private:
 
 std::unique_ptr<LoadSteps> UfCache::loadSteps(const QString& uf, const ConnectionParams& params)
 {
-    const Disk files = disk(params);
+    Disk files = disk(params);
+    // Looked at once, with the first load: a folder that cannot hold this user's files (another
+    // user's, open to others' writes, not to be made) keeps none, and says why once.
+    if (files.enabled() && !m_folderChecked) {
+        m_folderChecked = true;
+        const QString problem = cacheFolderProblem(pathOf(files.folder));
+        if (!problem.isEmpty()) {
+            m_refusal = QCoreApplication::translate(
+                            "UfCache", "The addresses loaded are not kept for the next start: %1.")
+                            .arg(problem);
+            m_folderRefused = true;
+        }
+    }
+    if (m_folderRefused) files = Disk();
     if (m_memoryBytes == 0 && !files.enabled()) return nullptr;
     const bool sweep = files.enabled() && !std::exchange(m_swept, true);
     return std::make_unique<KeptRowsSteps>(uf, files, take(uf), sweep);
@@ -584,9 +519,13 @@ std::unique_ptr<LoadSteps> UfCache::loadSteps(const QString& uf, const Connectio
 UfCache::Disk UfCache::disk(const ConnectionParams& params) const
 {
     if (m_folder.isEmpty() || m_diskBytes == 0) return {};
-    // Named after the connection, so that another database's files are not even opened.
-    const QString name = QString::fromLatin1(
-        QCryptographicHash::hash(connectionKey(params), QCryptographicHash::Sha256).toHex().left(16));
+    // Named after the connection, so that another database's files are not even opened, and after
+    // the user, so that two users of one home folder keep theirs apart.
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(connectionKey(params) + '\n' + cacheOwnerTag().toUtf8(),
+                                                     QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(16));
     return {m_folder + QLatin1Char('/') + name, m_diskBytes};
 }
 

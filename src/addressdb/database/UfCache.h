@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressdb/database/DatabaseBuild.h"
 #include "addressdb/database/LoadSteps.h"
 #include "addressdb/rows/LoadedRows.h"
 #include "addressdb/rows/PodBuffer.h"
@@ -13,32 +14,12 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace addressdb {
 
-class Connection;
-class Transaction;
 struct ConnectionParams;
-
-// One build of the address database as a load finds it: whether it is read-only, and what tells it
-// from any other build (the connection it is read through and the build's own marks: its creation
-// time, its file's name on the server, its size). Rows are kept only for a read-only build: the
-// engine never writes such a file, so its rows stay what they were for as long as these marks do,
-// and a database rebuilt at the same place has a new creation time.
-struct DatabaseBuild {
-    bool readOnly = false;
-    QByteArray key;
-
-    bool cacheable() const { return readOnly && !key.isEmpty(); }
-
-    // One small query on `connection`, in a transaction of its own. Throws DatabaseError.
-    static DatabaseBuild of(Connection& connection);
-    // The same in `transaction` (started if it is not), left open for the load that follows: with
-    // a server, one exchange.
-    static DatabaseBuild of(Connection& connection, Transaction& transaction);
-    static const char* statement();
-};
 
 // The rows of the UFs loaded since the program started, kept for the next time a UF is chosen:
 // in memory (up to a bound, the least recently used dropped first) and in files in the user's
@@ -73,6 +54,9 @@ public:
         bool enabled() const { return !folder.isEmpty() && bound > 0; }
     };
     Disk disk(const ConnectionParams& params) const;
+
+    // Why no files are kept, once (then empty): the cache folder cannot hold this user's files.
+    QString takeRefusal() { return std::exchange(m_refusal, QString()); }
 
     // The cache's part in one load of `uf` (none when nothing is kept at all), run on the load's
     // thread: the UF's file read while the database is attached to, the database's build checked
@@ -133,6 +117,9 @@ private:
     std::list<Entry> m_entries; // most recently kept first
     std::size_t m_used = 0;
     bool m_swept = false; // the folder swept by a load of this cache's
+    bool m_folderChecked = false;
+    bool m_folderRefused = false; // the folder cannot hold this user's files
+    QString m_refusal;            // why, until told
 };
 
 } // namespace addressdb

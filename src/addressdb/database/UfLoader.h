@@ -15,10 +15,11 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace addressdb {
 
-class AttachedRun;
+class LoadRun;
 class UfCache;
 
 // Loads the rows of one UF on a thread of its own, so that whoever waits for them (the lookup
@@ -26,19 +27,26 @@ class UfCache;
 //
 // Each load attaches, fetches and detaches: the database is not held between loads, so a
 // database rebuilt and moved into place, or a server restarted, is what the next load reads. A
-// link lost on the way (network, server restarted) is given one more load, attached after a short
-// pause and tried again until the attach time since the loss is over, before the load fails.
-// Waits are bounded by the connection's settings: an attach that takes longer than the attach
-// time, or a load that gets no new row for the stall time (looked at row by row, so a slow link
-// that keeps sending is never cut), fails with an error naming the server and what did not
-// answer; the thread left waiting on a silent server is abandoned and ends by itself when the
-// server answers or the process ends (see exitNowIfStuck).
+// link lost on the way (network, server restarted, a server that cannot log anyone in while it
+// shuts down) is given another attach, after a pause that grows and is spread at random (so that
+// the desks of an office that lost their links together do not come back together), tried until
+// the attach time since the loss is over, before the load fails. Waits are bounded by the
+// connection's settings: an attach that takes longer than the attach time, or a load that gets no
+// new row for the stall time (looked at row by row, so a slow link that keeps sending is never
+// cut), fails with an error naming the server and what did not answer; the thread left waiting on
+// a silent server is abandoned and ends by itself when the server answers or the process ends (see
+// exitNowIfStuck).
 //
 // From a server, a UF that the database's plan cuts into parts (see UfParts.h) is read over
 // several attachments at once, each a CEP range, and joined in the order of the UF's own statement:
 // over a far link the client library waits for each batch of rows, and the parts keep the link
-// busy meanwhile. Each part is watched for its own stall and retried alone after a lost link, by
-// the rules above; a part that fails fails the load, and a cancel ends every part.
+// busy meanwhile. The load is watched as a whole: rows on any part are its sign of life, so a part
+// that waits its turn on a link the others keep busy is not silent, up to the load's own bound
+// (the wait times the parts). Each part is retried alone after a lost link; a part that fails
+// fails the load, and a cancel ends every part. Every part reads, in its own transaction, the
+// build the plan came from; a part that reaches another (an alias moved to a new file mid-load)
+// starts the load again on the new build, so that the rows handed over are one build's, and kept
+// as that build's.
 //
 // The rows of a read-only database are kept once shown (see UfCache): a UF chosen again is checked
 // against the database's build (one attach, one small query) and given from memory or from the
@@ -50,7 +58,8 @@ public:
     // `clock`: what the waits are measured by (none: the steady clock).
     explicit UfLoader(ConnectionParams params, QObject* parent = nullptr,
                       std::shared_ptr<const LoadClock> clock = nullptr);
-    // Cancels the load that runs (the client library's cancel) and waits a moment for it.
+    // Cancels the load that runs (the client library's cancel) and waits a moment (at most 2 s) for
+    // it, and for the file of the rows last handed over being written.
     ~UfLoader() override;
 
     // Starts loading the rows of `uf` unless they are loading already; a load of another UF is
@@ -70,8 +79,7 @@ public:
     // Attaches and detaches once, waiting at most the attach time. Throws DatabaseError.
     static void probe(const ConnectionParams& params);
 
-    // The statement that loads a UF: its two lines joined by a line break, the UF an SQL string
-    // literal (whatever it holds, it is only ever compared with the UF column).
+    // The statement that loads a UF (see AddressSql.h).
     static QString ufStatement(const QString& uf);
 
     // Loads (and probes) still running on their threads, abandoned ones included.
@@ -90,23 +98,30 @@ Q_SIGNALS:
     // as if shown.
     void loaded(const QString& uf, addressdb::LoadedRows& rows);
     void failed(const QString& uf, const QString& message);
-    // A few times a second while rows come: how many are in, and how many the last load of `uf` in
-    // this run had (-1: none yet). After a lost link the load starts again from its first row:
-    // `lostAtRows` is how many were in when the link was last lost, at `lostAt` (-1 and null: never).
+    // A few times a second while rows come: how many are in, and how many to expect: what the
+    // database's load plan counts, else what the last load of `uf` in this run had (-1: neither). After a
+    // lost link the load starts again from its first row: `lostAtRows` is how many were in when the link was
+    // last lost, at `lostAt` (-1 and null: never).
     void progress(const QString& uf, int rows, int expected, int lostAtRows, QTime lostAt);
     // Every row of `uf` is in from the database, and the database let go of; the rows are still
     // being made ready (their file in the cache) before `loaded`.
     void fetched(const QString& uf, int rows);
+    // The rows loaded are not kept in the user's cache folder for the next start, and why (a
+    // sentence): told once, with the first load that finds it so.
+    void notKept(const QString& why);
+    // A load's thread has news for this one (see runEnded).
+    void runReported(QPrivateSignal);
 
 private:
-    Q_INVOKABLE void runEnded();
+    void runEnded();
     void checkSilence();
     void dropRun();
     void spare(RowStore done);
 
     ConnectionParams m_params;
     std::shared_ptr<const LoadClock> m_clock;
-    std::shared_ptr<AttachedRun> m_run;
+    std::shared_ptr<LoadRun> m_run;
+    std::vector<std::shared_ptr<LoadRun>> m_ending; // let go of, and maybe still writing their file
     QString m_loadingUf;
     RowStore m_spare;   // the buffers the next load fills
     QTimer m_silence;   // ticks while a load runs, see checkSilence

@@ -2,45 +2,19 @@
 
 #include "addressdb/database/Connection.h"
 #include "addressdb/database/RowFetch.h"
-#include "addressdb/database/UfLoader.h"
+#include "addressdb/rows/AddressSql.h"
 #include "addressdb/rows/DatabaseError.h"
-#include "addressdb/rows/LikeFilter.h"
 
+#include <climits>
 #include <cstring>
 
 namespace addressdb {
 
-namespace {
-
-QString literal(const QByteArray& text)
+UfParts ufParts(Connection& connection, Transaction& transaction, const QString& uf, int parts)
 {
-    return QString::fromStdString(quotedSql(text.toStdString()));
-}
-
-} // namespace
-
-QString ufPartStatement(const QString& uf, const QByteArray& from, const QByteArray& to)
-{
-    QString sql = UfLoader::ufStatement(uf);
-    if (!from.isNull()) sql += QStringLiteral(" AND (CEP >= ") + literal(from) + QLatin1Char(')');
-    if (!to.isNull()) sql += QStringLiteral(" AND (CEP < ") + literal(to) + QLatin1Char(')');
-    return sql;
-}
-
-UfParts ufParts(Connection& connection, const QString& uf, int parts)
-{
-    if (parts < 2) return {};
-    // The database's read-only mode is asked in the same query: a database that can change may have
-    // rows its plan does not know of.
-    const QByteArray sql =
-        (QStringLiteral("select p.PART, p.CEP_FROM, p.ROWS_IN from CEPTARN_PARTS p cross join MON$DATABASE d "
-                        "where d.MON$READ_ONLY = 1 and p.UF = ") +
-         QString::fromStdString(quotedSql(uf.toStdString())) + QStringLiteral(" order by p.SEQ"))
-            .toUtf8();
     RowStore rows;
     try {
-        Transaction transaction(connection);
-        rows = fetchRows(connection, transaction, sql, RowStore());
+        rows = fetchRows(connection, transaction, loadplan::query(uf), RowStore());
     } catch (const DatabaseError& e) {
         if (e.kind() != DatabaseError::Kind::Other) throw;
         return {}; // no such table, or not ours to read: the UF's own statement
@@ -48,32 +22,36 @@ UfParts ufParts(Connection& connection, const QString& uf, int parts)
     // The stored parts, each with its first CEP, and the runs.
     std::vector<std::optional<QByteArray>> from;
     std::vector<UfParts::Run> stored;
+    int total = 0;
     for (int r = 0; r < rows.rowCount(); ++r) {
         bool ok = false, counted = false;
         const int part = QByteArray::fromStdString(std::string(rows.text(r, 0))).toInt(&ok);
         const int count = QByteArray::fromStdString(std::string(rows.text(r, 2))).toInt(&counted);
-        if (!ok || !counted || part < 0 || part >= 1024 || count <= 0) return {};
+        if (!ok || !counted || part < 0 || part >= 1024 || count <= 0 || total > INT_MAX - count) return {};
         if (static_cast<std::size_t>(part) >= from.size()) from.resize(static_cast<std::size_t>(part) + 1);
         if (!rows.isNull(r, 1))
             from[part] = QByteArray(rows.text(r, 1).data(), qsizetype(rows.text(r, 1).size()));
         stored.push_back({part, count});
+        total += count;
     }
-    const int total = static_cast<int>(from.size());
-    if (total < 2) return {};
-    for (int part = 1; part < total; ++part)
-        if (!from[part]) return {};
-    // Neighbouring ranges together: stored part p goes to part p * used / total.
-    const int used = std::min(total, parts);
     UfParts result;
+    if (!stored.empty()) result.rows = total;
+    const int storedParts = static_cast<int>(from.size());
+    if (storedParts < 2 || parts < 2) return result;
+    for (int part = 1; part < storedParts; ++part)
+        if (!from[part]) return result;
+    // Neighbouring ranges together: stored part p goes to part p * used / storedParts, so that the
+    // first stored part of part k + 1 is the first p with p * used >= (k + 1) * storedParts.
+    const int used = std::min(storedParts, parts);
     QByteArray lower; // null: from the first CEP
     for (int part = 0; part < used; ++part) {
-        const int next = ((part + 1) * total + used - 1) / used; // the first stored part of the next
+        const int next = ((part + 1) * storedParts + used - 1) / used;
         const QByteArray upper = part + 1 < used ? *from[next] : QByteArray();
         result.statements.push_back(ufPartStatement(uf, lower, upper).toUtf8());
         lower = upper;
     }
     for (const UfParts::Run& run : stored) {
-        const int part = run.part * used / total;
+        const int part = run.part * used / storedParts;
         if (!result.runs.empty() && result.runs.back().part == part)
             result.runs.back().rows += run.rows;
         else

@@ -11,6 +11,7 @@
 namespace addressdb {
 
 class Connection;
+class Transaction;
 
 // A UF's load in parts, each its own statement on its own attachment, keeps a far link busy: the
 // client library waits for each batch of rows, so one statement spends most of a far load waiting.
@@ -20,23 +21,20 @@ class Connection;
 // reads a UF's rows in the order they are stored, whichever index finds them), so the parts
 // joined run by run are exactly the rows of the UF's own statement.
 struct UfParts {
-    std::vector<QByteArray> statements; // one per part, in CEP order
+    std::vector<QByteArray> statements; // one per part, in CEP order; none: the UF loaded whole
     struct Run {
         int part;
         int rows;
     };
     std::vector<Run> runs;
+    int rows = -1; // the UF's rows as the plan counts them; -1: it has no plan for the UF
 };
 
-// The parts of `uf`, at most `parts` of them (neighbouring ranges taken together): one small query
-// on `connection`. None (the UF loaded by its own statement) when the database is not read-only,
-// has no such table (a build made before it, or one that may not be read) or does not cut the UF.
+// The plan of `uf` in at most `parts` parts (neighbouring ranges taken together), or whole (no
+// statements): one small query on `connection`, in `transaction`. No plan at all when the database
+// is not read-only, or has no such table (a build made before it, or one that may not be read).
 // Throws DatabaseError only for a lost link or a cancel.
-UfParts ufParts(Connection& connection, const QString& uf, int parts);
-
-// The statement of one part: the UF's own statement, its CEPs from `from` (none: the first part)
-// up to `to`, excluded (none: the last).
-QString ufPartStatement(const QString& uf, const QByteArray& from, const QByteArray& to);
+UfParts ufParts(Connection& connection, Transaction& transaction, const QString& uf, int parts);
 
 // The rows of `parts` joined run by run, as one store in `spare`'s buffers; each part's memory is
 // let go once copied. Nullopt (and `spare` left as it was) when the parts' rows are not the runs'.

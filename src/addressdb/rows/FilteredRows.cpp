@@ -1,5 +1,6 @@
 #include "addressdb/rows/FilteredRows.h"
 
+#include "addressdb/rows/AddressSql.h"
 #include "addressdb/rows/DatabaseError.h"
 #include "addressdb/rows/StreetIndex.h"
 #include "addressdb/rows/StreetWords.h"

@@ -27,19 +27,6 @@ std::size_t skipCodePoint(std::string_view s, std::size_t i)
 
 } // namespace
 
-std::string quotedSql(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back('\'');
-    for (char c : text) {
-        if (c == '\'') out.push_back('\'');
-        out.push_back(c);
-    }
-    out.push_back('\'');
-    return out;
-}
-
 LikePattern::LikePattern(std::string pattern) : m_pattern(std::move(pattern))
 {
     // A run of "%" matches what one does: "%%%RUA%%" is "%RUA%", and "%%%" every value.

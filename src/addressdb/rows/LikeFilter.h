@@ -9,9 +9,6 @@ namespace addressdb {
 
 class RowStore;
 
-// "pattern" as an SQL string literal: wrapped in single quotes, inner single quotes doubled.
-std::string quotedSql(std::string_view text);
-
 // The LIKE rules of the row filter: "%" matches any run of characters (none included), "_" exactly
 // one character (a code point), anything else itself, case-sensitively; the whole value must match.
 class LikePattern {

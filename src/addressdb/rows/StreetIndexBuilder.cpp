@@ -13,6 +13,10 @@ StreetIndexBuilder::StreetIndexBuilder(QObject* parent) : QObject(parent), m_wor
 {
     m_thread.setObjectName(QStringLiteral("street index"));
     m_worker->moveToThread(&m_thread);
+    connect(this, &StreetIndexBuilder::jobsPosted, m_worker, &StreetIndexWorker::runJobs,
+            Qt::QueuedConnection);
+    connect(this, &StreetIndexBuilder::resultsReady, this, &StreetIndexBuilder::deliver,
+            Qt::QueuedConnection);
     m_thread.start(QThread::LowPriority);
 }
 
@@ -44,7 +48,7 @@ void StreetIndexBuilder::post(Job job)
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
     }
-    QMetaObject::invokeMethod(m_worker, "runJobs", Qt::QueuedConnection);
+    Q_EMIT jobsPosted(QPrivateSignal());
 }
 
 void StreetIndexBuilder::runJobs()
@@ -79,7 +83,7 @@ void StreetIndexBuilder::runJobs()
         }
         // This object outlives the thread (its destructor waits for it); the call is dropped if it
         // is gone before its event loop gets to it.
-        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+        Q_EMIT resultsReady(QPrivateSignal());
     }
 }
 

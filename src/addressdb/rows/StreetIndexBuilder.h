@@ -21,7 +21,7 @@ class StreetIndexWorker : public QObject {
     Q_OBJECT
 public:
     explicit StreetIndexWorker(StreetIndexBuilder& builder) : m_builder(builder) {}
-    Q_INVOKABLE void runJobs();
+    void runJobs();
 
 private:
     StreetIndexBuilder& m_builder;
@@ -30,8 +30,8 @@ private:
 // Makes the forgiving search's index of a UF's rows on a thread of its own, so that the rows are
 // shown and searched exactly at once and the forgiving search joins when its index is in. Builds
 // run one after the other; each result comes back through the owner's event loop. What goes
-// either way is handed over under a lock; the queued calls that say so carry nothing (by name,
-// so that nothing goes through Qt's queue, out of ThreadSanitizer's sight).
+// either way is handed over under a lock; the queued signals that say so carry nothing, so that
+// nothing of ours goes through Qt's queue, out of ThreadSanitizer's sight.
 class StreetIndexBuilder : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +49,9 @@ public:
 Q_SIGNALS:
     // The index of build `ticket`; null when it could not be made (no memory).
     void built(quint64 ticket, std::shared_ptr<const StreetIndex> index);
+    // Jobs were posted (to the builder's thread), and results are in (to the owner's).
+    void jobsPosted(QPrivateSignal);
+    void resultsReady(QPrivateSignal);
 
 private:
     struct Job {
@@ -63,8 +66,8 @@ private:
     };
     friend class StreetIndexWorker;
     void post(Job job);
-    void runJobs();              // on m_thread
-    Q_INVOKABLE void deliver();  // on the owner's thread
+    void runJobs(); // on m_thread
+    void deliver(); // on the owner's thread
 
     std::mutex m_mutex;
     std::deque<Job> m_jobs;       // to run, under m_mutex
