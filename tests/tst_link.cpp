@@ -433,7 +433,14 @@ private Q_SLOTS:
         QSignalSpy progress(&loader, &UfLoader::progress);
         loader.load(QStringLiteral("SP"));
         QVERIFY(progress.wait(10000));
-        QVERIFY(m_server.restart(std::chrono::milliseconds(downMs)));
+        m_server.crash();
+        // Down for downMs from when the loader has seen the link lost (it first takes in what the
+        // link still carried), so that its first attach again, after its pause, meets it down.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(progress.begin(), progress.end(),
+                                             [](const QList<QVariant>& p) { return p.at(3).toInt() >= 0; }),
+                                 30000);
+        QTest::qWait(downMs);
+        QVERIFY(m_server.runAgain());
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), 60000);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
         QCOMPARE(ceps(loaded.take(QStringLiteral("SP"))->rows), m_spCeps);

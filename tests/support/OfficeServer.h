@@ -34,6 +34,8 @@ public:
     // The same server ended at once and started again, as after a restart of the office's
     // machine, after `down` without one.
     bool restart(std::chrono::milliseconds down = {});
+    // The server crashed (see crash) started again.
+    bool runAgain() { return run(); }
     // A server that has stopped answering (but whose port still takes connections).
     // False, with a warning, when the server does not run.
     bool pause();
