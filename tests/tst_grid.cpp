@@ -9,6 +9,7 @@
 #include "support/MemoryRows.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -217,6 +218,16 @@ private Q_SLOTS:
                 QCOMPARE(grid.model.index(row, 1).data().toString(),
                          QString::fromUtf8(street.data(), static_cast<qsizetype>(street.size())));
             }
+            // The rows' places follow the count: the last row is reached and shown at the bottom.
+            QCOMPARE(grid.view.verticalHeader()->count(), total);
+            if (total == 0) continue;
+            grid.view.setFocus();
+            grid.view.setCurrentIndex(grid.model.index(0, 0));
+            QTest::keyClick(&grid.view, Qt::Key_End);
+            grid.view.grab();
+            QCOMPARE(grid.view.currentIndex().row(), total - 1);
+            QVERIFY(grid.lastRowShown());
+            QCOMPARE(grid.view.rowAt(grid.view.visualRect(grid.model.index(total - 1, 0)).center().y()), total - 1);
         }
     }
 

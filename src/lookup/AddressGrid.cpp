@@ -53,10 +53,51 @@ private:
     AddressGrid* m_grid;
 };
 
+// The grid's row header, hidden: where each row is and how tall. Qt's own, told that rows went
+// or came, visits every row that stays to carry its hidden rows' sizes over (in Qt 6.4; this grid
+// hides none): the most of a keystroke's time in a UF of 300,000 rows, each time the count of rows
+// found changes. This one takes the model's count as it is instead, which costs only the rows that
+// went or came. Nothing else differs: the grid's rows are never hidden, moved or sized one by one.
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        for (const QMetaObject::Connection& c : m_counting)
+            disconnect(c);
+        m_counting.clear();
+        QHeaderView::setModel(model);
+        if (!model) return;
+        disconnect(model, &QAbstractItemModel::rowsInserted, this, nullptr);
+        disconnect(model, &QAbstractItemModel::rowsRemoved, this, nullptr);
+        m_counting = {connect(model, &QAbstractItemModel::rowsInserted, this, &RowHeader::followCount),
+                      connect(model, &QAbstractItemModel::rowsRemoved, this, &RowHeader::followCount)};
+    }
+
+private:
+    void followCount(const QModelIndex& parent)
+    {
+        if (parent.isValid()) return;
+        const int rows = model()->rowCount();
+        const int had = count();
+        if (rows == had) return;
+        if (rows <= 0)
+            initializeSections(); // none: cleared at once
+        else if (rows > had)
+            initializeSections(had, rows - 1);
+        else
+            initializeSections(0, rows - 1); // the rows past the last go
+    }
+
+    std::vector<QMetaObject::Connection> m_counting;
+};
+
 } // namespace
 
 AddressGrid::AddressGrid(QWidget* parent) : QTableView(parent), m_cellFont(font())
 {
+    setVerticalHeader(new RowHeader(this));
     // The classic look on every desktop; the style belongs to the grid.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
         classic->setParent(this);
