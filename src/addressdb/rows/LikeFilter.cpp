@@ -378,14 +378,20 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
 }
 
 void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
-                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& rows, int threads)
+                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& rows, int threads,
+                  const std::function<void()>& meanwhile)
 {
     rows.clear();
     const int n = store.rowCount();
     // A pass over the whole column is cut into ranges scanned side by side.
     const auto wholeColumn = [&](const RangeScan& scan) {
-        scanInParts(n, threads > 0 ? threads : scanThreads(store.columnBytes(column).size()), scan, rows);
+        scanInParts(n, threads > 0 ? threads : scanThreads(store.columnBytes(column).size()), scan, rows,
+                    meanwhile);
     };
+    const bool passesWhole = pattern.isSubstring() ? !pattern.literal().empty() &&
+                                                         (!candidates || candidates->size() * 8 > static_cast<std::size_t>(n))
+                                                   : !(candidates && candidates->size() * 8 <= static_cast<std::size_t>(n));
+    if (meanwhile && !passesWhole) meanwhile();
 
     if (pattern.isSubstring() && pattern.literal().empty()) { // "%%": every value that is not NULL
         rows.reserve(static_cast<std::size_t>(n));
