@@ -283,6 +283,31 @@ private Q_SLOTS:
         QCOMPARE(picked.last().at(0).toInt(), 9);
     }
 
+    // A text too long for its column is drawn cut, and drawn again as the column's width and the
+    // cells' font are now, however it was drawn before.
+    void aCellIsCutToItsColumnAsItIsNow()
+    {
+        FilteredRows rows;
+        rows.setRows(generatedUf(3));
+        Grid grid(rows);
+        const auto cell = [&] {
+            grid.view.viewport()->repaint();
+            return grid.view.viewport()->grab(grid.view.visualRect(grid.model.index(0, 1))).toImage();
+        };
+        grid.view.setColumnWidth(1, 60);
+        const QImage narrow = cell();
+        grid.view.setColumnWidth(1, 400);
+        const QImage wide = cell();
+        const QRect text(0, 0, narrow.width() - 1, narrow.height()); // the line on its right edge aside
+        QVERIFY(wide.copy(text) != narrow.copy(text));
+        grid.view.setColumnWidth(1, 60);
+        QCOMPARE(cell(), narrow);
+        QFont larger = grid.view.cellFont();
+        larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() + 4 : 18);
+        grid.view.setCellFont(larger);
+        QVERIFY(cell().copy(text) != narrow.copy(text));
+    }
+
 private:
     static constexpr int kUfRows = 300000; // SP has about 300,000
     FilteredRows m_rows;
