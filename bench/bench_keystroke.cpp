@@ -1,5 +1,7 @@
 // One keystroke in the search boxes of the window, on the loaded rows of one UF (SP by default):
 //   BM_StreetFilter    the filter alone, one more letter of a word typed in the street box
+//   BM_ColumnScan      the pass over the whole street column that the filter makes for a text,
+//                      on 1 to 4 threads (arguments: word, typed length, threads)
 //   BM_StreetKeystroke the same + the grid told of the new rows (every one, for the scroll bar's
 //                      real length) + its layout + the grid painting its visible rows
 //   BM_ForgivingKeystroke the same with the forgiving search on ([Search] Forgiving=yes)
@@ -268,6 +270,18 @@ void BM_StreetFilter(benchmark::State& state)
                ours(k, k.filterOnly, "LOGRADOURO", nullptr), [&] { return k.filterOnly.recordCount(); });
 }
 
+void BM_ColumnScan(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const addressdb::RowStore& store = k.filterOnly.store();
+    const int column = store.columnIndex("LOGRADOURO");
+    const addressdb::LikePattern pattern("%" + typed(state, static_cast<int>(state.range(1))).toStdString() + "%");
+    std::vector<uint32_t> rows;
+    for (auto _ : state)
+        addressdb::matchingRows(store, column, pattern, nullptr, rows, static_cast<int>(state.range(2)));
+    state.SetLabel("\"" + pattern.literal() + "\" " + std::to_string(rows.size()) + " rows");
+}
+
 void BM_StreetKeystroke(benchmark::State& state)
 {
     Keystrokes& k = fixture();
@@ -491,6 +505,11 @@ void streetArgs(benchmark::internal::Benchmark* b)
     b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}});
 }
 
+void scanArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgsProduct({{0, 1, 2, 3}, {1, 3, 6}, {1, 2, 4}});
+}
+
 void windowArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}, {0, 1}});
@@ -505,6 +524,7 @@ void settings(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_StreetFilter)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ProxyFilter)->Apply(streetArgs)->Apply(settings);
+BENCHMARK(BM_ColumnScan)->Apply(scanArgs)->Apply(settings);
 BENCHMARK(BM_ForgivingKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_ForgivingRanked)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetKeystroke)->Apply(streetArgs)->Apply(settings);

@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using addressdb::DatabaseError;
 using addressdb::FilteredRows;
 using testsupport::OpenQuery;
@@ -236,6 +239,41 @@ private Q_SLOTS:
                                                  rows.push_back(static_cast<uint32_t>(row));
                                          },
                                          out));
+            QVERIFY(out.empty());
+        }
+    }
+
+    // Work done meanwhile runs once, on the calling thread, beside the ranges (which give the same
+    // list); when it fails, the scan fails once every range has ended.
+    void workDoneMeanwhileRunsOnceBesideTheScan()
+    {
+        const auto scan = [](int first, int end, std::vector<uint32_t>& rows) {
+            for (int row = first; row < end; ++row)
+                if (row % 3 == 0) rows.push_back(static_cast<uint32_t>(row));
+        };
+        std::vector<uint32_t> expected;
+        scan(0, 1000, expected);
+        for (int threads : {1, 2, 3, 4, 9}) {
+            std::vector<uint32_t> out = {5};
+            int ran = 0;
+            const std::thread::id caller = std::this_thread::get_id();
+            addressdb::scanInParts(1000, threads, scan, out, [&] {
+                ++ran;
+                QCOMPARE(std::this_thread::get_id(), caller);
+            });
+            QCOMPARE(ran, 1);
+            QCOMPARE(out, expected);
+            std::atomic<int> ranges = 0;
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                     addressdb::scanInParts(
+                                         1000, threads,
+                                         [&](int first, int end, std::vector<uint32_t>& rows) {
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                             scan(first, end, rows);
+                                             ++ranges;
+                                         },
+                                         out, [] { throw std::runtime_error("no memory"); }));
+            QCOMPARE(ranges.load(), threads);
             QVERIFY(out.empty());
         }
     }

@@ -9,6 +9,7 @@
 #include "support/MemoryRows.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -217,6 +218,16 @@ private Q_SLOTS:
                 QCOMPARE(grid.model.index(row, 1).data().toString(),
                          QString::fromUtf8(street.data(), static_cast<qsizetype>(street.size())));
             }
+            // The rows' places follow the count: the last row is reached and shown at the bottom.
+            QCOMPARE(grid.view.verticalHeader()->count(), total);
+            if (total == 0) continue;
+            grid.view.setFocus();
+            grid.view.setCurrentIndex(grid.model.index(0, 0));
+            QTest::keyClick(&grid.view, Qt::Key_End);
+            grid.view.grab();
+            QCOMPARE(grid.view.currentIndex().row(), total - 1);
+            QVERIFY(grid.lastRowShown());
+            QCOMPARE(grid.view.rowAt(grid.view.visualRect(grid.model.index(total - 1, 0)).center().y()), total - 1);
         }
     }
 
@@ -270,6 +281,31 @@ private Q_SLOTS:
         grid.view.setCurrentIndex(grid.model.index(9, 1)); // as the window shows a search's row
         QCOMPARE(picked.size(), 2);
         QCOMPARE(picked.last().at(0).toInt(), 9);
+    }
+
+    // A text too long for its column is drawn cut, and drawn again as the column's width and the
+    // cells' font are now, however it was drawn before.
+    void aCellIsCutToItsColumnAsItIsNow()
+    {
+        FilteredRows rows;
+        rows.setRows(generatedUf(3));
+        Grid grid(rows);
+        const auto cell = [&] {
+            grid.view.viewport()->repaint();
+            return grid.view.viewport()->grab(grid.view.visualRect(grid.model.index(0, 1))).toImage();
+        };
+        grid.view.setColumnWidth(1, 60);
+        const QImage narrow = cell();
+        grid.view.setColumnWidth(1, 400);
+        const QImage wide = cell();
+        const QRect text(0, 0, narrow.width() - 1, narrow.height()); // the line on its right edge aside
+        QVERIFY(wide.copy(text) != narrow.copy(text));
+        grid.view.setColumnWidth(1, 60);
+        QCOMPARE(cell(), narrow);
+        QFont larger = grid.view.cellFont();
+        larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() + 4 : 18);
+        grid.view.setCellFont(larger);
+        QVERIFY(cell().copy(text) != narrow.copy(text));
     }
 
 private:

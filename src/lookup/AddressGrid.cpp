@@ -3,10 +3,13 @@
 #include "lookup/AddressGridModel.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 namespace lookup {
 
@@ -15,7 +18,8 @@ namespace {
 // Draws a cell: the selection's colour on the current row, the text in the grid's cell font cut
 // with "..." where it does not fit, and the line on the cell's right edge. Drawn directly rather
 // than through the style's item drawing, which lays out every cell's text afresh and took most of
-// a keystroke's repaint.
+// a keystroke's repaint. The texts as cut are kept for the next paints (a keystroke paints the
+// rows it shows once or twice, and the next shows many of them again): cutting a text lays it out.
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(AddressGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -30,14 +34,15 @@ public:
         if (!text.isEmpty()) {
             const QFont& font = m_grid->cellFont();
             const QRect area = option.rect.adjusted(kPadding, 0, -kPadding, 0);
-            painter->setFont(font);
+            if (painter->font() != font) painter->setFont(font);
             painter->setPen(
                 option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
             painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+                              fitted(text, font, area.width()));
         }
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        // The line on the right edge, one pixel wide: a fill costs less than a line's stroke.
+        painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()),
+                          option.palette.color(QPalette::Mid));
     }
 
 protected:
@@ -49,14 +54,127 @@ protected:
     }
 
 private:
+    // `text` as drawn in `width` pixels: whole, or cut with "...".
+    const QString& fitted(const QString& text, const QFont& font, int width) const
+    {
+        if (!m_metrics || font != m_metricsFont) {
+            m_metricsFont = font;
+            m_metrics.emplace(font);
+            m_fitted.clear();
+        }
+        if (m_fitted.size() > kFittedKept) m_fitted.clear();
+        auto found = m_fitted.find(Fitting{width, text});
+        if (found == m_fitted.end())
+            found = m_fitted.insert(Fitting{width, text}, m_metrics->elidedText(text, Qt::ElideRight, width));
+        return found.value();
+    }
+
     static constexpr int kPadding = 3;
+    static constexpr qsizetype kFittedKept = 4096; // a few screens of cells
+    struct Fitting {
+        int width;
+        QString text;
+        bool operator==(const Fitting& other) const { return width == other.width && text == other.text; }
+    };
+    friend size_t qHash(const Fitting& key, size_t seed) { return qHashMulti(seed, key.width, key.text); }
+
     AddressGrid* m_grid;
+    mutable QFont m_metricsFont;
+    mutable std::optional<QFontMetrics> m_metrics;
+    mutable QHash<Fitting, QString> m_fitted;
+};
+
+// The grid's column titles. Qt's header measures every title again each time the grid lays itself
+// out (every keystroke that changes the rows); its size is kept here until what it depends on
+// changes: the titles, their font or style, the columns.
+class TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { m_size.reset(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!m_size) m_size = QHeaderView::sizeHint();
+        return *m_size;
+    }
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        disconnect(m_titles);
+        m_size.reset();
+        QHeaderView::setModel(model);
+        if (model) m_titles = connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { m_size.reset(); });
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LanguageChange:
+        case QEvent::ContentsRectChange:
+            m_size.reset();
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::event(event);
+    }
+
+private:
+    mutable std::optional<QSize> m_size;
+    QMetaObject::Connection m_titles;
+};
+
+// The grid's row header, hidden: where each row is and how tall. Qt's own, told that rows went
+// or came, visits every row that stays to carry its hidden rows' sizes over (in Qt 6.4; this grid
+// hides none): the most of a keystroke's time in a UF of 300,000 rows, each time the count of rows
+// found changes. This one takes the model's count as it is instead, which costs only the rows that
+// went or came. Nothing else differs: the grid's rows are never hidden, moved or sized one by one.
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        for (const QMetaObject::Connection& c : m_counting)
+            disconnect(c);
+        m_counting.clear();
+        QHeaderView::setModel(model);
+        if (!model) return;
+        disconnect(model, &QAbstractItemModel::rowsInserted, this, nullptr);
+        disconnect(model, &QAbstractItemModel::rowsRemoved, this, nullptr);
+        m_counting = {connect(model, &QAbstractItemModel::rowsInserted, this, &RowHeader::followCount),
+                      connect(model, &QAbstractItemModel::rowsRemoved, this, &RowHeader::followCount)};
+    }
+
+private:
+    void followCount(const QModelIndex& parent)
+    {
+        if (parent.isValid()) return;
+        const int rows = model()->rowCount();
+        const int had = count();
+        if (rows == had) return;
+        if (rows <= 0)
+            initializeSections(); // none: cleared at once
+        else if (rows > had)
+            initializeSections(had, rows - 1);
+        else
+            initializeSections(0, rows - 1); // the rows past the last go
+    }
+
+    std::vector<QMetaObject::Connection> m_counting;
 };
 
 } // namespace
 
 AddressGrid::AddressGrid(QWidget* parent) : QTableView(parent), m_cellFont(font())
 {
+    setVerticalHeader(new RowHeader(this));
+    setHorizontalHeader(new TitleHeader(this));
     // The classic look on every desktop; the style belongs to the grid.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
         classic->setParent(this);

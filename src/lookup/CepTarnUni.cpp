@@ -540,7 +540,9 @@ void TCepTarnFor::loadFailed(const QString& message)
 void TCepTarnFor::AtualizaCopia()
 {
     // The boxes show the database's text as stored: the upper case rule is for what the user types.
+    // A box that holds it already is left as it is: set again, it would be painted again.
     auto show = [](QLineEdit* box, const QString& text) {
+        if (box->text() == text) return;
         const QValidator* typing = box->validator();
         box->setValidator(nullptr);
         box->setText(text);
@@ -553,7 +555,7 @@ void TCepTarnFor::AtualizaCopia()
         show(CidCop, QCEP->fieldValue(QStringLiteral("CIDADE")).value_or(QString()));
         show(UfCop, QCEP->fieldValue(QStringLiteral("UF")).value_or(QString()));
         for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
-            box->setCursorPosition(0); // show the start of a long text
+            if (box->cursorPosition() != 0) box->setCursorPosition(0); // show the start of a long text
     } catch (const addressdb::DatabaseError&) {
         for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
             box->setText(QStringLiteral(" "));

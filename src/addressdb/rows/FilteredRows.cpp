@@ -27,6 +27,7 @@ FilteredRows::~FilteredRows() = default;
 int FilteredRows::recordCount() const
 {
     if (!m_open) return 0;
+    if (m_tellingAhead) return static_cast<int>(m_ahead.size());
     return m_allPass ? m_store.rowCount() : static_cast<int>(m_passing.size() + m_unranked);
 }
 
@@ -128,12 +129,15 @@ void FilteredRows::applyFilter(const Filter& filter)
                            pattern.narrows(*m_lastPattern) && forgiving == m_lastForgiving;
     m_unranked = 0;
     const std::vector<uint32_t>* const candidates = narrowing ? &m_passing : nullptr;
-    if (!candidates || candidates->size() * 8 > static_cast<std::size_t>(m_store.rowCount()))
-        tellRowsAhead(column, pattern, forgiving && pattern.literal().size() >= kInsideFrom);
+    // The first rows are shown while the pass over the whole column goes on, on threads of its own.
+    std::function<void()> tellAhead;
+    if ((!candidates || candidates->size() * 8 > static_cast<std::size_t>(m_store.rowCount())) &&
+        findRowsAhead(column, pattern, forgiving && pattern.literal().size() >= kInsideFrom))
+        tellAhead = [this] { tellRowsAhead(); };
     if (!forgiving) {
         // The last result stays for the search to test; its memory is used again for the new one.
         std::swap(m_previous, m_passing);
-        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
+        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing, 0, tellAhead);
         m_pieces.clear();
         m_lastSplit = false;
     } else {
@@ -151,7 +155,7 @@ void FilteredRows::applyFilter(const Filter& filter)
                 m_previous.resize(m_exactCount);
         }
         const std::string& literal = pattern.literal();
-        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
+        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing, 0, tellAhead);
         m_pieces.clear();
         // A letter or two hit inside words too often to be told apart; so many rows that the first
         // screens are the same either way are not worth the time.
@@ -183,7 +187,7 @@ void FilteredRows::applyFilter(const Filter& filter)
     m_lastForgiving = forgiving;
 }
 
-void FilteredRows::tellRowsAhead(int column, const LikePattern& pattern, bool startingAWord)
+bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool startingAWord)
 {
     // Looked for among the first rows only: where few rows pass, the pass over the whole column
     // is not much longer than this one would be. Fewer rows in all are searched in less time than
@@ -191,21 +195,25 @@ void FilteredRows::tellRowsAhead(int column, const LikePattern& pattern, bool st
     if (m_rowsAhead <= 0 || m_store.rowCount() < m_aheadFrom ||
         !firstMatchingRows(m_store, column, pattern, static_cast<std::size_t>(m_rowsAhead), m_store.rowCount() / 8,
                            m_ahead))
-        return;
+        return false;
     // The forgiving search puts the rows whose text only holds the typed text inside a word last.
-    if (startingAWord && !std::all_of(m_ahead.begin(), m_ahead.end(), [&](uint32_t row) {
-            return startsAWord(m_store.text(static_cast<int>(row), column), pattern.literal());
-        }))
-        return;
+    return !startingAWord || std::all_of(m_ahead.begin(), m_ahead.end(), [&](uint32_t row) {
+        return startsAWord(m_store.text(static_cast<int>(row), column), pattern.literal());
+    });
+}
+
+void FilteredRows::tellRowsAhead()
+{
     // They are the rows that pass while the signal is told; the last result is kept meanwhile (a
-    // narrowing filter tests it).
-    std::swap(m_passing, m_ahead);
-    const bool allPass = std::exchange(m_allPass, false);
-    const std::size_t unranked = std::exchange(m_unranked, 0);
-    Q_EMIT firstRowsFound();
-    std::swap(m_passing, m_ahead);
-    m_allPass = allPass;
-    m_unranked = unranked;
+    // narrowing filter tests it), and the pass fills the rows of its end.
+    m_tellingAhead = true;
+    try {
+        Q_EMIT firstRowsFound();
+    } catch (...) {
+        m_tellingAhead = false;
+        throw;
+    }
+    m_tellingAhead = false;
 }
 
 void FilteredRows::setForgiving(bool on)

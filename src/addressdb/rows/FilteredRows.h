@@ -69,6 +69,7 @@ public:
     int recordCount() const;
     int storeRow(int passingRow) const
     {
+        if (m_tellingAhead) return static_cast<int>(m_ahead[static_cast<std::size_t>(passingRow)]);
         if (m_allPass) return passingRow;
         if (static_cast<std::size_t>(passingRow) >= m_passing.size()) rankTheRest();
         return static_cast<int>(m_passing[static_cast<std::size_t>(passingRow)]);
@@ -102,9 +103,11 @@ private:
     };
 
     void refilter(); // applies the filter, or shows every row when filtering is off
-    // Finds and tells the first rows ahead (setRowsAhead) of a pass over the whole column, where
-    // they are the first rows of its end; `startingAWord`: only if each starts a word.
-    void tellRowsAhead(int column, const LikePattern& pattern, bool startingAWord);
+    // Finds the first rows ahead (setRowsAhead) of a pass over the whole column, where they are the
+    // first rows of its end, into m_ahead; `startingAWord`: only if each starts a word. True when
+    // they are to be told (tellRowsAhead), which the pass does meanwhile.
+    bool findRowsAhead(int column, const LikePattern& pattern, bool startingAWord);
+    void tellRowsAhead();
     void applyFilter(const Filter& filter);
     void addFormsIfMissing();
     void startBuilder();
@@ -135,6 +138,9 @@ private:
     static constexpr int kAheadFrom = 150000; // rows: fewer are all found within a frame or so
     int m_aheadFrom = kAheadFrom;
     std::vector<uint32_t> m_ahead;
+    // While firstRowsFound is told: the rows that pass are m_ahead, and m_passing is the pass's
+    // (being filled on its threads).
+    bool m_tellingAhead = false;
 
     // The last applied filter, so that a filter that only narrows it tests just its rows.
     int m_lastColumn = -1;

@@ -356,6 +356,11 @@ const char* findSubstring(const char* p, const char* end, std::string_view needl
     return findIn(p, end, needle);
 }
 
+namespace {
+// A candidate tested on its own costs about as much as this many bytes of a pass over the column.
+constexpr std::size_t kCandidateCost = 8;
+} // namespace
+
 std::vector<uint32_t> matchingRows(const RowStore& store, int column, const LikePattern& pattern,
                                    const std::vector<uint32_t>* candidates)
 {
@@ -365,14 +370,20 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
 }
 
 void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
-                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& rows, int threads)
+                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& rows, int threads,
+                  const std::function<void()>& meanwhile)
 {
     rows.clear();
     const int n = store.rowCount();
     // A pass over the whole column is cut into ranges scanned side by side.
     const auto wholeColumn = [&](const RangeScan& scan) {
-        scanInParts(n, threads > 0 ? threads : scanThreads(store.columnBytes(column).size()), scan, rows);
+        scanInParts(n, threads > 0 ? threads : scanThreads(store.columnBytes(column).size()), scan, rows,
+                    meanwhile);
     };
+    const bool passesWhole = pattern.isSubstring() ? !pattern.literal().empty() &&
+                                                         (!candidates || candidates->size() * 8 > static_cast<std::size_t>(n))
+                                                   : !(candidates && candidates->size() * 8 <= static_cast<std::size_t>(n));
+    if (meanwhile && !passesWhole) meanwhile();
 
     if (pattern.isSubstring() && pattern.literal().empty()) { // "%%": every value that is not NULL
         rows.reserve(static_cast<std::size_t>(n));
@@ -391,10 +402,17 @@ void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
             });
             return;
         }
-        for (uint32_t row : *candidates) {
-            const std::string_view text = store.text(static_cast<int>(row), column);
-            if (findIn(text.data(), text.data() + text.size(), needle)) rows.push_back(row);
-        }
+        // Many are tested in ranges side by side, as the whole column is.
+        const std::vector<uint32_t>& tested = *candidates;
+        const std::size_t cellBytes = store.columnBytes(column).size() / static_cast<std::size_t>(std::max(1, n));
+        const int parts = threads > 0 ? threads : scanThreads(tested.size() * cellBytes * kCandidateCost);
+        scanInParts(static_cast<int>(tested.size()), parts, [&](int first, int end, std::vector<uint32_t>& found) {
+            for (int i = first; i < end; ++i) {
+                const uint32_t row = tested[static_cast<std::size_t>(i)];
+                const std::string_view text = store.text(static_cast<int>(row), column);
+                if (findIn(text.data(), text.data() + text.size(), needle)) found.push_back(row);
+            }
+        }, rows);
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,11 @@ std::vector<uint32_t> matchingRows(const RowStore& store, int column, const Like
 // row numbers costs more in page faults than the search that fills it. A pass over the whole
 // column runs on `threads` threads, each over a range of rows (0: as many as the column's size is
 // worth here, scanThreads); the rows are the same, in the same order, for any number.
+// `meanwhile`, when given, runs once on the calling thread while the other threads pass over the
+// column (runInParts), or first where the search is not cut into ranges; it must not read `out`.
 void matchingRows(const RowStore& store, int column, const LikePattern& pattern,
-                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& out, int threads = 0);
+                  const std::vector<uint32_t>* candidates, std::vector<uint32_t>& out, int threads = 0,
+                  const std::function<void()>& meanwhile = {});
 
 // The first `count` rows of `column` that contain the literal of a substring pattern ("%text%"),
 // looked for in the first `withinRows` rows only, into `out`; true when all `count` were found.

@@ -20,13 +20,24 @@ int scanThreads(std::size_t bytes);
 // Runs `run(part, first, end)` over [0, count) cut into `parts` ranges of about equal size (part 0
 // first), each on a thread of its own (the calling thread takes part 0). An exception thrown by a
 // range is thrown here, after every range has ended.
+//
+// With `meanwhile`, the calling thread runs it while the ranges are run on the others (it takes a
+// range itself only when no other thread is free), then waits for them: work that does not need
+// the ranges' results is done during them. Without other threads, `meanwhile` runs first. An
+// exception it throws is thrown here too, after every range has ended.
+//
+// The other threads are kept from one run to the next (starting threads for each run cost more
+// than a keystroke's ranges); while one thread runs its ranges there, another's are run on threads
+// started for them.
 using PartRun = std::function<void(int part, std::size_t first, std::size_t end)>;
-void runInParts(std::size_t count, int parts, const PartRun& run);
+void runInParts(std::size_t count, int parts, const PartRun& run, const std::function<void()>& meanwhile = {});
 
 // Runs `scan` over the rows [0, rowCount) cut into `threads` ranges of about equal size, each on a
-// thread of its own (the calling thread takes the first), and gives in `out` (emptied first) the
-// rows of each range after those of the range before: the list one scan over all the rows gives.
-// An exception thrown by a range's scan is thrown here, after every range has ended.
-void scanInParts(int rowCount, int threads, const RangeScan& scan, std::vector<uint32_t>& out);
+// thread of its own (the calling thread takes the first, or runs `meanwhile` as runInParts does),
+// and gives in `out` (emptied first) the rows of each range after those of the range before: the
+// list one scan over all the rows gives. An exception thrown by a range's scan is thrown here,
+// after every range has ended.
+void scanInParts(int rowCount, int threads, const RangeScan& scan, std::vector<uint32_t>& out,
+                 const std::function<void()>& meanwhile = {});
 
 } // namespace addressdb
