@@ -157,6 +157,20 @@ private Q_SLOTS:
                                        << "ROSSA" << true;
         QTest::newRow("two letters swapped") << "RUA FELIPE SCHMIDT"
                                              << "FELIPE SCHIMDT" << true;
+        // Typos are looked for under more than a word's first letter.
+        QTest::newRow("the first two letters swapped") << "RUA AUGUSTA"
+                                                       << "UAGUSTA" << true;
+        QTest::newRow("a letter before the first") << "RUA AUGUSTA"
+                                                   << "XAUGUSTA" << true;
+        // Abbreviations the national data spells out in full, or writes itself.
+        QTest::newRow("GAL for GENERAL") << "AVENIDA GENERAL ATALIBA LEONEL"
+                                         << "AV GAL ATALIBA LEONEL" << true;
+        QTest::newRow("PRQ stored") << "RUA DAS FLORES (PRQ S CRISTÓVÃO)"
+                                    << "FLORES PARQUE" << true;
+        QTest::newRow("a typed-only SR") << "RUA SENHOR DO BONFIM"
+                                         << "R SR DO BONFIM" << true;
+        QTest::newRow("a stored SR is no SENHOR") << "RUA SR 7"
+                                                  << "SENHOR" << false;
         // Not the same street.
         QTest::newRow("another kind of street") << "AVENIDA PAULISTA"
                                                 << "RUA PAULISTA" << false;

@@ -34,8 +34,14 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
     {"CONJUNTO", {"CJ", "CONJ"}},
     {"JARDIM", {"JD", "JARD"}},
     {"LOTEAMENTO", {"LOT"}},
-    {"PARQUE", {"PQ", "PQE"}},
-    {"RESIDENCIAL", {"RES", "RESID"}},
+    {"PARQUE", {"PQ", "PQE", "PRQ", "PARQ"}},
+    {"RESIDENCIAL", {"RES", "RESID", "RESD"}},
+    {"NUCLEO", {"NUC"}},
+    {"HABITACIONAL", {"HAB"}},
+    {"FAZENDA", {"FAZ"}},
+    {"SITIO", {"SIT"}},
+    {"MORRO", {"MRO"}},
+    {"ESCADARIA", {"ESC"}},
     {"CONDOMINIO", {"COND"}},
     {"VIADUTO", {"VD"}},
     {"PONTE", {"PTE"}},
@@ -56,7 +62,7 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
     {"ARQUITETO", {"ARQ"}},
     {"JORNALISTA", {"JORN"}},
     {"CORONEL", {"CEL"}},
-    {"GENERAL", {"GEN"}},
+    {"GENERAL", {"GEN", "GAL"}},
     {"MARECHAL", {"MAL"}},
     {"BRIGADEIRO", {"BRIG"}},
     {"ALMIRANTE", {"ALM", "ALTE"}},
@@ -65,7 +71,7 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
     {"TENENTE", {"TEN", "TTE"}},
     {"SARGENTO", {"SGT", "SARG"}},
     {"SOLDADO", {"SOLD"}},
-    {"COMANDANTE", {"CMTE", "CMDTE"}},
+    {"COMANDANTE", {"CMT", "CMTE", "CMDTE"}},
     {"EXPEDICIONARIO", {"EXPED"}},
     {"GOVERNADOR", {"GOV"}},
     {"DEPUTADO", {"DEP"}},
@@ -93,12 +99,19 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
 };
 
 // Abbreviations that are also words of their own in the directory's street names ("SEN" of the
-// Federal District's sectors, "DES" in PLACE DES VOSGES, "VER" in VER O MAR): read as their full word
-// only where typed, so a stored SEN stays SEN.
+// Federal District's sectors, "DES" in PLACE DES VOSGES, "VER" in VER O MAR, "SR", "SD" and "CB" of
+// planned streets, "AC" of Acre's roads and Brasília's blocks, "COL" a surname, "BL" a sector):
+// read as their full word only where typed, so a stored SEN stays SEN.
 const std::vector<std::pair<const char*, std::vector<const char*>>> kTypedOnly = {
     {"SENADOR", {"SEN"}},
     {"DESEMBARGADOR", {"DES"}},
     {"VEREADOR", {"VER"}},
+    {"SENHOR", {"SR"}},
+    {"SOLDADO", {"SD"}},
+    {"CABO", {"CB"}},
+    {"ACESSO", {"AC"}},
+    {"COLONIA", {"COL"}},
+    {"BLOCO", {"BL"}},
 };
 
 // Abbreviation (its words, separated by one space) -> full words; and the most words a key has.
