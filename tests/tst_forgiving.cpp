@@ -308,6 +308,22 @@ private Q_SLOTS:
         QCOMPARE(forgiving.shown(), shown);
     }
 
+    // Exact rows first means exact but for accents: the few stored without theirs do not come
+    // before the many with them.
+    void exactButForAccents()
+    {
+        const std::vector<std::string> rows = {"RUA JOÃO DIAS|CENTRO|SÃO PAULO",
+                                               "RUA PRESBÍTERO JOAO BATISTA|CENTRO|CAÇAPAVA",
+                                               "RUA JOÃO MOURA|PINHEIROS|SÃO PAULO", "RUA JOANA|CENTRO|CAÇAPAVA"};
+        StreetQuery forgiving(rows, true);
+        QCOMPARE(forgiving.search(QStringLiteral("JOAO")), (std::vector<int>{0, 1, 2}));
+        QCOMPARE(forgiving.search(QStringLiteral("JOÃO")), (std::vector<int>{0, 1, 2}));
+        // Typed on: the rows without accents narrow as the others.
+        QCOMPARE(forgiving.search(QStringLiteral("JOAO M")), (std::vector<int>{2}));
+        StreetQuery exact(rows, false);
+        QCOMPARE(exact.search(QStringLiteral("JOAO")), std::vector<int>{1});
+    }
+
     // Many rows' forms are made on a thread: the exact search works at once, the other rows join
     // when the forms are in, after the exact ones and with the current row kept; the forms of rows
     // let go of before then never come.
@@ -406,6 +422,12 @@ private Q_SLOTS:
             ++row;
         }
         StreetQuery exact(streets, false);
+        // Exact but for accents where the exact rows are few (fewer than 5,000) or the text is
+        // typed with accents, wildcards aside.
+        std::vector<std::string> withoutAccents;
+        for (const std::string& s : streets)
+            withoutAccents.push_back(addressdb::foldAccents(s));
+        StreetQuery exactWithoutAccents(withoutAccents, false);
         StreetQuery typed(streets, true, threads);
         const QStringList steps = {
             "A",   "AV",   "AV ",   "AV P",   "AV PA",   "AV PAU",     "AV PA",  "A",  "R",     "RU",
@@ -424,16 +446,19 @@ private Q_SLOTS:
             QCOMPARE(typed.query.recordCount(), static_cast<int>(fresh.size()));
             if (!everyStep && i % 2 == 1) continue;
             const std::vector<int> passed = typed.shown();
-            const std::vector<int> exactRows = exact.search(step);
+            const std::string literal = addressdb::foldAccents(step.toStdString());
+            std::vector<int> exactRows = exact.search(step);
+            if (!step.contains(QLatin1Char('%')) && !step.contains(QLatin1Char('_')) &&
+                (exactRows.size() < 5000 || literal != step.toStdString()))
+                exactRows = exactWithoutAccents.search(QString::fromStdString(literal));
             QVERIFY2(passed == fresh, qPrintable(QStringLiteral("\"%1\": %2 rows typed, %3 afresh")
                                                      .arg(step)
                                                      .arg(passed.size())
                                                      .arg(fresh.size())));
             // First those whose name the typed text starts a word of (any, for a letter or two).
-            const std::string literal = step.toStdString();
             std::vector<int> wordStarts;
             for (const int r : exactRows) {
-                const std::string& text = streets[static_cast<std::size_t>(r)];
+                const std::string& text = withoutAccents[static_cast<std::size_t>(r)];
                 const std::size_t nameEnd = std::min(text.find(" - "), text.find(" ("));
                 bool starts = literal.size() < 3 || !std::isalnum(static_cast<unsigned char>(literal[0]));
                 for (std::size_t at = text.find(literal); !starts && at < nameEnd; at = text.find(literal, at + 1))

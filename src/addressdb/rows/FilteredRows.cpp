@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <iterator>
 
 namespace addressdb {
 
@@ -142,8 +143,9 @@ void FilteredRows::applyFilter(const Filter& filter)
             else
                 m_previous.resize(m_exactCount);
         }
-        const std::string& literal = pattern.literal();
-        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing);
+        // Exact but for accents: JOAO is as exact as JOÃO.
+        const std::string literal = foldAccents(pattern.literal());
+        findExactRows(column, pattern, literal, narrowing ? &m_previous : nullptr);
         m_pieces.clear();
         // A letter or two hit inside words too often to be told apart; so many rows that the first
         // screens are the same either way are not worth the time.
@@ -152,7 +154,7 @@ void FilteredRows::applyFilter(const Filter& filter)
             m_exactAll.assign(m_passing.begin(), m_passing.end());
             std::size_t kept = 0;
             for (const uint32_t row : m_exactAll) {
-                if (startsAWord(m_store.text(static_cast<int>(row), column), literal))
+                if (startsAWord(exactText(row, column), literal))
                     m_passing[kept++] = row;
                 else
                     m_pieces.push_back(row);
@@ -173,6 +175,39 @@ void FilteredRows::applyFilter(const Filter& filter)
     m_lastColumn = column;
     m_lastPattern = std::move(pattern);
     m_lastForgiving = forgiving;
+}
+
+void FilteredRows::findExactRows(int column, const LikePattern& pattern, const std::string& literal,
+                                 const std::vector<uint32_t>* candidates)
+{
+    const bool typedAccents = literal != pattern.literal();
+    matchingRows(m_store, column, typedAccents ? LikePattern("%" + literal + "%") : pattern, candidates, m_passing);
+    // The streets written with accents, without them: where the rows found are so many that the
+    // first screens are theirs either way, not worth the time (but for a text typed with accents,
+    // which their own spelling must find).
+    const bool fold = m_streetIndex && !m_streetIndex->accentRows().empty() &&
+                      (typedAccents || m_passing.size() < kSplitUpTo);
+    if (fold) {
+        // Those the last text found, when it looked there too.
+        m_streetIndex->rowsWithoutAccentsContaining(literal, candidates && m_lastFolded ? candidates : nullptr,
+                                                    m_accented);
+        if (!m_accented.empty()) {
+            m_merged.clear();
+            m_merged.reserve(m_passing.size() + m_accented.size());
+            std::set_union(m_passing.begin(), m_passing.end(), m_accented.begin(), m_accented.end(),
+                           std::back_inserter(m_merged));
+            std::swap(m_passing, m_merged);
+        }
+    }
+    m_lastFolded = fold;
+}
+
+std::string_view FilteredRows::exactText(uint32_t row, int column) const
+{
+    if (const std::string_view plain = m_streetIndex ? m_streetIndex->withoutAccents(row) : std::string_view();
+        !plain.empty())
+        return plain;
+    return m_store.text(static_cast<int>(row), column);
 }
 
 void FilteredRows::setForgiving(bool on)

@@ -1,5 +1,6 @@
 #include "addressdb/rows/StreetIndex.h"
 
+#include "addressdb/rows/LikeFilter.h"
 #include "addressdb/rows/RowStore.h"
 #include "addressdb/rows/StreetWords.h"
 
@@ -123,6 +124,7 @@ StreetIndex::StreetIndex(const Columns& columns)
     }
     m_words.shrink_to_fit();
     m_keys.shrink_to_fit();
+    keepStreetsWithoutAccents(columns);
 }
 
 namespace {
@@ -300,6 +302,67 @@ std::pair<const uint32_t*, const uint32_t*> StreetIndex::startingWith(std::strin
     return {order.data() + (first - order.begin()), order.data() + (end - order.begin())};
 }
 
+void StreetIndex::keepStreetsWithoutAccents(const Columns& columns)
+{
+    for (int row = 0; row < columns.rows; ++row) {
+        const std::string_view s = columns.street.text(row);
+        if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) continue;
+        const std::size_t from = m_accentText.size();
+        appendWithoutAccents(m_accentText, s);
+        if (std::string_view(m_accentText).substr(from) == s) { // other letters than Latin-1's
+            m_accentText.resize(from);
+            continue;
+        }
+        m_accentRows.push_back(static_cast<uint32_t>(row));
+        m_accentEnds.push_back(static_cast<uint32_t>(m_accentText.size()));
+    }
+    m_accentText.shrink_to_fit();
+    m_accentRows.shrink_to_fit();
+    m_accentEnds.shrink_to_fit();
+}
+
+std::string_view StreetIndex::withoutAccents(uint32_t row) const
+{
+    const auto at = std::lower_bound(m_accentRows.begin(), m_accentRows.end(), row);
+    if (at == m_accentRows.end() || *at != row) return {};
+    const auto i = static_cast<std::size_t>(at - m_accentRows.begin());
+    return std::string_view(m_accentText).substr(m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i]);
+}
+
+void StreetIndex::rowsWithoutAccentsContaining(std::string_view needle, const std::vector<uint32_t>* candidates,
+                                               std::vector<uint32_t>& out) const
+{
+    out.clear();
+    if (needle.empty() || m_accentRows.empty()) return;
+    const char* const base = m_accentText.data();
+    if (candidates) {
+        // Both ascending: one walk through the two.
+        std::size_t i = 0;
+        for (const uint32_t row : *candidates) {
+            while (i < m_accentRows.size() && m_accentRows[i] < row)
+                ++i;
+            if (i == m_accentRows.size()) break;
+            if (m_accentRows[i] != row) continue;
+            if (findSubstring(base + m_accentEnds[i], base + m_accentEnds[i + 1], needle)) out.push_back(row);
+        }
+        return;
+    }
+    // One pass over the whole buffer, as the row filter passes over a column.
+    const char* const stop = base + m_accentText.size();
+    std::size_t i = 0;
+    for (const char* p = base; const char* hit = findSubstring(p, stop, needle);) {
+        const auto at = static_cast<uint32_t>(hit - base);
+        while (m_accentEnds[i + 1] <= at)
+            ++i;
+        if (at + needle.size() <= m_accentEnds[i + 1]) {
+            out.push_back(m_accentRows[i]);
+            p = base + m_accentEnds[i + 1];
+        } else {
+            p = hit + 1;
+        }
+    }
+}
+
 std::size_t StreetIndex::memoryBytes() const
 {
     const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
@@ -307,7 +370,8 @@ std::size_t StreetIndex::memoryBytes() const
            bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) + bytes(m_wordPlaces) +
            bytes(m_wordPlaceEnds) + bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) +
            bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) +
-           bytes(m_keysInOrder);
+           bytes(m_keysInOrder) + bytes(m_accentRows) +
+           bytes(m_accentEnds) + m_accentText.capacity();
 }
 
 } // namespace addressdb

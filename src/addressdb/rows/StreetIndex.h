@@ -138,6 +138,16 @@ public:
     const std::vector<uint32_t>& rowsByUse() const { return m_rowsByUse; }
     uint32_t placeByUse(uint32_t row) const { return m_placeByUse[row]; }
 
+    // The rows whose street is written with accents or cedillas, ascending, and each street without
+    // them (foldAccents), so that an exact search finds JOÃO where JOAO is typed.
+    const std::vector<uint32_t>& accentRows() const { return m_accentRows; }
+    // `row`'s street without its accents; empty when it has none.
+    std::string_view withoutAccents(uint32_t row) const;
+    // The rows of accentRows() whose street without accents contains `needle`, ascending, into
+    // `out` (emptied first); with `candidates` (ascending), only those are looked at.
+    void rowsWithoutAccentsContaining(std::string_view needle, const std::vector<uint32_t>* candidates,
+                                      std::vector<uint32_t>& out) const;
+
     std::size_t memoryBytes() const;
 
 private:
@@ -146,6 +156,7 @@ private:
                     const std::vector<uint32_t>& placeCities, std::size_t cityCount);
     void keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends);
     void keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends);
+    void keepStreetsWithoutAccents(const Columns& columns);
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {
         return std::string_view(text).substr(ends[id], ends[id + 1] - ends[id]);
@@ -165,6 +176,8 @@ private:
     std::vector<uint32_t> m_bitsWords; // the words with rows as bits, ascending
     std::vector<uint64_t> m_rowBits;   // theirs, one after the other
     std::vector<uint32_t> m_rowsByUse, m_placeByUse;
+    std::vector<uint32_t> m_accentRows, m_accentEnds{0}; // ends in m_accentText, as m_wordEnds
+    std::string m_accentText;
 };
 
 } // namespace addressdb

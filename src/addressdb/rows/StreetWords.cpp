@@ -423,6 +423,38 @@ std::string foldForSearch(std::string_view utf8)
     return out;
 }
 
+void appendWithoutAccents(std::string& out, std::string_view utf8)
+{
+    // Latin-1's letters with an accent or cedilla, C0-FF, as the letter without it, case kept; 0:
+    // none (x, division sign, AE, eth, thorn, sharp s).
+    static const char kBase[] = "AAAAAA\0CEEEEIIII"     // C0-CF
+                                "\0NOOOOO\0OUUUUY\0\0" // D0-DF
+                                "aaaaaa\0ceeeeiiii"     // E0-EF
+                                "\0nooooo\0ouuuuy\0y";  // F0-FF
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            out.push_back(static_cast<char>(*p++));
+            continue;
+        }
+        const unsigned char* start = p;
+        const char32_t cp = nextCodePoint(p, end);
+        if (cp >= 0xC0 && cp <= 0xFF && kBase[cp - 0xC0] != 0)
+            out.push_back(kBase[cp - 0xC0]);
+        else
+            out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+    }
+}
+
+std::string foldAccents(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    appendWithoutAccents(out, utf8);
+    return out;
+}
+
 std::string spellingKey(std::string_view word)
 {
     std::string out;

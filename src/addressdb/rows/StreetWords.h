@@ -17,6 +17,11 @@ namespace addressdb {
 // the ordinal signs read as O and A. `utf8` must be valid UTF-8; "%" and "_" stay as they are.
 std::string foldForSearch(std::string_view utf8);
 
+// Accents and cedillas removed, all else as it is (case, dots, blanks): "JOÃO" and "JOAO", "São"
+// and "Sao" alike, for an exact search that forgives no more. `utf8` must be valid UTF-8.
+std::string foldAccents(std::string_view utf8);
+void appendWithoutAccents(std::string& out, std::string_view utf8);
+
 // A folded word with its spelling variants made one: Y as I, W as V, PH as F, TH as T, a Z between
 // vowels or at the end as S, doubled letters once (but RR and SS), no H at the start, CT and PT
 // after a vowel as T. LUIS and LUIZ, SOUSA and SOUZA, MELLO and MELO give one key.
