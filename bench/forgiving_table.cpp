@@ -1,7 +1,8 @@
 // A manual check of the forgiving search on the real data, not a test: for each line of a texts
-// file ("UF|typed|intended street|its city", the street as named, its stretch aside; no city: any),
-// the rows passing and the first row of the intended street (1-based; "-": absent), with the exact
-// search and with the forgiving one, as a Markdown table. CEPTARN_BENCH_DB is the database.
+// file ("UF|typed|intended street|its city", the street as named, its stretch aside; no city: any;
+// or "UF|typed|CEP" for an address's own CEP, 12345-678), the rows passing and the first row of the
+// intended street or the row of that CEP (1-based; "-": absent), with the exact search and with the
+// forgiving one, as a Markdown table. CEPTARN_BENCH_DB is the database.
 //
 //   CEPTARN_BENCH_DB=/path/CEPTARN.FDB build/bin/forgiving_table bench/forgiving_texts.txt
 
@@ -33,10 +34,28 @@ std::string nameOf(std::string folded)
     return folded;
 }
 
+// The CEP's digits when the intended address is given as its CEP; empty otherwise.
+std::string cepOf(const Line& line)
+{
+    std::string digits;
+    for (const char c : line.street)
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (c != '-')
+            return {};
+    return digits.size() == 8 ? digits : std::string();
+}
+
 std::string firstRow(const addressdb::FilteredRows& rows, const Line& line)
 {
     const addressdb::RowStore& store = rows.store();
     const int street = store.columnIndex("LOGRADOURO"), city = store.columnIndex("CIDADE");
+    if (const std::string cep = cepOf(line); !cep.empty()) {
+        const int column = store.columnIndex("CEP");
+        for (int i = 0; i < rows.recordCount(); ++i)
+            if (store.text(rows.storeRow(i), column) == cep) return std::to_string(i + 1);
+        return "-";
+    }
     const std::string wanted = addressdb::foldForSearch(line.street),
                       town = addressdb::foldForSearch(line.city);
     for (int i = 0; i < rows.recordCount(); ++i) {

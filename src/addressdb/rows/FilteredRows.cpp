@@ -164,6 +164,16 @@ void FilteredRows::applyFilter(const Filter& filter)
         m_lastSplit = split;
         m_exactCount = m_passing.size();
         const std::size_t more = m_search.run(m_streetIndex, literal, m_passing);
+        if (m_search.ranksExactRows()) {
+            // A house number typed: the text is not what is stored, and the exact rows the words
+            // find take their rank with the others; the rest come last. The next text narrows all
+            // of them.
+            if (!split) m_exactAll.assign(m_passing.begin(), m_passing.end());
+            m_pieces.assign(m_exactAll.begin(), m_exactAll.end());
+            m_passing.clear();
+            m_exactCount = 0;
+            m_lastSplit = true;
+        }
         std::size_t last = 0;
         for (const uint32_t row : m_pieces)
             if (!m_search.found(row)) m_pieces[last++] = row;

@@ -5,8 +5,10 @@
 #include "addressdb/rows/StreetWords.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace addressdb {
 
@@ -124,6 +126,9 @@ StreetIndex::StreetIndex(const Columns& columns)
     }
     m_words.shrink_to_fit();
     m_keys.shrink_to_fit();
+    const std::vector<uint32_t> nameEnds = nameEndsOf(columns);
+    keepHouseNumbers(columns, nameEnds);
+    keepStreetRuns(columns, nameEnds);
     keepStreetsWithoutAccents(columns);
 }
 
@@ -302,6 +307,131 @@ std::pair<const uint32_t*, const uint32_t*> StreetIndex::startingWith(std::strin
     return {order.data() + (first - order.begin()), order.data() + (end - order.begin())};
 }
 
+namespace {
+
+bool digitsOnly(std::string_view w)
+{
+    return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A street with the city it is in, as stored.
+struct PlacedName {
+    std::string_view city, name;
+    bool operator==(const PlacedName&) const = default;
+};
+struct PlacedNameHash {
+    std::size_t operator()(const PlacedName& n) const
+    {
+        const std::hash<std::string_view> h;
+        return h(n.name) * 31 + h(n.city);
+    }
+};
+
+} // namespace
+
+std::vector<uint32_t> StreetIndex::nameEndsOf(const Columns& columns)
+{
+    std::vector<uint32_t> ends(static_cast<std::size_t>(columns.rows), 0);
+    for (int row = 0; row < columns.rows; ++row)
+        if (!columns.street.isNull(row))
+            ends[static_cast<std::size_t>(row)] = static_cast<uint32_t>(nameEnd(columns.street.text(row)));
+    return ends;
+}
+
+void StreetIndex::keepHouseNumbers(const Columns& columns, const std::vector<uint32_t>& nameEnds)
+{
+    // Stretches and numbers after a name as the text says them; and the names that end in a
+    // number word, which are a building's address where the name before the number is a street of
+    // the same city.
+    struct MaybeBuilding {
+        uint32_t row;
+        uint32_t number;
+        PlacedName street; // the name before the number
+    };
+    std::vector<std::pair<uint32_t, HouseNumbers>> numbered;
+    std::vector<MaybeBuilding> maybe;
+    for (int row = 0; row < columns.rows; ++row) {
+        if (columns.street.isNull(row)) continue;
+        const std::string_view s = columns.street.text(row);
+        if (nameEnds[static_cast<std::size_t>(row)] < s.size()) {
+            const HouseNumbers n = houseNumbersOf(s);
+            if (n.kind != HouseNumbers::Kind::None) numbered.emplace_back(static_cast<uint32_t>(row), n);
+            continue;
+        }
+        // A number word after at least two words: the last such whose name is a street wins.
+        std::size_t words = 1;
+        for (std::size_t at = s.find(' '); at != std::string_view::npos; at = s.find(' ', at + 1)) {
+            const std::size_t next = std::min(s.find(' ', at + 1), s.size());
+            const std::string_view w = s.substr(at + 1, next - at - 1);
+            if (words >= 2 && w.size() <= 6 && digitsOnly(w))
+                maybe.push_back({static_cast<uint32_t>(row),
+                                 typedHouseNumber(w),
+                                 {columns.city.text(row), s.substr(0, at)}});
+            ++words;
+        }
+    }
+    if (!maybe.empty()) {
+        std::unordered_set<PlacedName, PlacedNameHash> wanted, streets;
+        wanted.reserve(maybe.size());
+        for (const MaybeBuilding& m : maybe)
+            wanted.insert(m.street);
+        for (int row = 0; row < columns.rows; ++row) {
+            if (columns.street.isNull(row)) continue;
+            const PlacedName name{columns.city.text(row), columns.street.text(row).substr(
+                                                              0, nameEnds[static_cast<std::size_t>(row)])};
+            if (wanted.count(name)) streets.insert(name);
+        }
+        // Of a row's number words, the last whose name before it is a street.
+        for (std::size_t i = 0; i < maybe.size();) {
+            const MaybeBuilding* building = nullptr;
+            std::size_t j = i;
+            for (; j < maybe.size() && maybe[j].row == maybe[i].row; ++j)
+                if (streets.count(maybe[j].street)) building = &maybe[j];
+            if (building) {
+                HouseNumbers n;
+                n.kind = HouseNumbers::Kind::Building;
+                n.low = n.high = building->number;
+                numbered.emplace_back(building->row, n);
+            }
+            i = j;
+        }
+        std::sort(numbered.begin(), numbered.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    m_numberedRows.reserve(numbered.size());
+    m_rowNumbers.reserve(numbered.size());
+    for (const auto& [row, n] : numbered) {
+        m_numberedRows.push_back(row);
+        m_rowNumbers.push_back(n);
+    }
+}
+
+void StreetIndex::keepStreetRuns(const Columns& columns, const std::vector<uint32_t>& nameEnds)
+{
+    const std::size_t rows = m_rowsByUse.size();
+    m_runStarts.assign((rows + 63) / 64, 0);
+    m_runStartCounts.assign(m_runStarts.size(), 0);
+    const auto street = [&](uint32_t row) {
+        return PlacedName{columns.city.text(static_cast<int>(row)),
+                          columns.street.text(static_cast<int>(row)).substr(0, nameEnds[row])};
+    };
+    for (std::size_t at = 0; at < rows; ++at)
+        if (at == 0 || !(street(m_rowsByUse[at]) == street(m_rowsByUse[at - 1])))
+            m_runStarts[at >> 6] |= uint64_t{1} << (at & 63);
+    uint32_t before = 0;
+    for (std::size_t block = 0; block < m_runStarts.size(); ++block) {
+        m_runStartCounts[block] = before;
+        before += static_cast<uint32_t>(__builtin_popcountll(m_runStarts[block]));
+    }
+}
+
+HouseNumbers StreetIndex::numbersOf(uint32_t row) const
+{
+    const auto at = std::lower_bound(m_numberedRows.begin(), m_numberedRows.end(), row);
+    if (at == m_numberedRows.end() || *at != row) return {};
+    return m_rowNumbers[static_cast<std::size_t>(at - m_numberedRows.begin())];
+}
+
 void StreetIndex::keepStreetsWithoutAccents(const Columns& columns)
 {
     for (int row = 0; row < columns.rows; ++row) {
@@ -370,8 +500,8 @@ std::size_t StreetIndex::memoryBytes() const
            bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) + bytes(m_wordPlaces) +
            bytes(m_wordPlaceEnds) + bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) +
            bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) +
-           bytes(m_keysInOrder) + bytes(m_accentRows) +
-           bytes(m_accentEnds) + m_accentText.capacity();
+           bytes(m_keysInOrder) + bytes(m_numberedRows) + bytes(m_rowNumbers) + bytes(m_runStarts) +
+           bytes(m_runStartCounts) + bytes(m_accentRows) + bytes(m_accentEnds) + m_accentText.capacity();
 }
 
 } // namespace addressdb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addressdb/rows/HouseNumbers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -138,6 +140,23 @@ public:
     const std::vector<uint32_t>& rowsByUse() const { return m_rowsByUse; }
     uint32_t placeByUse(uint32_t row) const { return m_placeByUse[row]; }
 
+    // What each row's street says of the house numbers its CEP covers (HouseNumbers), where it
+    // says anything: those rows, ascending, and what each says. A building stored as its street's
+    // name and its number ("AVENIDA PAULISTA 1374") is one where that name without the number is a
+    // street of the same city; else the number is part of the name ("RUA 25", "SQN 305").
+    const std::vector<uint32_t>& numberedRows() const { return m_numberedRows; }
+    const std::vector<HouseNumbers>& rowNumbers() const { return m_rowNumbers; }
+    // What `row` says of its house numbers; Kind::None where it says nothing.
+    HouseNumbers numbersOf(uint32_t row) const;
+    // The rows in the order of use (rowsByUse) come in runs of one street of one city, its name
+    // as stored (its stretch aside): which run a row is in, counted in that order.
+    uint32_t streetRunOf(uint32_t row) const
+    {
+        const uint32_t at = m_placeByUse[row];
+        return m_runStartCounts[at >> 6] + static_cast<uint32_t>(__builtin_popcountll(
+                                               m_runStarts[at >> 6] & (~uint64_t{0} >> (63 - (at & 63)))));
+    }
+
     // The rows whose street is written with accents or cedillas, ascending, and each street without
     // them (foldAccents), so that an exact search finds JOÃO where JOAO is typed.
     const std::vector<uint32_t>& accentRows() const { return m_accentRows; }
@@ -156,6 +175,10 @@ private:
                     const std::vector<uint32_t>& placeCities, std::size_t cityCount);
     void keepStreetWords(const std::vector<uint32_t>& streetWords, const std::vector<uint32_t>& ends);
     void keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends);
+    // Where each row's name ends (nameEnd), for the two below.
+    static std::vector<uint32_t> nameEndsOf(const Columns& columns);
+    void keepHouseNumbers(const Columns& columns, const std::vector<uint32_t>& nameEnds);
+    void keepStreetRuns(const Columns& columns, const std::vector<uint32_t>& nameEnds);
     void keepStreetsWithoutAccents(const Columns& columns);
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {
@@ -176,6 +199,11 @@ private:
     std::vector<uint32_t> m_bitsWords; // the words with rows as bits, ascending
     std::vector<uint64_t> m_rowBits;   // theirs, one after the other
     std::vector<uint32_t> m_rowsByUse, m_placeByUse;
+    std::vector<uint32_t> m_numberedRows;
+    std::vector<HouseNumbers> m_rowNumbers;
+    // A bit per place in the order of use where a street's run starts, and the bits before each 64.
+    std::vector<uint64_t> m_runStarts;
+    std::vector<uint32_t> m_runStartCounts;
     std::vector<uint32_t> m_accentRows, m_accentEnds{0}; // ends in m_accentText, as m_wordEnds
     std::string m_accentText;
 };

@@ -1,5 +1,6 @@
 #include "addressdb/rows/StreetWords.h"
 
+#include "addressdb/rows/HouseNumbers.h"
 #include "addressdb/rows/TextCodec.h"
 
 #include <algorithm>
@@ -483,26 +484,7 @@ std::string spellingKey(std::string_view word)
 
 std::string_view streetName(std::string_view folded)
 {
-    const auto startsWord = [&](std::size_t at, std::string_view w) {
-        return folded.substr(at, w.size()) == w && (at + w.size() == folded.size() || folded[at + w.size()] == ' ');
-    };
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t at = 1; at + 2 < folded.size(); ++at) {
-        if (folded[at - 1] == ' ' && folded[at] == '-' && folded[at + 1] == ' ') {
-            // A stretch or a side: " - ATE 610", " - DE 612 A 1510", " - DO KM 8", " - LADO PAR".
-            const std::size_t next = at + 2;
-            if (startsWord(next, "ATE") || startsWord(next, "DE") || startsWord(next, "DO") || startsWord(next, "LADO"))
-                return folded.substr(0, at - 1);
-        }
-        if (folded[at - 1] == ',' && folded[at] == ' ') {
-            // A big user's number: ", 1578", ", S/N", ", NO 31", ", KM 4".
-            const std::size_t next = at + 1;
-            if (isDigit(folded[next]) || folded.substr(next, 3) == "S/N" || startsWord(next, "NO") ||
-                startsWord(next, "N") || startsWord(next, "KM"))
-                return folded.substr(0, at - 1);
-        }
-    }
-    return folded;
+    return folded.substr(0, nameEnd(folded));
 }
 
 namespace {
