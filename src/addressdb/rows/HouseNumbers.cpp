@@ -3,8 +3,9 @@
 #include "addressdb/rows/StreetWords.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
-#include <vector>
 
 namespace addressdb {
 
@@ -35,15 +36,17 @@ bool startsNumberAfterComma(std::string_view folded)
            startsWithWord(folded, "NO") || startsWithWord(folded, "N") || startsWithWord(folded, "KM");
 }
 
-std::vector<std::string_view> blankSeparated(std::string_view text)
+// Up to kMost words of `text` (the rest, if any, left out): how many there are.
+constexpr std::size_t kMost = 6;
+std::size_t blankSeparated(std::string_view text, std::array<std::string_view, kMost + 1>& out)
 {
-    std::vector<std::string_view> out;
-    for (std::size_t at = 0; at < text.size();) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size() && count <= kMost;) {
         const std::size_t blank = std::min(text.find(' ', at), text.size());
-        if (blank > at) out.push_back(text.substr(at, blank - at));
+        if (blank > at) out[count++] = text.substr(at, blank - at);
         at = blank + 1;
     }
-    return out;
+    return count;
 }
 
 // A number of up to 9 digits; false for anything else.
@@ -79,8 +82,9 @@ bool readBoundary(std::string_view text, uint32_t& low, uint32_t& high)
 bool readPart(std::string_view part, HouseNumbers& out)
 {
     if (const std::size_t note = part.find(" ("); note != std::string_view::npos) part = part.substr(0, note);
-    const std::vector<std::string_view> w = blankSeparated(part);
-    if (w.size() == 2 && w[0] == "LADO" && (w[1] == "PAR" || w[1] == "IMPAR")) {
+    std::array<std::string_view, kMost + 1> w;
+    const std::size_t words = blankSeparated(part, w);
+    if (words == 2 && w[0] == "LADO" && (w[1] == "PAR" || w[1] == "IMPAR")) {
         out.side = w[1] == "PAR" ? HouseNumbers::Side::Even : HouseNumbers::Side::Odd;
         if (out.kind == HouseNumbers::Kind::None) {
             out.kind = HouseNumbers::Kind::Stretch; // the whole of one side
@@ -89,26 +93,26 @@ bool readPart(std::string_view part, HouseNumbers& out)
         }
         return true;
     }
-    if (w.size() >= 2 && (w[0] == "ATE" || w[0] == "DE" || w[0] == "DO") &&
+    if (words >= 2 && (w[0] == "ATE" || w[0] == "DE" || w[0] == "DO") &&
         (w[1] == "KM" || w[1] == "QUADRA" || w[1] == "RUA")) {
         out.kind = HouseNumbers::Kind::Elsewhere;
         return true;
     }
     uint32_t low = 0, high = 0, ignored = 0;
-    if (w.size() == 2 && w[0] == "ATE" && readBoundary(w[1], ignored, high)) {
+    if (words == 2 && w[0] == "ATE" && readBoundary(w[1], ignored, high)) {
         out.kind = HouseNumbers::Kind::Stretch;
         out.low = 0;
         out.high = high;
         return true;
     }
-    if (w.size() == 4 && w[0] == "DE" && w[2] == "A" && readBoundary(w[1], low, ignored) &&
+    if (words == 4 && w[0] == "DE" && w[2] == "A" && readBoundary(w[1], low, ignored) &&
         readBoundary(w[3], ignored, high) && low <= high) {
         out.kind = HouseNumbers::Kind::Stretch;
         out.low = low;
         out.high = high;
         return true;
     }
-    if (w.size() == 4 && w[0] == "DE" && w[2] == "AO" && w[3] == "FIM" && readBoundary(w[1], low, ignored)) {
+    if (words == 4 && w[0] == "DE" && w[2] == "AO" && w[3] == "FIM" && readBoundary(w[1], low, ignored)) {
         out.kind = HouseNumbers::Kind::Stretch;
         out.low = low;
         out.high = HouseNumbers::kToTheEnd;
@@ -123,12 +127,25 @@ std::size_t nameEnd(std::string_view street)
 {
     // What follows a separator, folded: a few letters tell (ATÉ, Nº).
     const auto after = [&](std::size_t at) { return foldForSearch(street.substr(at, 8)); };
-    for (std::size_t at = 1; at + 2 < street.size(); ++at) {
-        if (street[at - 1] == ' ' && street[at] == '-' && street[at + 1] == ' ' &&
-            startsStretch(after(at + 2)))
-            return at - 1;
-        if (street[at - 1] == ',' && street[at] == ' ' && startsNumberAfterComma(after(at + 1)))
-            return at - 1;
+    // Each " - " and ", " with something after it, in the order they come.
+    const char* const begin = street.data();
+    const char* const end = begin + street.size();
+    const auto next = [&](const char* from, char c) {
+        const void* hit = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    for (const char *dash = next(begin + 1, '-'), *comma = next(begin + 1, ',');
+         dash != end || comma != end;) {
+        if (dash < comma) {
+            const auto at = static_cast<std::size_t>(dash - begin);
+            if (dash[-1] == ' ' && at + 2 < street.size() && dash[1] == ' ' && startsStretch(after(at + 2)))
+                return at - 1;
+            dash = next(dash + 1, '-');
+        } else {
+            const auto at = static_cast<std::size_t>(comma - begin);
+            if (at + 3 < street.size() && comma[1] == ' ' && startsNumberAfterComma(after(at + 2))) return at;
+            comma = next(comma + 1, ',');
+        }
     }
     return street.size();
 }
@@ -141,13 +158,15 @@ HouseNumbers houseNumbersOf(std::string_view street)
     const std::string rest = foldForSearch(street.substr(end));
     if (rest.front() == ',') {
         // A large user's number: ", 1578", ", Nº 31", then perhaps its name in brackets.
-        std::vector<std::string_view> w = blankSeparated(std::string_view(rest).substr(1));
-        if (!w.empty() && (w[0] == "NO" || w[0] == "N")) w.erase(w.begin());
+        std::array<std::string_view, kMost + 1> w;
+        const std::size_t words = blankSeparated(std::string_view(rest).substr(1), w);
+        std::size_t first = 0;
+        if (words > 0 && (w[0] == "NO" || w[0] == "N")) first = 1;
         std::size_t digits = 0;
-        while (!w.empty() && digits < w[0].size() && isDigit(w[0][digits]))
+        while (first < words && digits < w[first].size() && isDigit(w[first][digits]))
             ++digits;
         uint32_t number = 0;
-        if (!w.empty() && digits > 0 && digits <= 6 && readNumber(w[0].substr(0, digits), number)) {
+        if (first < words && digits > 0 && digits <= 6 && readNumber(w[first].substr(0, digits), number)) {
             out.kind = HouseNumbers::Kind::Building;
             out.low = out.high = number;
         } else {

@@ -5,6 +5,7 @@
 #include "addressdb/rows/StreetWords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <unordered_map>
@@ -358,6 +359,7 @@ void StreetIndex::keepHouseNumbers(const Columns& columns, const std::vector<uin
             if (n.kind != HouseNumbers::Kind::None) numbered.emplace_back(static_cast<uint32_t>(row), n);
             continue;
         }
+        if (std::none_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
         // A number word after at least two words: the last such whose name is a street wins.
         std::size_t words = 1;
         for (std::size_t at = s.find(' '); at != std::string_view::npos; at = s.find(' ', at + 1)) {
@@ -371,14 +373,31 @@ void StreetIndex::keepHouseNumbers(const Columns& columns, const std::vector<uin
         }
     }
     if (!maybe.empty()) {
+        // The names wanted, and a bit for each by a quick sum of its size and ends, which most
+        // rows' names miss.
+        const auto quick = [](std::string_view name) {
+            uint64_t a = 0, b = 0;
+            std::memcpy(&a, name.data(), std::min<std::size_t>(name.size(), 8));
+            std::memcpy(&b, name.data() + name.size() - std::min<std::size_t>(name.size(), 8),
+                        std::min<std::size_t>(name.size(), 8));
+            return ((a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ name.size()) >> 47; // 17 bits
+        };
+        std::vector<uint64_t> seen((uint64_t{1} << 17) / 64, 0);
         std::unordered_set<PlacedName, PlacedNameHash> wanted, streets;
         wanted.reserve(maybe.size());
-        for (const MaybeBuilding& m : maybe)
+        for (const MaybeBuilding& m : maybe) {
             wanted.insert(m.street);
+            const uint64_t bit = quick(m.street.name);
+            seen[bit >> 6] |= uint64_t{1} << (bit & 63);
+        }
         for (int row = 0; row < columns.rows; ++row) {
             if (columns.street.isNull(row)) continue;
-            const PlacedName name{columns.city.text(row), columns.street.text(row).substr(
-                                                              0, nameEnds[static_cast<std::size_t>(row)])};
+            const std::string_view street =
+                columns.street.text(row).substr(0, nameEnds[static_cast<std::size_t>(row)]);
+            if (street.empty()) continue;
+            const uint64_t bit = quick(street);
+            if (((seen[bit >> 6] >> (bit & 63)) & 1) == 0) continue;
+            const PlacedName name{columns.city.text(row), street};
             if (wanted.count(name)) streets.insert(name);
         }
         // Of a row's number words, the last whose name before it is a street.
@@ -436,7 +455,16 @@ void StreetIndex::keepStreetsWithoutAccents(const Columns& columns)
 {
     for (int row = 0; row < columns.rows; ++row) {
         const std::string_view s = columns.street.text(row);
-        if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) continue;
+        // Most are all ASCII: eight bytes at a time.
+        uint64_t high = 0;
+        std::size_t at = 0;
+        for (uint64_t eight = 0; at + 8 <= s.size(); at += 8) {
+            std::memcpy(&eight, s.data() + at, 8);
+            high |= eight;
+        }
+        for (; at < s.size(); ++at)
+            high |= static_cast<unsigned char>(s[at]);
+        if ((high & 0x8080808080808080u) == 0) continue;
         const std::size_t from = m_accentText.size();
         appendWithoutAccents(m_accentText, s);
         if (std::string_view(m_accentText).substr(from) == s) { // other letters than Latin-1's

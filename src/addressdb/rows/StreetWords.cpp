@@ -436,7 +436,10 @@ void appendWithoutAccents(std::string& out, std::string_view utf8)
     const auto* end = p + utf8.size();
     while (p < end) {
         if (*p < 0x80) {
-            out.push_back(static_cast<char>(*p++));
+            const unsigned char* run = p;
+            while (p < end && *p < 0x80)
+                ++p;
+            out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
             continue;
         }
         const unsigned char* start = p;
