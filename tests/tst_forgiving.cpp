@@ -387,6 +387,7 @@ private Q_SLOTS:
         QTest::newRow("a large user's number with its sign")
             << "RUA DIREITA, Nº 31" << building << L{31} << L{3};
         QTest::newRow("no number") << "AVENIDA INDUSTRIAL, S/N" << elsewhere << L{} << L{1};
+        QTest::newRow("blocks in a note") << "RUA 3 (QUADRAS 34 A 39, 45 A 50)" << none << L{} << L{45};
         QTest::newRow("in km") << "RODOVIA BR-316 - DO KM 149,500 AO KM 150,000" << elsewhere << L{}
                                << L{149, 150};
         QTest::newRow("in blocks") << "RUA BATISTA DE CARVALHO - DE QUADRA 7 A QUADRA 11 - LADO PAR"

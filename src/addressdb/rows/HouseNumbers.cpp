@@ -157,6 +157,9 @@ HouseNumbers houseNumbersOf(std::string_view street)
     if (end == street.size()) return out;
     const std::string rest = foldForSearch(street.substr(end));
     if (rest.front() == ',') {
+        // Inside a note in brackets: a list of blocks ("(QUADRAS 34 A 39, 45 A 50)"), no number.
+        const std::string_view name = street.substr(0, end);
+        if (std::count(name.begin(), name.end(), '(') > std::count(name.begin(), name.end(), ')')) return out;
         // A large user's number: ", 1578", ", Nº 31", then perhaps its name in brackets.
         std::array<std::string_view, kMost + 1> w;
         const std::size_t words = blankSeparated(std::string_view(rest).substr(1), w);
