@@ -154,7 +154,11 @@ void FilteredRows::applyFilter(const Filter& filter)
             m_exactAll.assign(m_passing.begin(), m_passing.end());
             std::size_t kept = 0;
             for (const uint32_t row : m_exactAll) {
-                if (startsAWord(exactText(row, column), literal))
+                // A street written with accents is looked at without them.
+                std::string_view text =
+                    m_streetIndex ? m_streetIndex->withoutAccents(row) : std::string_view();
+                if (text.empty()) text = m_store.text(static_cast<int>(row), column);
+                if (startsAWord(text, literal))
                     m_passing[kept++] = row;
                 else
                     m_pieces.push_back(row);
@@ -198,26 +202,25 @@ void FilteredRows::findExactRows(int column, const LikePattern& pattern, const s
     const bool fold = m_streetIndex && !m_streetIndex->accentRows().empty() &&
                       (typedAccents || m_passing.size() < kSplitUpTo);
     if (fold) {
-        // Those the last text found, when it looked there too.
-        m_streetIndex->rowsWithoutAccentsContaining(literal, candidates && m_lastFolded ? candidates : nullptr,
-                                                    m_accented);
+        // Those the last text found, when it looked there too, but the ones found already.
+        const std::vector<uint32_t>* others = nullptr;
+        if (candidates && m_lastFolded) {
+            m_merged.clear();
+            std::set_difference(candidates->begin(), candidates->end(), m_passing.begin(), m_passing.end(),
+                                std::back_inserter(m_merged));
+            others = &m_merged;
+        }
+        m_streetIndex->rowsWithoutAccentsContaining(literal, others, m_accented);
         if (!m_accented.empty()) {
             m_merged.clear();
             m_merged.reserve(m_passing.size() + m_accented.size());
             std::set_union(m_passing.begin(), m_passing.end(), m_accented.begin(), m_accented.end(),
                            std::back_inserter(m_merged));
-            std::swap(m_passing, m_merged);
+            // Copied back: the list keeps its memory, which the next filters reuse.
+            m_passing.assign(m_merged.begin(), m_merged.end());
         }
     }
     m_lastFolded = fold;
-}
-
-std::string_view FilteredRows::exactText(uint32_t row, int column) const
-{
-    if (const std::string_view plain = m_streetIndex ? m_streetIndex->withoutAccents(row) : std::string_view();
-        !plain.empty())
-        return plain;
-    return m_store.text(static_cast<int>(row), column);
 }
 
 void FilteredRows::setForgiving(bool on)

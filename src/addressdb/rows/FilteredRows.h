@@ -94,8 +94,6 @@ private:
     // the street holds it as typed or without its accents.
     void findExactRows(int column, const LikePattern& pattern, const std::string& literal,
                        const std::vector<uint32_t>* candidates);
-    // A row's street as the exact search compares it: without accents.
-    std::string_view exactText(uint32_t row, int column) const;
     void addFormsIfMissing();
     void startBuilder();
     void formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex> index);

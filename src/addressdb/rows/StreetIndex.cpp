@@ -1,6 +1,7 @@
 #include "addressdb/rows/StreetIndex.h"
 
 #include "addressdb/rows/LikeFilter.h"
+#include "addressdb/rows/ParallelScan.h"
 #include "addressdb/rows/RowStore.h"
 #include "addressdb/rows/StreetWords.h"
 
@@ -477,14 +478,15 @@ void StreetIndex::keepStreetsWithoutAccents(const Columns& columns)
     m_accentText.shrink_to_fit();
     m_accentRows.shrink_to_fit();
     m_accentEnds.shrink_to_fit();
-}
-
-std::string_view StreetIndex::withoutAccents(uint32_t row) const
-{
-    const auto at = std::lower_bound(m_accentRows.begin(), m_accentRows.end(), row);
-    if (at == m_accentRows.end() || *at != row) return {};
-    const auto i = static_cast<std::size_t>(at - m_accentRows.begin());
-    return std::string_view(m_accentText).substr(m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i]);
+    m_accentBits.assign((static_cast<std::size_t>(columns.rows) + 63) / 64, 0);
+    for (const uint32_t row : m_accentRows)
+        m_accentBits[row >> 6] |= uint64_t{1} << (row & 63);
+    m_accentCounts.resize(m_accentBits.size());
+    uint32_t before = 0;
+    for (std::size_t block = 0; block < m_accentBits.size(); ++block) {
+        m_accentCounts[block] = before;
+        before += static_cast<uint32_t>(__builtin_popcountll(m_accentBits[block]));
+    }
 }
 
 void StreetIndex::rowsWithoutAccentsContaining(std::string_view needle, const std::vector<uint32_t>* candidates,
@@ -494,31 +496,34 @@ void StreetIndex::rowsWithoutAccentsContaining(std::string_view needle, const st
     if (needle.empty() || m_accentRows.empty()) return;
     const char* const base = m_accentText.data();
     if (candidates) {
-        // Both ascending: one walk through the two.
-        std::size_t i = 0;
+        // Short texts, few of them: no set-up worth a vector search.
         for (const uint32_t row : *candidates) {
-            while (i < m_accentRows.size() && m_accentRows[i] < row)
-                ++i;
-            if (i == m_accentRows.size()) break;
-            if (m_accentRows[i] != row) continue;
-            if (findSubstring(base + m_accentEnds[i], base + m_accentEnds[i + 1], needle)) out.push_back(row);
+            const std::size_t i = accentIndexOf(row);
+            if (i != SIZE_MAX &&
+                std::string_view(base + m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i])
+                        .find(needle) != std::string_view::npos)
+                out.push_back(row);
         }
         return;
     }
-    // One pass over the whole buffer, as the row filter passes over a column.
-    const char* const stop = base + m_accentText.size();
-    std::size_t i = 0;
-    for (const char* p = base; const char* hit = findSubstring(p, stop, needle);) {
-        const auto at = static_cast<uint32_t>(hit - base);
-        while (m_accentEnds[i + 1] <= at)
-            ++i;
-        if (at + needle.size() <= m_accentEnds[i + 1]) {
-            out.push_back(m_accentRows[i]);
-            p = base + m_accentEnds[i + 1];
-        } else {
-            p = hit + 1;
+    // One pass over the whole buffer, as the row filter passes over a column, in ranges side by
+    // side.
+    const auto scan = [&](int first, int end, std::vector<uint32_t>& rows) {
+        const char* const stop = base + m_accentEnds[static_cast<std::size_t>(end)];
+        auto i = static_cast<std::size_t>(first);
+        for (const char* p = base + m_accentEnds[i]; const char* hit = findSubstring(p, stop, needle);) {
+            const auto at = static_cast<uint32_t>(hit - base);
+            while (m_accentEnds[i + 1] <= at)
+                ++i;
+            if (at + needle.size() <= m_accentEnds[i + 1]) {
+                rows.push_back(m_accentRows[i]);
+                p = base + m_accentEnds[i + 1];
+            } else {
+                p = hit + 1;
+            }
         }
-    }
+    };
+    scanInParts(static_cast<int>(m_accentRows.size()), scanThreads(m_accentText.size()), scan, out);
 }
 
 std::size_t StreetIndex::memoryBytes() const
@@ -529,7 +534,8 @@ std::size_t StreetIndex::memoryBytes() const
            bytes(m_wordPlaceEnds) + bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) +
            bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) +
            bytes(m_keysInOrder) + bytes(m_numberedRows) + bytes(m_rowNumbers) + bytes(m_runStarts) +
-           bytes(m_runStartCounts) + bytes(m_accentRows) + bytes(m_accentEnds) + m_accentText.capacity();
+           bytes(m_runStartCounts) + bytes(m_accentRows) + bytes(m_accentEnds) + m_accentText.capacity() +
+           bytes(m_accentBits) + bytes(m_accentCounts);
 }
 
 } // namespace addressdb

@@ -160,8 +160,13 @@ public:
     // The rows whose street is written with accents or cedillas, ascending, and each street without
     // them (foldAccents), so that an exact search finds JOÃO where JOAO is typed.
     const std::vector<uint32_t>& accentRows() const { return m_accentRows; }
-    // `row`'s street without its accents; empty when it has none.
-    std::string_view withoutAccents(uint32_t row) const;
+    // `row`'s street without its accents; empty when it is written without any.
+    std::string_view withoutAccents(uint32_t row) const
+    {
+        const std::size_t i = accentIndexOf(row);
+        if (i == SIZE_MAX) return {};
+        return std::string_view(m_accentText).substr(m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i]);
+    }
     // The rows of accentRows() whose street without accents contains `needle`, ascending, into
     // `out` (emptied first); with `candidates` (ascending), only those are looked at.
     void rowsWithoutAccentsContaining(std::string_view needle, const std::vector<uint32_t>* candidates,
@@ -180,6 +185,13 @@ private:
     void keepHouseNumbers(const Columns& columns, const std::vector<uint32_t>& nameEnds);
     void keepStreetRuns(const Columns& columns, const std::vector<uint32_t>& nameEnds);
     void keepStreetsWithoutAccents(const Columns& columns);
+    // Where `row` is in m_accentRows; SIZE_MAX where it is not.
+    std::size_t accentIndexOf(uint32_t row) const
+    {
+        const uint64_t bits = m_accentBits[row >> 6], below = bits & ~(~uint64_t{0} << (row & 63));
+        if (((bits >> (row & 63)) & 1) == 0) return SIZE_MAX;
+        return m_accentCounts[row >> 6] + static_cast<std::size_t>(__builtin_popcountll(below));
+    }
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {
         return std::string_view(text).substr(ends[id], ends[id + 1] - ends[id]);
@@ -206,6 +218,9 @@ private:
     std::vector<uint32_t> m_runStartCounts;
     std::vector<uint32_t> m_accentRows, m_accentEnds{0}; // ends in m_accentText, as m_wordEnds
     std::string m_accentText;
+    // A bit per row of m_accentRows, and how many come before each 64 rows.
+    std::vector<uint64_t> m_accentBits;
+    std::vector<uint32_t> m_accentCounts;
 };
 
 } // namespace addressdb
