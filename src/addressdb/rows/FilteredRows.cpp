@@ -201,7 +201,9 @@ void FilteredRows::findExactRows(int column, const LikePattern& pattern, const s
     // which their own spelling must find).
     const bool fold = m_streetIndex && !m_streetIndex->accentRows().empty() &&
                       (typedAccents || m_passing.size() < kSplitUpTo);
-    if (fold) {
+    // None of its windows is one around a letter that lost its accent: the rows found as typed are
+    // all there are.
+    if (fold && m_streetIndex->mayFindWithoutAccents(literal)) {
         // Those the last text found, when it looked there too, but the ones found already.
         const std::vector<uint32_t>* others = nullptr;
         if (candidates && m_lastFolded) {

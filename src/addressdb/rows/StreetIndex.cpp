@@ -6,6 +6,7 @@
 #include "addressdb/rows/StreetWords.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -452,8 +453,33 @@ HouseNumbers StreetIndex::numbersOf(uint32_t row) const
     return m_rowNumbers[static_cast<std::size_t>(at - m_numberedRows.begin())];
 }
 
+namespace {
+
+// A window of one to three characters as one number: its size, then its bytes.
+uint32_t accentWindow(std::string_view w)
+{
+    uint32_t key = static_cast<uint32_t>(w.size()) << 24;
+    for (std::size_t i = 0; i < w.size(); ++i)
+        key |= static_cast<uint32_t>(static_cast<unsigned char>(w[i])) << (8 * (2 - i));
+    return key;
+}
+
+} // namespace
+
+bool StreetIndex::mayFindWithoutAccents(std::string_view needle) const
+{
+    const std::size_t size = std::min<std::size_t>(3, needle.size());
+    const std::vector<uint32_t>& windows = size == 3 ? m_accentTrigrams : m_accentWindows;
+    for (std::size_t at = 0; size > 0 && at + size <= needle.size(); ++at)
+        if (std::binary_search(windows.begin(), windows.end(), accentWindow(needle.substr(at, size))))
+            return true;
+    return false;
+}
+
 void StreetIndex::keepStreetsWithoutAccents(const Columns& columns)
 {
+    std::vector<uint32_t> removed, windows;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> trigramStreets; // by window, ascending
     for (int row = 0; row < columns.rows; ++row) {
         const std::string_view s = columns.street.text(row);
         // Most are all ASCII: eight bytes at a time.
@@ -467,14 +493,48 @@ void StreetIndex::keepStreetsWithoutAccents(const Columns& columns)
             high |= static_cast<unsigned char>(s[at]);
         if ((high & 0x8080808080808080u) == 0) continue;
         const std::size_t from = m_accentText.size();
-        appendWithoutAccents(m_accentText, s);
-        if (std::string_view(m_accentText).substr(from) == s) { // other letters than Latin-1's
+        removed.clear();
+        appendWithoutAccents(m_accentText, s, &removed);
+        if (removed.empty()) { // other letters than Latin-1's
             m_accentText.resize(from);
             continue;
         }
         m_accentRows.push_back(static_cast<uint32_t>(row));
         m_accentEnds.push_back(static_cast<uint32_t>(m_accentText.size()));
+        // Each window of one to three characters that holds such a letter.
+        const std::string_view plain = std::string_view(m_accentText).substr(from);
+        for (const uint32_t removedAt : removed)
+            for (std::size_t size = 1, letter = removedAt - from; size <= 3; ++size)
+                for (std::size_t start = letter >= size - 1 ? letter - (size - 1) : 0; start <= letter;
+                     ++start)
+                    if (start + size <= plain.size()) {
+                        const uint32_t window = accentWindow(plain.substr(start, size));
+                        if (size < 3) {
+                            windows.push_back(window);
+                            continue;
+                        }
+                        std::vector<uint32_t>& streets = trigramStreets[window];
+                        const auto street = static_cast<uint32_t>(m_accentRows.size() - 1);
+                        if (streets.empty() || streets.back() != street) streets.push_back(street);
+                    }
     }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    m_accentWindows.assign(windows.begin(), windows.end());
+    m_accentTrigrams.reserve(trigramStreets.size());
+    for (const auto& [window, streets] : trigramStreets)
+        m_accentTrigrams.push_back(window);
+    std::sort(m_accentTrigrams.begin(), m_accentTrigrams.end());
+    m_trigramStreetEnds.reserve(m_accentTrigrams.size() + 1);
+    for (const uint32_t window : m_accentTrigrams) {
+        uint32_t last = 0;
+        for (const uint32_t street : trigramStreets[window]) {
+            appendNumber(m_trigramStreets, street - last);
+            last = street;
+        }
+        m_trigramStreetEnds.push_back(static_cast<uint32_t>(m_trigramStreets.size()));
+    }
+    m_trigramStreets.shrink_to_fit();
     m_accentText.shrink_to_fit();
     m_accentRows.shrink_to_fit();
     m_accentEnds.shrink_to_fit();
@@ -506,6 +566,34 @@ void StreetIndex::rowsWithoutAccentsContaining(std::string_view needle, const st
         }
         return;
     }
+    // A street found without its accents alone has the needle's window of three around a letter
+    // that lost its accent: those with any of them are looked at, where they are not too many.
+    if (needle.size() >= 3) {
+        std::vector<std::pair<uint32_t, uint32_t>> lists; // where each window's streets are
+        std::size_t bytes = 0;
+        for (std::size_t at = 0; at + 3 <= needle.size(); ++at) {
+            const uint32_t window = accentWindow(needle.substr(at, 3));
+            const auto found = std::lower_bound(m_accentTrigrams.begin(), m_accentTrigrams.end(), window);
+            if (found == m_accentTrigrams.end() || *found != window) continue;
+            const auto w = static_cast<std::size_t>(found - m_accentTrigrams.begin());
+            lists.emplace_back(m_trigramStreetEnds[w], m_trigramStreetEnds[w + 1]);
+            bytes += m_trigramStreetEnds[w + 1] - m_trigramStreetEnds[w];
+        }
+        if (bytes * 8 < m_accentRows.size()) {
+            std::vector<uint64_t> seen((m_accentRows.size() + 63) / 64, 0);
+            for (const auto& [from, end] : lists)
+                NumberReader(m_trigramStreets.data() + from, m_trigramStreets.data() + end)
+                    .forEachTotal(0, [&](uint32_t i) { seen[i >> 6] |= uint64_t{1} << (i & 63); });
+            for (std::size_t block = 0; block < seen.size(); ++block)
+                for (uint64_t bits = seen[block]; bits != 0; bits &= bits - 1) {
+                    const std::size_t i = block * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                    if (std::string_view(base + m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i])
+                            .find(needle) != std::string_view::npos)
+                        out.push_back(m_accentRows[i]);
+                }
+            return;
+        }
+    }
     // One pass over the whole buffer, as the row filter passes over a column, in ranges side by
     // side.
     const auto scan = [&](int first, int end, std::vector<uint32_t>& rows) {
@@ -535,7 +623,8 @@ std::size_t StreetIndex::memoryBytes() const
            bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) +
            bytes(m_keysInOrder) + bytes(m_numberedRows) + bytes(m_rowNumbers) + bytes(m_runStarts) +
            bytes(m_runStartCounts) + bytes(m_accentRows) + bytes(m_accentEnds) + m_accentText.capacity() +
-           bytes(m_accentBits) + bytes(m_accentCounts);
+           bytes(m_accentBits) + bytes(m_accentCounts) + bytes(m_accentWindows) + bytes(m_accentTrigrams) +
+           bytes(m_trigramStreetEnds) + bytes(m_trigramStreets);
 }
 
 } // namespace addressdb

@@ -167,6 +167,10 @@ public:
         if (i == SIZE_MAX) return {};
         return std::string_view(m_accentText).substr(m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i]);
     }
+    // Whether some street could hold `needle` (without accents) without holding it as written:
+    // where none of its windows of up to three characters is one around a letter that lost its
+    // accent, the streets without accents add nothing to those found as written.
+    bool mayFindWithoutAccents(std::string_view needle) const;
     // The rows of accentRows() whose street without accents contains `needle`, ascending, into
     // `out` (emptied first); with `candidates` (ascending), only those are looked at.
     void rowsWithoutAccentsContaining(std::string_view needle, const std::vector<uint32_t>* candidates,
@@ -218,6 +222,12 @@ private:
     std::vector<uint32_t> m_runStartCounts;
     std::vector<uint32_t> m_accentRows, m_accentEnds{0}; // ends in m_accentText, as m_wordEnds
     std::string m_accentText;
+    // The windows of one and two characters of m_accentText around a letter that lost its accent,
+    // each as its size and bytes, ascending; and of three, with the streets that have each there
+    // (their places in m_accentRows, as steps, packed as the word's rows are).
+    std::vector<uint32_t> m_accentWindows;
+    std::vector<uint32_t> m_accentTrigrams, m_trigramStreetEnds{0};
+    std::vector<uint8_t> m_trigramStreets;
     // A bit per row of m_accentRows, and how many come before each 64 rows.
     std::vector<uint64_t> m_accentBits;
     std::vector<uint32_t> m_accentCounts;

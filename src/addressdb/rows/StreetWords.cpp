@@ -424,7 +424,7 @@ std::string foldForSearch(std::string_view utf8)
     return out;
 }
 
-void appendWithoutAccents(std::string& out, std::string_view utf8)
+void appendWithoutAccents(std::string& out, std::string_view utf8, std::vector<uint32_t>* removedAt)
 {
     // Latin-1's letters with an accent or cedilla, C0-FF, as the letter without it, case kept; 0:
     // none (x, division sign, AE, eth, thorn, sharp s).
@@ -444,10 +444,12 @@ void appendWithoutAccents(std::string& out, std::string_view utf8)
         }
         const unsigned char* start = p;
         const char32_t cp = nextCodePoint(p, end);
-        if (cp >= 0xC0 && cp <= 0xFF && kBase[cp - 0xC0] != 0)
+        if (cp >= 0xC0 && cp <= 0xFF && kBase[cp - 0xC0] != 0) {
+            if (removedAt) removedAt->push_back(static_cast<uint32_t>(out.size()));
             out.push_back(kBase[cp - 0xC0]);
-        else
+        } else {
             out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+        }
     }
 }
 
