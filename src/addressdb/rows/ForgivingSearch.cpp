@@ -585,8 +585,8 @@ void ForgivingSearch::readHouseRows()
 
 uint8_t ForgivingSearch::houseRankOf(std::size_t row, const uint8_t* const* states, uint32_t all) const
 {
-    // Read as a name, with every typed word; read with a house number, with the others, the number
-    // as whole where it picks the row.
+    // Read as a name, with every typed word; read with a house number, with the others (the
+    // number, its sign and a UF's code after it left out).
     uint32_t nameBits = 0, houseBits = 0;
     bool nameTypo = false, houseTypo = false;
     int nameStarted = 0, houseStarted = 0;

@@ -555,19 +555,14 @@ void StreetIndex::rowsWithoutAccentsContaining(std::string_view needle, const st
     out.clear();
     if (needle.empty() || m_accentRows.empty()) return;
     const char* const base = m_accentText.data();
-    if (candidates) {
-        // Short texts, few of them: no set-up worth a vector search.
-        for (const uint32_t row : *candidates) {
-            const std::size_t i = accentIndexOf(row);
-            if (i != SIZE_MAX &&
-                std::string_view(base + m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i])
-                        .find(needle) != std::string_view::npos)
-                out.push_back(row);
-        }
-        return;
-    }
+    const auto holds = [&](std::size_t i) {
+        // Short texts: no set-up worth a vector search.
+        return std::string_view(base + m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i]).find(needle) !=
+               std::string_view::npos;
+    };
     // A street found without its accents alone has the needle's window of three around a letter
-    // that lost its accent: those with any of them are looked at, where they are not too many.
+    // that lost its accent: only those with any of them are looked at, where they are not too many.
+    std::vector<uint64_t> seen;
     if (needle.size() >= 3) {
         std::vector<std::pair<uint32_t, uint32_t>> lists; // where each window's streets are
         std::size_t bytes = 0;
@@ -580,19 +575,27 @@ void StreetIndex::rowsWithoutAccentsContaining(std::string_view needle, const st
             bytes += m_trigramStreetEnds[w + 1] - m_trigramStreetEnds[w];
         }
         if (bytes * 8 < m_accentRows.size()) {
-            std::vector<uint64_t> seen((m_accentRows.size() + 63) / 64, 0);
+            seen.assign((m_accentRows.size() + 63) / 64, 0);
             for (const auto& [from, end] : lists)
                 NumberReader(m_trigramStreets.data() + from, m_trigramStreets.data() + end)
                     .forEachTotal(0, [&](uint32_t i) { seen[i >> 6] |= uint64_t{1} << (i & 63); });
-            for (std::size_t block = 0; block < seen.size(); ++block)
-                for (uint64_t bits = seen[block]; bits != 0; bits &= bits - 1) {
-                    const std::size_t i = block * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                    if (std::string_view(base + m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i])
-                            .find(needle) != std::string_view::npos)
-                        out.push_back(m_accentRows[i]);
-                }
-            return;
         }
+    }
+    if (candidates) {
+        for (const uint32_t row : *candidates) {
+            const std::size_t i = accentIndexOf(row);
+            if (i == SIZE_MAX || (!seen.empty() && ((seen[i >> 6] >> (i & 63)) & 1) == 0)) continue;
+            if (holds(i)) out.push_back(row);
+        }
+        return;
+    }
+    if (!seen.empty()) {
+        for (std::size_t block = 0; block < seen.size(); ++block)
+            for (uint64_t bits = seen[block]; bits != 0; bits &= bits - 1) {
+                const std::size_t i = block * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                if (holds(i)) out.push_back(m_accentRows[i]);
+            }
+        return;
     }
     // One pass over the whole buffer, as the row filter passes over a column, in ranges side by
     // side.

@@ -171,8 +171,9 @@ public:
     // where none of its windows of up to three characters is one around a letter that lost its
     // accent, the streets without accents add nothing to those found as written.
     bool mayFindWithoutAccents(std::string_view needle) const;
-    // The rows of accentRows() whose street without accents contains `needle`, ascending, into
-    // `out` (emptied first); with `candidates` (ascending), only those are looked at.
+    // Rows of accentRows() whose street without accents contains `needle`, ascending, into `out`
+    // (emptied first): all those that do not contain it as written, and perhaps others; with
+    // `candidates` (ascending), only among those.
     void rowsWithoutAccentsContaining(std::string_view needle, const std::vector<uint32_t>* candidates,
                                       std::vector<uint32_t>& out) const;
 
