@@ -337,6 +337,8 @@ void ForgivingSearch::readPlaceRows(WordHits& word)
     const uint64_t* const places = word.places.data();
     const std::vector<uint32_t>& runs = m_index->placeRunStarts();
     const std::vector<uint32_t>& runPlaces = m_index->runPlaces();
+    // A word no district or city has (a house number, most often) has no rows there.
+    if (std::all_of(word.places.begin(), word.places.end(), [](uint64_t bits) { return bits == 0; })) return;
     for (std::size_t run = 0; run < runPlaces.size(); ++run) {
         const uint32_t where = runPlaces[run];
         if (((places[where >> 6] >> (where & 63)) & 1) == 0) continue;
@@ -484,6 +486,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         passing &= inStreet;
         if (m_house.read) {
             m_nameBits[block] = passing;
+            m_house.nameOnly |= (passing & ~m_houseBits[block]) != 0;
             passing |= m_houseBits[block];
         } else {
             passing &= ~m_exactBits[block];
@@ -573,49 +576,35 @@ void ForgivingSearch::readHouseRows()
         m_houseBits[block] = passing & inStreet;
     }
     if (m_house.number < 0) return;
-    const std::vector<uint32_t>& rows = m_index->numberedRows();
-    const std::vector<HouseNumbers>& numbers = m_index->rowNumbers();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const uint32_t row = rows[i];
-        if (!hasBit(m_houseBits, row) || !numbers[i].holds(m_house.value)) continue;
+    m_index->forEachNumbered(m_houseBits, [&](uint32_t row, const HouseNumbers& numbers) {
+        if (!numbers.holds(m_house.value)) return;
         m_pickedBits[row >> 6] |= uint64_t{1} << (row & 63);
-        if (numbers[i].kind == HouseNumbers::Kind::Building) m_pickedBuildings.push_back(row);
-    }
+        if (numbers.kind == HouseNumbers::Kind::Building) m_pickedBuildings.push_back(row);
+    });
 }
 
 uint8_t ForgivingSearch::houseRankOf(std::size_t row, const uint8_t* const* states, uint32_t all) const
 {
-    // Read as a name, with every typed word; read with a house number, with the others (the
-    // number, its sign and a UF's code after it left out).
-    uint32_t nameBits = 0, houseBits = 0;
-    bool nameTypo = false, houseTypo = false;
-    int nameStarted = 0, houseStarted = 0;
+    // A row the other words find is ranked by them (the number, its sign and a UF's code after it
+    // left out); one only the words with the number find, by every typed word.
+    const bool house = hasBit(m_houseBits, row);
+    uint32_t bits = 0;
+    bool typo = false;
+    int started = 0;
     for (std::size_t i = 0; i < m_lastWords.size(); ++i) {
+        if (house && ((m_house.apart >> i) & 1)) continue;
         const uint8_t state = states[i][row];
         const bool typoOnly = (state & 0xC0) == 0x80;
         const uint32_t quality = typoOnly ? 3u : state & 3u, bit = uint32_t{1} << i;
-        const uint32_t bits =
-            (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
-        const int started = (state & 0x3C) != 0;
-        nameBits |= bits;
-        nameTypo |= typoOnly;
-        nameStarted += started;
-        if ((m_house.apart >> i) & 1) continue;
-        houseBits |= bits;
-        houseTypo |= typoOnly;
-        houseStarted += started;
+        bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
+        typo |= typoOnly;
+        started += (state & 0x3C) != 0;
     }
-    const int words = m_index->streetWordCounts()[row];
-    uint8_t rank = kNoRank;
-    if (hasBit(m_nameBits, row)) rank = rankOf(nameBits, words - nameStarted, all, nameTypo);
-    if (hasBit(m_houseBits, row)) {
-        // A building's number is a word of its text, which the number typed is.
-        if (m_house.number >= 0 && hasBit(m_pickedBits, row) &&
-            std::find(m_pickedBuildings.begin(), m_pickedBuildings.end(), row) != m_pickedBuildings.end())
-            ++houseStarted;
-        rank = std::min(rank, rankOf(houseBits, words - houseStarted, all & ~m_house.apart, houseTypo));
-    }
-    return rank;
+    // A building's number is a word of its text, which the number typed is.
+    if (house && m_house.number >= 0 && hasBit(m_pickedBits, row) &&
+        std::find(m_pickedBuildings.begin(), m_pickedBuildings.end(), row) != m_pickedBuildings.end())
+        ++started;
+    return rankOf(bits, m_index->streetWordCounts()[row] - started, house ? all & ~m_house.apart : all, typo);
 }
 
 void ForgivingSearch::pickedFirst(std::vector<uint32_t>& out, std::size_t from) const
@@ -710,9 +699,12 @@ void ForgivingSearch::placeByUse(std::vector<uint32_t>& out, std::array<std::siz
 void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
 {
     if (!std::exchange(m_toRank, false)) return;
-    // Each typed word's byte per row, read once while it stays typed.
+    // Each typed word's byte per row, read once while it stays typed (with a house number read, the
+    // words the other words' rows leave out only where rows are found without them).
     for (std::size_t i = 0; i < m_lastWords.size(); ++i)
-        if (!m_lastWords[i].rows.stateRead) readStates(m_lastWords[i], i);
+        if (!m_lastWords[i].rows.stateRead &&
+            !(m_house.read && !m_house.nameOnly && ((m_house.apart >> i) & 1)))
+            readStates(m_lastWords[i], i);
     // Ranges of blocks with about as many rows found each, a thread each.
     const std::size_t wanted = m_threads > 0 ? static_cast<std::size_t>(m_threads)
                                              : std::min(m_found / kRankedPerThread, static_cast<std::size_t>(scanCores()));

@@ -21,15 +21,15 @@ class StreetIndex;
 //
 // The rows that pass are ranked by their street's name: every typed word the street has whole
 // before any only started, those before any found inside another word; then fewer street words
-// left over (its words but as many as the typed words that are or start one); then those that need fewer words of the
-// district or city before those that need more; then the order of use (StreetIndex::rowsByUse).
+// left over (its words but as many as the typed words that are or start one); then those that need fewer
+// words of the district or city before those that need more; then the order of use (StreetIndex::rowsByUse).
 //
 // A number typed after the street's words, perhaps after a sign ("N", "Nº") and before words of
 // the district or city ("AV PAULISTA 1578", "AV PASTEUR N 303 RIO DE JANEIRO"), is read as a house
 // number unless the rows say it is part of a name: when a street has it as a word of its name
 // together with the words typed before it (RUA 25 DE MARÇO, AVENIDA 7 DE SETEMBRO, BR-116; a
 // building's own number is not its name's). Read as a house number, the rows of the other words
-// join those of all the words, ranked by the other words (a row of both, the better of the two);
+// join those of all the words, ranked by the other words (a row only all the words find, by all);
 // among a street's rows those whose stretch holds the number, or that are the building at that
 // number, come first, and a building at it before all the rows ranked alike. The exact search's
 // rows then take their rank with the others: the text typed is not what is stored.
@@ -120,12 +120,14 @@ private:
 
     // A house number typed: the typed words it is and its sign (-1: none; a sign alone, the number
     // still to come, has value 0); a bit per typed word the house reading leaves out (those two,
-    // and a UF's code after the number); and whether it is read as one (not as a word of a name).
+    // and a UF's code after the number); whether it is read as one (not as a word of a name); and
+    // whether all the typed words find rows the others do not.
     struct HouseTyped {
         int number = -1, sign = -1;
         uint32_t value = 0;
         uint32_t apart = 0;
         bool read = false;
+        bool nameOnly = false;
     };
     void findHouseNumber();
     // Whether a street has the house number (or its sign) as a word of its name, with every word

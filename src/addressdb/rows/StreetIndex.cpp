@@ -419,11 +419,17 @@ void StreetIndex::keepHouseNumbers(const Columns& columns, const std::vector<uin
         std::sort(numbered.begin(), numbered.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    m_numberedRows.reserve(numbered.size());
+    m_numberedBits.assign((static_cast<std::size_t>(columns.rows) + 63) / 64, 0);
+    m_numberedCounts.assign(m_numberedBits.size(), 0);
     m_rowNumbers.reserve(numbered.size());
     for (const auto& [row, n] : numbered) {
-        m_numberedRows.push_back(row);
+        m_numberedBits[row >> 6] |= uint64_t{1} << (row & 63);
         m_rowNumbers.push_back(n);
+    }
+    uint32_t before = 0;
+    for (std::size_t block = 0; block < m_numberedBits.size(); ++block) {
+        m_numberedCounts[block] = before;
+        before += static_cast<uint32_t>(__builtin_popcountll(m_numberedBits[block]));
     }
 }
 
@@ -444,13 +450,6 @@ void StreetIndex::keepStreetRuns(const Columns& columns, const std::vector<uint3
         m_runStartCounts[block] = before;
         before += static_cast<uint32_t>(__builtin_popcountll(m_runStarts[block]));
     }
-}
-
-HouseNumbers StreetIndex::numbersOf(uint32_t row) const
-{
-    const auto at = std::lower_bound(m_numberedRows.begin(), m_numberedRows.end(), row);
-    if (at == m_numberedRows.end() || *at != row) return {};
-    return m_rowNumbers[static_cast<std::size_t>(at - m_numberedRows.begin())];
 }
 
 namespace {
@@ -624,10 +623,10 @@ std::size_t StreetIndex::memoryBytes() const
            bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) + bytes(m_wordPlaces) +
            bytes(m_wordPlaceEnds) + bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) +
            bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) +
-           bytes(m_keysInOrder) + bytes(m_numberedRows) + bytes(m_rowNumbers) + bytes(m_runStarts) +
-           bytes(m_runStartCounts) + bytes(m_accentRows) + bytes(m_accentEnds) + m_accentText.capacity() +
-           bytes(m_accentBits) + bytes(m_accentCounts) + bytes(m_accentWindows) + bytes(m_accentTrigrams) +
-           bytes(m_trigramStreetEnds) + bytes(m_trigramStreets);
+           bytes(m_keysInOrder) + bytes(m_numberedBits) + bytes(m_numberedCounts) + bytes(m_rowNumbers) +
+           bytes(m_runStarts) + bytes(m_runStartCounts) + bytes(m_accentRows) + bytes(m_accentEnds) +
+           m_accentText.capacity() + bytes(m_accentBits) + bytes(m_accentCounts) + bytes(m_accentWindows) +
+           bytes(m_accentTrigrams) + bytes(m_trigramStreetEnds) + bytes(m_trigramStreets);
 }
 
 } // namespace addressdb

@@ -141,13 +141,31 @@ public:
     uint32_t placeByUse(uint32_t row) const { return m_placeByUse[row]; }
 
     // What each row's street says of the house numbers its CEP covers (HouseNumbers), where it
-    // says anything: those rows, ascending, and what each says. A building stored as its street's
-    // name and its number ("AVENIDA PAULISTA 1374") is one where that name without the number is a
-    // street of the same city; else the number is part of the name ("RUA 25", "SQN 305").
-    const std::vector<uint32_t>& numberedRows() const { return m_numberedRows; }
-    const std::vector<HouseNumbers>& rowNumbers() const { return m_rowNumbers; }
-    // What `row` says of its house numbers; Kind::None where it says nothing.
-    HouseNumbers numbersOf(uint32_t row) const;
+    // says anything. A building stored as its street's name and its number ("AVENIDA PAULISTA
+    // 1374") is one where that name without the number is a street of the same city; else the
+    // number is part of the name ("RUA 25", "SQN 305").
+    HouseNumbers numbersOf(uint32_t row) const
+    {
+        const std::size_t block = row >> 6;
+        const uint64_t bits = m_numberedBits[block];
+        if (((bits >> (row & 63)) & 1) == 0) return {};
+        return m_rowNumbers[m_numberedCounts[block] + static_cast<std::size_t>(__builtin_popcountll(
+                                                          bits & ~(~uint64_t{0} << (row & 63))))];
+    }
+    // Calls visit(row, numbers) for each row of `rows` (a bit per row) that says anything, ascending.
+    template <typename Visit>
+    void forEachNumbered(const std::vector<uint64_t>& rows, const Visit& visit) const
+    {
+        for (std::size_t block = 0; block < rows.size() && block < m_numberedBits.size(); ++block) {
+            const uint64_t numbered = m_numberedBits[block];
+            for (uint64_t bits = rows[block] & numbered; bits != 0; bits &= bits - 1) {
+                const int at = __builtin_ctzll(bits);
+                visit(static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(at)),
+                      m_rowNumbers[m_numberedCounts[block] + static_cast<std::size_t>(__builtin_popcountll(
+                                                                 numbered & ~(~uint64_t{0} << at)))]);
+            }
+        }
+    }
     // The rows in the order of use (rowsByUse) come in runs of one street of one city, its name
     // as stored (its stretch aside): which run a row is in, counted in that order.
     uint32_t streetRunOf(uint32_t row) const
@@ -216,7 +234,10 @@ private:
     std::vector<uint32_t> m_bitsWords; // the words with rows as bits, ascending
     std::vector<uint64_t> m_rowBits;   // theirs, one after the other
     std::vector<uint32_t> m_rowsByUse, m_placeByUse;
-    std::vector<uint32_t> m_numberedRows;
+    // A bit per row that says anything of its house numbers, how many come before each 64, and
+    // what each says, in row order.
+    std::vector<uint64_t> m_numberedBits;
+    std::vector<uint32_t> m_numberedCounts;
     std::vector<HouseNumbers> m_rowNumbers;
     // A bit per place in the order of use where a street's run starts, and the bits before each 64.
     std::vector<uint64_t> m_runStarts;
