@@ -154,11 +154,14 @@ void FilteredRows::applyFilter(const Filter& filter)
             m_exactAll.assign(m_passing.begin(), m_passing.end());
             std::size_t kept = 0;
             for (const uint32_t row : m_exactAll) {
-                // A street written with accents is looked at without them.
-                std::string_view text =
-                    m_streetIndex ? m_streetIndex->withoutAccents(row) : std::string_view();
-                if (text.empty()) text = m_store.text(static_cast<int>(row), column);
-                if (startsAWord(text, literal))
+                // A street written with accents is looked at without them too, where the text as
+                // written does not tell (a word started as written is one without accents).
+                bool starts = startsAWord(m_store.text(static_cast<int>(row), column), literal);
+                if (!starts && m_streetIndex) {
+                    const std::string_view plain = m_streetIndex->withoutAccents(row);
+                    starts = !plain.empty() && startsAWord(plain, literal);
+                }
+                if (starts)
                     m_passing[kept++] = row;
                 else
                     m_pieces.push_back(row);
