@@ -13,6 +13,13 @@
 //                      window itself (TCepTarnFor, offscreen), each until its repaint is done: the
 //                      search, the grid, the count and the copy boxes as the window does them
 //                      (BM_WindowKeystroke/1/...: with the forgiving search)
+//   BM_NumberKeystroke one more digit of a house number after the street (kNumberExact), and
+//                      BM_ForgivingNumberKeystroke the same address as clerks type it with the
+//                      forgiving search on (kNumberForgiving), BM_ForgivingNumberRanked with
+//                      every row it finds ranked; the exact search finds none of their rows
+//                      once the number has two digits (it shows an empty grid), and
+//                      BM_NumberStreetKeystroke, the exact search's last letter of the street's
+//                      name (kNumberStreet), is the keystroke that shows the same street's rows
 // beside the reference a Qt developer would reach for: a QSortFilterProxyModel over a plain model
 // of the same rows, refreshed with invalidate() (BM_Proxy*), with and without its view painting.
 // Arguments: word index, then typed length. The grid runs on Qt's offscreen platform.
@@ -53,6 +60,14 @@ const char* const kWords[] = {"RUA DA", "MARIA ", "PAULIS", "AV PAU"};
 const char* const kCep = "01310100";
 // Patterns of wildcards a user may type (or paste): forty "_", thirty "%", and many parts.
 const std::string kWildcards[] = {std::string(40, '_'), std::string(30, '%'), "A%A%A%A%A%A%A%A%A%Z"};
+// A house number of four digits after the street: as typed with the forgiving search, and the same
+// address as the exact search needs it, the reference (arguments: text, digits typed).
+const char* const kNumberForgiving[] = {"AVENIDA PAULISTA 1578", "RUA AUGUSTA 2690", "AV PAULISTA 1578",
+                                        "R DA CONSOLACAO, 2000", "AV PAULISTA N 1578"};
+const char* const kNumberExact[] = {"AVENIDA PAULISTA 1578", "RUA AUGUSTA 2690", "AVENIDA PAULISTA 1578",
+                                    "RUA DA CONSOLAÇÃO 2000", "AVENIDA PAULISTA 1578"};
+const char* const kNumberStreet[] = {"AVENIDA PAULISTA", "RUA AUGUSTA", "AVENIDA PAULISTA",
+                                     "RUA DA CONSOLAÇÃO", "AVENIDA PAULISTA"};
 
 // All rows of a store as a plain table model, cells read as QStrings.
 class StoreModel : public QAbstractTableModel {
@@ -317,6 +332,53 @@ void BM_ForgivingRanked(benchmark::State& state)
         [&] { return k.forgiving.recordCount(); });
 }
 
+// The text with `digits` of its house number's four typed, and the one before.
+std::pair<QString, QString> numberTyped(const char* text, const benchmark::State& state)
+{
+    const QString whole = QString::fromUtf8(text);
+    const auto left = static_cast<int>(4 - state.range(1));
+    return {whole.left(whole.size() - left - 1), whole.left(whole.size() - left)};
+}
+
+void BM_NumberKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const auto [from, to] = numberTyped(kNumberExact[state.range(0)], state);
+    timeChange(state, from, to, ours(k, k.shown, "LOGRADOURO", &k.grid),
+               [&] { return k.shown.recordCount(); });
+}
+
+void BM_NumberStreetKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const QString street = QString::fromUtf8(kNumberStreet[state.range(0)]);
+    timeChange(state, street.left(street.size() - 1), street, ours(k, k.shown, "LOGRADOURO", &k.grid),
+               [&] { return k.shown.recordCount(); });
+}
+
+void BM_ForgivingNumberKeystroke(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const auto [from, to] = numberTyped(kNumberForgiving[state.range(0)], state);
+    timeChange(state, from, to, ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid),
+               [&] { return k.forgiving.recordCount(); });
+}
+
+void BM_ForgivingNumberRanked(benchmark::State& state)
+{
+    Keystrokes& k = fixture();
+    const auto [from, to] = numberTyped(kNumberForgiving[state.range(0)], state);
+    const auto apply = ours(k, k.forgiving, "LOGRADOURO", &k.forgivingGrid);
+    timeChange(
+        state, from, to,
+        [&](const QString& text) {
+            apply(text);
+            if (k.forgiving.recordCount() > 0)
+                benchmark::DoNotOptimize(k.forgiving.storeRow(k.forgiving.recordCount() - 1));
+        },
+        [&] { return k.forgiving.recordCount(); });
+}
+
 void BM_ProxyFilter(benchmark::State& state)
 {
     Keystrokes& k = fixture();
@@ -515,6 +577,11 @@ void windowArgs(benchmark::internal::Benchmark* b)
     b->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4, 5, 6}, {0, 1}});
 }
 
+void numberArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2, 3, 4}});
+}
+
 void settings(benchmark::internal::Benchmark* b)
 {
     b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
@@ -532,6 +599,10 @@ BENCHMARK(BM_ProxyKeystroke)->Apply(streetArgs)->Apply(settings);
 BENCHMARK(BM_StreetClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
 BENCHMARK(BM_ProxyClear)->Args({0})->Args({1})->Args({2})->Apply(settings);
 BENCHMARK(BM_CepKeystroke)->DenseRange(1, 8)->Apply(settings);
+BENCHMARK(BM_NumberKeystroke)->Apply(numberArgs)->Apply(settings);
+BENCHMARK(BM_NumberStreetKeystroke)->Apply(numberArgs)->Apply(settings);
+BENCHMARK(BM_ForgivingNumberKeystroke)->Apply(numberArgs)->Apply(settings);
+BENCHMARK(BM_ForgivingNumberRanked)->Apply(numberArgs)->Apply(settings);
 BENCHMARK(BM_ProxyCepKeystroke)->DenseRange(1, 8)->Apply(settings);
 BENCHMARK(BM_WildcardFilter)->DenseRange(0, 2)->Apply(settings);
 BENCHMARK(BM_WildcardKeystroke)->DenseRange(0, 2)->Apply(settings);
@@ -542,5 +613,8 @@ BENCHMARK(BM_ForgivingTexts)->Iterations(1);
 
 RATIO_BENCHMARK_MAIN({"BM_StreetFilter/", "BM_ProxyFilter/"}, {"BM_StreetKeystroke/", "BM_ProxyKeystroke/"},
                      {"BM_ForgivingKeystroke/", "BM_StreetKeystroke/"},
-                     {"BM_ForgivingRanked/", "BM_StreetKeystroke/"}, {"BM_StreetClear/", "BM_ProxyClear/"},
-                     {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})
+                     {"BM_ForgivingRanked/", "BM_StreetKeystroke/"},
+                     {"BM_ForgivingNumberKeystroke/", "BM_NumberKeystroke/"},
+                     {"BM_ForgivingNumberKeystroke/", "BM_NumberStreetKeystroke/"},
+                     {"BM_ForgivingNumberRanked/", "BM_NumberKeystroke/"},
+                     {"BM_StreetClear/", "BM_ProxyClear/"}, {"BM_CepKeystroke/", "BM_ProxyCepKeystroke/"})

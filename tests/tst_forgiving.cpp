@@ -4,6 +4,7 @@
 // text step by step gives what the text gives afresh.
 
 #include "addressdb/rows/FilteredRows.h"
+#include "addressdb/rows/HouseNumbers.h"
 #include "addressdb/rows/StreetWords.h"
 #include "dbbuild/AddressRows.h"
 #include "dbbuild/DemoData.h"
@@ -62,6 +63,44 @@ struct StreetQuery {
     }
     addressdb::FilteredRows query;
 };
+
+// Streets with stretches and buildings, as the national data holds them, and streets whose names
+// hold numbers.
+QStringList numberedStreets()
+{
+    return {
+        "AVENIDA PAULISTA - ATÉ 610 - LADO PAR|BELA VISTA|SÃO PAULO",               // 0
+        "AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR|BELA VISTA|SÃO PAULO",         // 1
+        "AVENIDA PAULISTA - DE 1512 A 2132 - LADO PAR|BELA VISTA|SÃO PAULO",        // 2
+        "AVENIDA PAULISTA - DE 2134 AO FIM - LADO PAR|BELA VISTA|SÃO PAULO",        // 3
+        "AVENIDA PAULISTA 1374|BELA VISTA|SÃO PAULO",                               // 4
+        "AVENIDA PAULISTA - ATÉ 609 - LADO ÍMPAR|BELA VISTA|SÃO PAULO",             // 5
+        "AVENIDA PAULISTA - DE 611 A 1045 - LADO ÍMPAR|BELA VISTA|SÃO PAULO",       // 6
+        "AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR|BELA VISTA|SÃO PAULO",      // 7
+        "AVENIDA PAULISTA, 1106 (BANCO X)|BELA VISTA|SÃO PAULO",                    // 8
+        "AVENIDA UM|JARDIM PAULISTA|BRAGANÇA PAULISTA",                             // 9
+        "AVENIDA P 15|JARDIM PAULISTA|RIO CLARO",                                   // 10
+        "RUA VINTE E CINCO DE MARÇO|SÉ|SÃO PAULO",                                  // 11
+        "RUA DE MARÇO - ATÉ 100|SÉ|SÃO PAULO",                                      // 12
+        "AVENIDA SETE DE SETEMBRO - ATÉ 300|CENTRO|SALVADOR",                       // 13
+        "AVENIDA DE SETEMBRO - ATÉ 10|CENTRO|SALVADOR",                             // 14
+        "RODOVIA BR-116|CENTRO|TERESÓPOLIS",                                        // 15
+        "RODOVIA BR-101 - DO KM 100 AO KM 120|CENTRO|TERESÓPOLIS",                  // 16
+        "QUADRA SQN 305|ASA NORTE|BRASÍLIA",                                        // 17
+        "QUADRA SQN 306 - ATÉ 400|ASA NORTE|BRASÍLIA",                              // 18
+        "AVENIDA PASTEUR - ATÉ 213/214|BOTAFOGO|RIO DE JANEIRO",                    // 19
+        "AVENIDA PASTEUR - DE 215/216 A 349/350|URCA|RIO DE JANEIRO",               // 20
+        "AVENIDA PASTEUR 250|URCA|RIO DE JANEIRO",                                  // 21
+        "AVENIDA BRASIL - ATÉ 1200/1201|SÃO CRISTÓVÃO|RIO DE JANEIRO",              // 22
+        "RODOVIA RJ-116|CENTRO|ITABORAÍ",                                           // 23
+        "RUA CURTA - ATÉ 100|CENTRO|CAMPINAS",                                      // 24
+        "RUA CURTA - DE 102 A 200 - LADO PAR|CENTRO|CAMPINAS",                      // 25
+        "RUA SEM TRECHOS|CENTRO|CAMPINAS",                                          // 26
+        "AVENIDA CAPITÃO OLINTO MANCINI - DE 0764 A 1134 - LADO PAR|A|TRÊS LAGOAS", // 27
+        "RUA SÃO MANOEL - DE 1051/1052 A 1949/1950|RIO BRANCO|PORTO ALEGRE",        // 28
+        "RUA SÃO MANOEL - DE 1951/1952 AO FIM|PARTENON|PORTO ALEGRE",               // 29
+    };
+}
 
 std::vector<std::string> toStd(const QStringList& list)
 {
@@ -157,6 +196,20 @@ private Q_SLOTS:
                                        << "ROSSA" << true;
         QTest::newRow("two letters swapped") << "RUA FELIPE SCHMIDT"
                                              << "FELIPE SCHIMDT" << true;
+        // Typos are looked for under more than a word's first letter.
+        QTest::newRow("the first two letters swapped") << "RUA AUGUSTA"
+                                                       << "UAGUSTA" << true;
+        QTest::newRow("a letter before the first") << "RUA AUGUSTA"
+                                                   << "XAUGUSTA" << true;
+        // Abbreviations the national data spells out in full, or writes itself.
+        QTest::newRow("GAL for GENERAL") << "AVENIDA GENERAL ATALIBA LEONEL"
+                                         << "AV GAL ATALIBA LEONEL" << true;
+        QTest::newRow("PRQ stored") << "RUA DAS FLORES (PRQ S CRISTÓVÃO)"
+                                    << "FLORES PARQUE" << true;
+        QTest::newRow("a typed-only SR") << "RUA SENHOR DO BONFIM"
+                                         << "R SR DO BONFIM" << true;
+        QTest::newRow("a stored SR is no SENHOR") << "RUA SR 7"
+                                                  << "SENHOR" << false;
         // Not the same street.
         QTest::newRow("another kind of street") << "AVENIDA PAULISTA"
                                                 << "RUA PAULISTA" << false;
@@ -175,7 +228,7 @@ private Q_SLOTS:
         QTest::newRow("XV is not 25") << "RUA 25 DE MARCO"
                                       << "XV DE MARCO" << false;
         QTest::newRow("one letter alone is no numeral") << "RUA X"
-                                                        << "RUA 10" << false;
+                                                        << "10" << false;
         QTest::newRow("a letter wrong in a word of four") << "RUA LIMA"
                                                           << "LIMO" << false;
         QTest::newRow("two letters wrong") << "AVENIDA PAULISTA"
@@ -294,6 +347,150 @@ private Q_SLOTS:
         QCOMPARE(forgiving.shown(), shown);
     }
 
+    // What follows a stored street's name says of the house numbers its CEP covers, in each form
+    // the national data holds: the numbers it holds and some it does not.
+    void houseNumbersRead_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<uint>>("holds");
+        QTest::addColumn<QList<uint>>("holdsNot");
+        constexpr int stretch = static_cast<int>(addressdb::HouseNumbers::Kind::Stretch);
+        constexpr int building = static_cast<int>(addressdb::HouseNumbers::Kind::Building);
+        constexpr int elsewhere = static_cast<int>(addressdb::HouseNumbers::Kind::Elsewhere);
+        constexpr int none = static_cast<int>(addressdb::HouseNumbers::Kind::None);
+        using L = QList<uint>;
+        QTest::newRow("up to, even side")
+            << "AVENIDA PAULISTA - ATÉ 610 - LADO PAR" << stretch << L{2, 610} << L{1, 609, 612};
+        QTest::newRow("from to, odd side") << "AVENIDA PAULISTA - DE 611 A 1045 - LADO ÍMPAR" << stretch
+                                           << L{611, 1045} << L{609, 612, 1047};
+        QTest::newRow("from to the end")
+            << "AVENIDA PAULISTA - DE 2134 AO FIM - LADO PAR" << stretch << L{2134, 99998} << L{2132, 2135};
+        QTest::newRow("from to, both sides")
+            << "AVENIDA PASTEUR - DE 215/216 A 349/350" << stretch << L{215, 216, 303, 350} << L{214, 351};
+        QTest::newRow("up to, both sides")
+            << "RUA DOM PEDRO II - ATÉ 229/230" << stretch << L{1, 230} << L{231};
+        QTest::newRow("to the end, both sides")
+            << "RUA SÃO MANOEL - DE 1951/1952 AO FIM" << stretch << L{1951, 2038} << L{1950};
+        QTest::newRow("leading zeros") << "AVENIDA CAPITÃO OLINTO MANCINI - DE 0764 A 1134 - LADO PAR"
+                                       << stretch << L{764, 1134} << L{762, 765};
+        QTest::newRow("one side whole")
+            << "AVENIDA JOÃO PAULO II - LADO ÍMPAR" << stretch << L{1, 99999} << L{2};
+        QTest::newRow("a note after")
+            << "RUA SANTA LÚCIA - DE 1037/1038 AO FIM (TRECHO ANTERIOR PERTENCE A(O) "
+               "FORTALEZA)"
+            << stretch << L{1037} << L{1036};
+        QTest::newRow("as the source writes it")
+            << "Rua Barão do Rio Branco - de 1/2 ao fim" << stretch << L{1, 2} << L{};
+        QTest::newRow("a large user's number")
+            << "AVENIDA PAULISTA, 1106 (BANCO X)" << building << L{1106} << L{1105, 1107};
+        QTest::newRow("a large user's number with its sign")
+            << "RUA DIREITA, Nº 31" << building << L{31} << L{3};
+        QTest::newRow("no number") << "AVENIDA INDUSTRIAL, S/N" << elsewhere << L{} << L{1};
+        QTest::newRow("blocks in a note") << "RUA 3 (QUADRAS 34 A 39, 45 A 50)" << none << L{} << L{45};
+        QTest::newRow("in km") << "RODOVIA BR-316 - DO KM 149,500 AO KM 150,000" << elsewhere << L{}
+                               << L{149, 150};
+        QTest::newRow("in blocks") << "RUA BATISTA DE CARVALHO - DE QUADRA 7 A QUADRA 11 - LADO PAR"
+                                   << elsewhere << L{} << L{8};
+        QTest::newRow("a hyphen in the name") << "RUA SÃO MATEUS - ESTIVA" << none << L{} << L{1};
+        QTest::newRow("a name ending in a number") << "RUA 25" << none << L{} << L{25};
+    }
+    void houseNumbersRead()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, kind);
+        QFETCH(QList<uint>, holds);
+        QFETCH(QList<uint>, holdsNot);
+        const addressdb::HouseNumbers numbers = addressdb::houseNumbersOf(stored.toStdString());
+        QCOMPARE(static_cast<int>(numbers.kind), kind);
+        for (const uint n : holds)
+            QVERIFY2(numbers.holds(n), qPrintable(QString::number(n)));
+        for (const uint n : holdsNot)
+            QVERIFY2(!numbers.holds(n), qPrintable(QString::number(n)));
+    }
+
+    // A house number typed after the street: the building at that number first, else the stretch
+    // that holds it, then the street's other rows; a number that is part of a name is the name's.
+    void houseNumberPicks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::vector<int>>("first"); // the first rows shown
+        QTest::addColumn<bool>("only");              // and no others
+        const auto row = [](const char* tag, const char* typed, std::vector<int> first, bool only = false) {
+            QTest::newRow(tag) << QString::fromUtf8(typed) << first << only;
+        };
+        row("the stretch that holds it", "AV PAULISTA 1578", {2});
+        row("after a comma", "AV PAULISTA, 1578", {2});
+        row("after N", "AV PAULISTA N 1578", {2});
+        row("after Nº", "AV PAULISTA Nº 1578", {2});
+        row("after N°", "AV PAULISTA N° 1578", {2});
+        row("a stretch's first number", "AV PAULISTA 612", {1});
+        row("its last", "AV PAULISTA 610", {0});
+        row("the other side", "AV PAULISTA 611", {6});
+        row("not on the wrong side", "AV PAULISTA 1375", {7});
+        row("a building before its stretch", "AV PAULISTA 1374", {4, 1});
+        row("a large user before its stretch", "AV PAULISTA 1106", {8, 1});
+        row("a building as typed, its number being typed", "AVENIDA PAULISTA 13", {5});
+        row("both sides, a city after", "AV PASTEUR 303 RIO DE JANEIRO", {20});
+        row("a building of both sides", "AV PASTEUR 250", {21, 20});
+        row("the UF after", "AV BRASIL 500 RJ", {22});
+        row("a boundary's even number", "R SAO MANOEL, 1950", {28, 29});
+        row("to the end", "R SAO MANOEL 2038", {29, 28});
+        row("leading zeros stored", "AV CAP OLINTO MANCINI 800", {27});
+        row("beyond the last stretch", "R CURTA 500", {24, 25}, true);
+        row("a street with no stretches", "R SEM TRECHOS 45", {26}, true);
+        // Part of a name.
+        row("a number in words", "R 25 DE MARCO", {11}, true);
+        row("a number in the name", "AV 7 DE SETEMBRO", {13}, true);
+        row("a road", "ROD BR 116", {15}, true);
+        row("a block", "SQN 305", {17}, true);
+    }
+    void houseNumberPicks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::vector<int>, first);
+        QFETCH(bool, only);
+        StreetQuery forgiving(toStd(numberedStreets()), true);
+        const std::vector<int> shown = forgiving.search(typed);
+        QVERIFY2(shown.size() >= first.size() && std::equal(first.begin(), first.end(), shown.begin()),
+                 qPrintable(QStringLiteral("%1 rows, the first %2")
+                                .arg(shown.size())
+                                .arg(shown.empty() ? -1 : shown[0])));
+        if (only) QCOMPARE(shown.size(), first.size());
+    }
+
+    // While the number is typed the street stays on top, the stretch that holds the number so far
+    // first: no other street's row comes before all of its rows.
+    void houseNumberBeingTyped()
+    {
+        StreetQuery forgiving(toStd(numberedStreets()), true);
+        const std::vector<int> paulista = {0, 1, 2, 3, 5, 6, 7, 8};
+        for (const char* typed : {"AV PAULISTA N", "AV PAULISTA 1", "AV PAULISTA 15", "AV PAULISTA 157"}) {
+            const std::vector<int> shown = forgiving.search(QString::fromLatin1(typed));
+            QVERIFY(shown.size() > paulista.size());
+            std::vector<int> top(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(paulista.size()));
+            std::sort(top.begin(), top.end());
+            QVERIFY2(top == paulista, typed);
+            if (std::string_view(typed) != "AV PAULISTA N") QVERIFY2(shown.front() == 5, typed);
+        }
+    }
+
+    // Exact rows first means exact but for accents: the few stored without theirs do not come
+    // before the many with them.
+    void exactButForAccents()
+    {
+        const std::vector<std::string> rows = {"RUA JOÃO DIAS|CENTRO|SÃO PAULO",
+                                               "RUA PRESBÍTERO JOAO BATISTA|CENTRO|CAÇAPAVA",
+                                               "RUA JOÃO MOURA|PINHEIROS|SÃO PAULO", "RUA JOANA|CENTRO|CAÇAPAVA"};
+        StreetQuery forgiving(rows, true);
+        QCOMPARE(forgiving.search(QStringLiteral("JOAO")), (std::vector<int>{0, 1, 2}));
+        QCOMPARE(forgiving.search(QStringLiteral("JOÃO")), (std::vector<int>{0, 1, 2}));
+        // Typed on: the rows without accents narrow as the others.
+        QCOMPARE(forgiving.search(QStringLiteral("JOAO M")), (std::vector<int>{2}));
+        StreetQuery exact(rows, false);
+        QCOMPARE(exact.search(QStringLiteral("JOAO")), std::vector<int>{1});
+    }
+
     // Many rows' forms are made on a thread: the exact search works at once, the other rows join
     // when the forms are in, after the exact ones and with the current row kept; the forms of rows
     // let go of before then never come.
@@ -392,6 +589,12 @@ private Q_SLOTS:
             ++row;
         }
         StreetQuery exact(streets, false);
+        // Exact but for accents where the exact rows are few (fewer than 5,000) or the text is
+        // typed with accents, wildcards aside.
+        std::vector<std::string> withoutAccents;
+        for (const std::string& s : streets)
+            withoutAccents.push_back(addressdb::foldAccents(s));
+        StreetQuery exactWithoutAccents(withoutAccents, false);
         StreetQuery typed(streets, true, threads);
         const QStringList steps = {
             "A",   "AV",   "AV ",   "AV P",   "AV PA",   "AV PAU",     "AV PA",  "A",  "R",     "RU",
@@ -410,16 +613,19 @@ private Q_SLOTS:
             QCOMPARE(typed.query.recordCount(), static_cast<int>(fresh.size()));
             if (!everyStep && i % 2 == 1) continue;
             const std::vector<int> passed = typed.shown();
-            const std::vector<int> exactRows = exact.search(step);
+            const std::string literal = addressdb::foldAccents(step.toStdString());
+            std::vector<int> exactRows = exact.search(step);
+            if (!step.contains(QLatin1Char('%')) && !step.contains(QLatin1Char('_')) &&
+                (exactRows.size() < 5000 || literal != step.toStdString()))
+                exactRows = exactWithoutAccents.search(QString::fromStdString(literal));
             QVERIFY2(passed == fresh, qPrintable(QStringLiteral("\"%1\": %2 rows typed, %3 afresh")
                                                      .arg(step)
                                                      .arg(passed.size())
                                                      .arg(fresh.size())));
             // First those whose name the typed text starts a word of (any, for a letter or two).
-            const std::string literal = step.toStdString();
             std::vector<int> wordStarts;
             for (const int r : exactRows) {
-                const std::string& text = streets[static_cast<std::size_t>(r)];
+                const std::string& text = withoutAccents[static_cast<std::size_t>(r)];
                 const std::size_t nameEnd = std::min(text.find(" - "), text.find(" ("));
                 bool starts = literal.size() < 3 || !std::isalnum(static_cast<unsigned char>(literal[0]));
                 for (std::size_t at = text.find(literal); !starts && at < nameEnd; at = text.find(literal, at + 1))

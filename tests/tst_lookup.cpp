@@ -872,9 +872,13 @@ private Q_SLOTS:
                  inputs);
         // No boxes given: those of the grid's current row, wherever the keys left it.
         QCOMPARE(copyBoxes(w), boxes.isEmpty() ? currentRow(w) : boxes);
-        // The copy boxes not being edited show the start of their text.
+        // The copy boxes not being edited show the start of their text; the street's, its stretch
+        // when it is too long for the box.
         for (QLineEdit* box : {w.CepCop, w.LougCop, w.BaiCop, w.CidCop, w.UfCop})
-            if (!box->hasFocus()) QVERIFY2(box->cursorPosition() == 0, qPrintable(box->objectName()));
+            if (!box->hasFocus())
+                QVERIFY2(box->cursorPosition() == 0 ||
+                             (box == w.LougCop && box->cursorPosition() == box->text().indexOf(" - ") + 1),
+                         qPrintable(box->objectName()));
         // The count, once there is one, sits in its strip under the grid's rows, whatever the scroll.
         const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
         QVERIFY(count);
@@ -949,6 +953,39 @@ private Q_SLOTS:
         QCOMPARE(w.CepCop->text(), QStringLiteral("ABC"));
         QTest::keyClicks(w.LougCop, QString(90, QLatin1Char('x')));
         QCOMPARE(w.LougCop->text().size(), 80);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // The street's copy box, not being edited, shows a street's stretch when the whole does not
+    // fit, and its start when it does; the grid's street cell has the whole as its tooltip.
+    void streetBoxShowsTheStretch()
+    {
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(w, {"SP", "Enter", "01310100"});
+        const QString paulista = QStringLiteral("AVENIDA PAULISTA - DE 1047 A 1865 - LADO ÍMPAR");
+        QCOMPARE(w.LougCop->text(), paulista);
+        QVERIFY(w.LougCop->fontMetrics().horizontalAdvance(paulista) > w.LougCop->width());
+        const int stretch = static_cast<int>(paulista.indexOf(QStringLiteral("- DE")));
+        QCOMPARE(w.LougCop->cursorPosition(), stretch);
+        QVERIFY(w.LougCop->rect().contains(w.LougCop->inputMethodQuery(Qt::ImCursorRectangle).toRect()));
+        QCOMPARE(w.DSCEP->index(0, 1).data(Qt::ToolTipRole).toString(), paulista);
+        QVERIFY(!w.DSCEP->index(0, 2).data(Qt::ToolTipRole).isValid());
+
+        // Entered, it is the user's as before (Tab selects it all); left, the stretch again.
+        w.LougCop->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w.LougCop->hasFocus());
+        w.LougCop->selectAll();
+        w.CepCop->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!w.LougCop->hasFocus());
+        QCOMPARE(w.LougCop->cursorPosition(), stretch);
+
+        // A street that fits shows from its start.
+        typeIn(w, w.EditLogradouro, QStringLiteral("TRAV"));
+        QCOMPARE(w.LougCop->text(), QStringLiteral("TRAVESSA 100% SANT'ANA"));
+        QCOMPARE(w.LougCop->cursorPosition(), 0);
         QCOMPARE(m_errors.size(), 0u);
     }
 

@@ -316,7 +316,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("part");
         QTest::addColumn<int>("change");
         // Parts in the order StreetIndex lists them: 2 word ends, 6 postings, 7 their ends, 12 row
-        // count, 13 place runs, 17 rows by use.
+        // count, 13 place runs, 17 rows by use; 20 house numbers before each 64 rows, 21 the house
+        // numbers, 23 street runs before each 64; the streets with accents: 24 their rows, 25 their
+        // ends, 29 the ends of each window's streets, 30 those streets, 32 their count before each
+        // 64 rows.
         QTest::newRow("as made") << -1 << 0;
         QTest::newRow("word ends past the words") << 2 << 1;
         QTest::newRow("a step list cut short") << 6 << 2;
@@ -324,6 +327,14 @@ private Q_SLOTS:
         QTest::newRow("another row count") << 12 << 1;
         QTest::newRow("place runs past the rows") << 13 << 1;
         QTest::newRow("a row past the rows") << 17 << 1000;
+        QTest::newRow("house numbers counted past theirs") << 20 << 1000;
+        QTest::newRow("house numbers of no kind") << 21 << 7;
+        QTest::newRow("street runs miscounted") << 23 << 1;
+        QTest::newRow("a street with accents past the rows") << 24 << 1000;
+        QTest::newRow("streets without accents past their text") << 25 << 1;
+        QTest::newRow("window streets past their bytes") << 29 << 1;
+        QTest::newRow("a window's streets cut short") << 30 << 0;
+        QTest::newRow("streets with accents counted past theirs") << 32 << 1000;
     }
     void anIndexThatDoesNotHoldTogetherIsIgnored()
     {
@@ -332,9 +343,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const UfCache::Disk disk{dir.path(), std::size_t(1) << 30};
         RowStore rows({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE", "UF"});
+        // Streets with stretches, a building and accents, for every part of the index.
         for (int r = 0; r < 300; ++r) {
             rows.appendCell(0, std::to_string(1000000 + r));
-            rows.appendCell(1, "RUA " + std::to_string(r % 37) + " DE MAIO");
+            if (r % 5 == 0)
+                rows.appendCell(1, "AVENIDA SÃO JOÃO - DE " + std::to_string(r + 1) + " A " + std::to_string(r + 3) +
+                                       " - LADO ÍMPAR");
+            else if (r % 5 == 1)
+                rows.appendCell(1, r % 2 ? "AVENIDA PAULISTA" : "AVENIDA PAULISTA " + std::to_string(r));
+            else
+                rows.appendCell(1, "RUA " + std::to_string(r % 37) + " DE MAIO");
             rows.appendCell(2, r % 2 ? "CENTRO" : "LAPA");
             rows.appendCell(3, "SÃO PAULO");
             rows.appendCell(4, "SP");
@@ -355,7 +373,9 @@ private Q_SLOTS:
                 p.resize(static_cast<std::size_t>(bytes.size()) / sizeof(p[0]));
                 std::memcpy(p.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 if (at == part) {
-                    if constexpr (sizeof(p[0]) == 1)
+                    if constexpr (std::is_same_v<std::decay_t<decltype(p[0])>, addressdb::HouseNumbers>)
+                        p.back().kind = static_cast<addressdb::HouseNumbers::Kind>(change);
+                    else if constexpr (sizeof(p[0]) == 1)
                         p.back() = static_cast<std::decay_t<decltype(p[0])>>(p.back() | 0x80);
                     else
                         p.back() += static_cast<uint32_t>(change);
@@ -369,6 +389,8 @@ private Q_SLOTS:
         const std::optional<RowStore> back = UfCache::read(disk, QStringLiteral("SP"), "b", spare, nullptr, &index);
         QCOMPARE(back.has_value(), part < 0);
         if (part < 0) {
+            for (const QByteArray& bytes : parts)
+                QVERIFY(!bytes.isEmpty()); // every part made, and read back below
             QCOMPARE(ceps(*back), ceps(rows));
             QCOMPARE(index.streetColumn, 1);
             QCOMPARE(partsOf(*index.index), parts);

@@ -92,8 +92,11 @@ int AddressGridModel::columnCount(const QModelIndex& parent) const
 QVariant AddressGridModel::data(const QModelIndex& index, int role) const
 {
     // Between the rows' change and the view being told of it, the view may ask for a row that
-    // has gone.
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.recordCount()) return {};
+    // has gone. A street's whole text is its tooltip: a cell cuts a long one short, its stretch
+    // with it.
+    const bool tip = role == Qt::ToolTipRole && index.column() == 1;
+    if ((role != Qt::DisplayRole && !tip) || !index.isValid() || index.row() >= m_rows.recordCount())
+        return {};
     const int column = m_storeColumns[index.column()];
     if (column < 0) return {};
     const int row = m_rows.storeRow(index.row());

@@ -238,6 +238,7 @@ void TCepTarnFor::buildCopyBoxes()
     Label8 = panelLabel(TelaCep, "Label8", "Uf (copiar)", QRect(694, 290, 75, 20));
 
     LougCop = makeInputBox<lookup::CopyBox>(TelaCep, "LougCop", QRect(115, 314, 174, 27));
+    static_cast<lookup::CopyBox*>(LougCop)->setShowsStretch(true);
     CepCop = makeInputBox<lookup::CopyBox>(TelaCep, "CepCop", QRect(9, 314, 97, 27));
     BaiCop = makeInputBox<lookup::CopyBox>(TelaCep, "BaiCop", QRect(310, 317, 174, 27));
     CidCop = makeInputBox<lookup::CopyBox>(TelaCep, "CidCop", QRect(504, 318, 174, 27));

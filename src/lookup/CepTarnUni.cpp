@@ -7,6 +7,7 @@
 #include "lookup/AddressGrid.h"
 #include "lookup/AddressGridModel.h"
 #include "lookup/CepText.h"
+#include "lookup/CopyBox.h"
 #include "lookup/ErrorBox.h"
 #include "lookup/FoundCount.h"
 #include "lookup/LinkLabel.h"
@@ -555,7 +556,10 @@ void TCepTarnFor::AtualizaCopia()
         show(CidCop, QCEP->fieldValue(QStringLiteral("CIDADE")).value_or(QString()));
         show(UfCop, QCEP->fieldValue(QStringLiteral("UF")).value_or(QString()));
         for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
-            if (box->cursorPosition() != 0) box->setCursorPosition(0); // show the start of a long text
+            if (auto* copy = qobject_cast<lookup::CopyBox*>(box))
+                copy->showUnedited(); // the start of a long text, or a street's stretch
+            else if (box->cursorPosition() != 0)
+                box->setCursorPosition(0);
     } catch (const addressdb::DatabaseError&) {
         for (QLineEdit* box : {CepCop, LougCop, BaiCop, CidCop, UfCop})
             box->setText(QStringLiteral(" "));

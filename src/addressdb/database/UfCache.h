@@ -102,8 +102,9 @@ public:
     // The file `read` and `write` use.
     static QString fileName(const Disk& disk, const QString& uf);
 
-    // 3: the rows' street index after them, when it was made.
-    static constexpr uint32_t kFormat = 3;
+    // 3: the rows' street index after them, when it was made; 4: the index with its house
+    // numbers, its streets' runs and its streets without accents.
+    static constexpr uint32_t kFormat = 4;
 
 private:
     struct Entry {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <iterator>
 
 namespace addressdb {
 
@@ -154,8 +155,9 @@ void FilteredRows::applyFilter(const Filter& filter)
             else
                 m_previous.resize(m_exactCount);
         }
-        const std::string& literal = pattern.literal();
-        matchingRows(m_store, column, pattern, narrowing ? &m_previous : nullptr, m_passing, 0, tellAhead);
+        // Exact but for accents: JOAO is as exact as JOÃO.
+        const std::string literal = foldAccents(pattern.literal());
+        findExactRows(column, pattern, literal, narrowing ? &m_previous : nullptr, tellAhead);
         m_pieces.clear();
         // A letter or two hit inside words too often to be told apart; so many rows that the first
         // screens are the same either way are not worth the time.
@@ -164,7 +166,14 @@ void FilteredRows::applyFilter(const Filter& filter)
             m_exactAll.assign(m_passing.begin(), m_passing.end());
             std::size_t kept = 0;
             for (const uint32_t row : m_exactAll) {
-                if (startsAWord(m_store.text(static_cast<int>(row), column), literal))
+                // A street written with accents is looked at without them too, where the text as
+                // written does not tell (a word started as written is one without accents).
+                bool starts = startsAWord(m_store.text(static_cast<int>(row), column), literal);
+                if (!starts && m_streetIndex) {
+                    const std::string_view plain = m_streetIndex->withoutAccents(row);
+                    starts = !plain.empty() && startsAWord(plain, literal);
+                }
+                if (starts)
                     m_passing[kept++] = row;
                 else
                     m_pieces.push_back(row);
@@ -174,6 +183,16 @@ void FilteredRows::applyFilter(const Filter& filter)
         m_lastSplit = split;
         m_exactCount = m_passing.size();
         const std::size_t more = m_search.run(m_streetIndex, literal, m_passing);
+        if (m_search.ranksExactRows()) {
+            // A house number typed: the text is not what is stored, and the exact rows the words
+            // find take their rank with the others; the rest come last. The next text narrows all
+            // of them.
+            if (!split) m_exactAll.assign(m_passing.begin(), m_passing.end());
+            m_pieces.assign(m_exactAll.begin(), m_exactAll.end());
+            m_passing.clear();
+            m_exactCount = 0;
+            m_lastSplit = true;
+        }
         std::size_t last = 0;
         for (const uint32_t row : m_pieces)
             if (!m_search.found(row)) m_pieces[last++] = row;
@@ -214,6 +233,41 @@ void FilteredRows::tellRowsAhead()
         throw;
     }
     m_tellingAhead = false;
+}
+
+void FilteredRows::findExactRows(int column, const LikePattern& pattern, const std::string& literal,
+                                 const std::vector<uint32_t>* candidates, const std::function<void()>& meanwhile)
+{
+    const bool typedAccents = literal != pattern.literal();
+    matchingRows(m_store, column, typedAccents ? LikePattern("%" + literal + "%") : pattern, candidates, m_passing,
+                 0, meanwhile);
+    // The streets written with accents, without them: where the rows found are so many that the
+    // first screens are theirs either way, not worth the time (but for a text typed with accents,
+    // which their own spelling must find).
+    const bool fold = m_streetIndex && !m_streetIndex->accentRows().empty() &&
+                      (typedAccents || m_passing.size() < kSplitUpTo);
+    // None of its windows is one around a letter that lost its accent: the rows found as typed are
+    // all there are.
+    if (fold && m_streetIndex->mayFindWithoutAccents(literal)) {
+        // Those the last text found, when it looked there too, but the ones found already.
+        const std::vector<uint32_t>* others = nullptr;
+        if (candidates && m_lastFolded) {
+            m_merged.clear();
+            std::set_difference(candidates->begin(), candidates->end(), m_passing.begin(), m_passing.end(),
+                                std::back_inserter(m_merged));
+            others = &m_merged;
+        }
+        m_streetIndex->rowsWithoutAccentsContaining(literal, others, m_accented);
+        if (!m_accented.empty()) {
+            m_merged.clear();
+            m_merged.reserve(m_passing.size() + m_accented.size());
+            std::set_union(m_passing.begin(), m_passing.end(), m_accented.begin(), m_accented.end(),
+                           std::back_inserter(m_merged));
+            // Copied back: the list keeps its memory, which the next filters reuse.
+            m_passing.assign(m_merged.begin(), m_merged.end());
+        }
+    }
+    m_lastFolded = fold;
 }
 
 void FilteredRows::setForgiving(bool on)

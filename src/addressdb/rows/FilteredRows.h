@@ -109,6 +109,10 @@ private:
     bool findRowsAhead(int column, const LikePattern& pattern, bool startingAWord);
     void tellRowsAhead();
     void applyFilter(const Filter& filter);
+    // The exact search's rows of `literal` (the pattern's, accents removed) into m_passing: where
+    // the street holds it as typed or without its accents.
+    void findExactRows(int column, const LikePattern& pattern, const std::string& literal,
+                       const std::vector<uint32_t>* candidates, const std::function<void()>& meanwhile);
     void addFormsIfMissing();
     void startBuilder();
     void formsBuilt(quint64 ticket, std::shared_ptr<const StreetIndex> index);
@@ -159,6 +163,9 @@ private:
     std::vector<uint32_t> m_exactAll;
     mutable std::vector<uint32_t> m_pieces;
     bool m_lastSplit = false;
+    // Whether the last exact rows counted those without accents; the lists that finds them in.
+    bool m_lastFolded = false;
+    std::vector<uint32_t> m_accented, m_merged;
     mutable ForgivingSearch m_search; // ranks when asked for
 
     // The forms of m_store being made on the builder's thread (0: none), from its buffers.

@@ -1,5 +1,6 @@
 #include "addressdb/rows/ForgivingSearch.h"
 
+#include "addressdb/rows/HouseNumbers.h"
 #include "addressdb/rows/LikeFilter.h"
 #include "addressdb/rows/ParallelScan.h"
 #include "addressdb/rows/StreetIndex.h"
@@ -19,6 +20,28 @@ namespace {
 bool startsWithDigit(std::string_view w)
 {
     return !w.empty() && w.front() >= '0' && w.front() <= '9';
+}
+
+// What is typed before a house number: "N", "Nº" and "N°" (folded NO), "NRO", "NUMERO".
+bool isNumberSign(const TypedWord& w)
+{
+    static const char* const kSigns[] = {"N", "NO", "NR", "NRO", "NUM", "NUMERO"};
+    return !w.number &&
+           std::any_of(std::begin(kSigns), std::end(kSigns), [&](const char* s) { return w.text == s; });
+}
+
+// A UF's code, typed after an address as on an envelope ("AV BRASIL 500 RJ").
+bool isUfCode(std::string_view w)
+{
+    static const char* const kUfs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
+                                       "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
+                                       "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+    return std::any_of(std::begin(kUfs), std::end(kUfs), [&](const char* uf) { return w == uf; });
+}
+
+bool hasBit(const std::vector<uint64_t>& bits, std::size_t row)
+{
+    return ((bits[row >> 6] >> (row & 63)) & 1) != 0;
 }
 
 // The next place of `needle` in `text` from `from`, found as the row filter finds it in a column.
@@ -314,6 +337,8 @@ void ForgivingSearch::readPlaceRows(WordHits& word)
     const uint64_t* const places = word.places.data();
     const std::vector<uint32_t>& runs = m_index->placeRunStarts();
     const std::vector<uint32_t>& runPlaces = m_index->runPlaces();
+    // A word no district or city has (a house number, most often) has no rows there.
+    if (std::all_of(word.places.begin(), word.places.end(), [](uint64_t bits) { return bits == 0; })) return;
     for (std::size_t run = 0; run < runPlaces.size(); ++run) {
         const uint32_t where = runPlaces[run];
         if (((places[where >> 6] >> (where & 63)) & 1) == 0) continue;
@@ -357,6 +382,11 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         m_passingBits.assign((rows + 63) / 64, 0);
         m_rowRanks.assign(rows, kNoRank);
         m_spareRows.clear();
+        m_nameBits.assign((rows + 63) / 64, 0);
+        m_houseBits.assign((rows + 63) / 64, 0);
+        m_pickedBits.assign((rows + 63) / 64, 0);
+        m_pickedBuildings.clear();
+        m_house = HouseTyped();
     }
     std::vector<TypedWord> typedList = typedWords(typed);
     if (typedList.size() > kMaxWords) typedList.resize(kMaxWords);
@@ -381,6 +411,9 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
             findHits(m_words.back().typed, m_words.back().hits);
         addTypoHits(m_words.back().typed, m_words.back().hits);
         keepWords(m_words.back());
+        // A UF's code after the address names no street, district or city: not looked for.
+        if (m_words.size() > 1 && m_words.back().hits.empty() && isUfCode(m_words.back().typed.text))
+            m_words.pop_back();
     }
     // The rows read for words no longer typed serve the next new ones.
     for (WordHits& gone : m_lastWords) {
@@ -403,6 +436,10 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
     }
     m_lastWords = std::move(m_words);
     m_words.clear();
+    // The last text's picked rows, cleared for this one.
+    if (m_house.read && m_house.number >= 0) std::fill(m_pickedBits.begin(), m_pickedBits.end(), 0);
+    m_pickedBuildings.clear();
+    findHouseNumber();
 
     m_found = 0;
     // No rows (the UF box names no UF): nothing to find, and no bits to set.
@@ -418,19 +455,27 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
             if (w.rows.place.empty()) readPlaceRows(w);
         }
     }
+    // A house number typed is one unless the rows say it is part of a name.
+    if (m_house.number >= 0 || m_house.sign >= 0) {
+        m_house.read = !numberNamesAStreet();
+        if (m_house.read) readHouseRows();
+    }
     // The exact search's rows are shown already: a bit each, so that the rows hit that are among
     // them (most, when the typed words are common) are passed over at once. Fewer than half the
-    // rows set theirs one by one; more, close together, share 64-bit words.
+    // rows set theirs one by one; more, close together, share 64-bit words. With a house number
+    // read, they are ranked with the others.
     const auto rowCount = static_cast<std::size_t>(m_index->rowCount());
-    if (exact.size() * 2 < rowCount) {
-        uint64_t* const bits = m_exactBits.data();
-        for (const uint32_t row : exact)
-            bits[row >> 6] |= uint64_t{1} << (row & 63);
-    } else {
-        AscendingBits(m_exactBits.data()).set(exact);
+    if (!m_house.read) {
+        if (exact.size() * 2 < rowCount) {
+            uint64_t* const bits = m_exactBits.data();
+            for (const uint32_t row : exact)
+                bits[row >> 6] |= uint64_t{1} << (row & 63);
+        } else {
+            AscendingBits(m_exactBits.data()).set(exact);
+        }
     }
     // The rows that pass, 64 at a time: some typed word in the street, every one in the street or
-    // in the district or city.
+    // in the district or city; with a house number read, also those the other words pass.
     for (std::size_t block = 0; block < m_passingBits.size(); ++block) {
         uint64_t inStreet = 0, passing = ~uint64_t{0};
         for (std::size_t i = 0; i < n; ++i) {
@@ -438,7 +483,14 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
             inStreet |= street;
             if (n > 1) passing &= street | m_lastWords[i].rows.place[block];
         }
-        passing &= inStreet & ~m_exactBits[block];
+        passing &= inStreet;
+        if (m_house.read) {
+            m_nameBits[block] = passing;
+            m_house.nameOnly |= (passing & ~m_houseBits[block]) != 0;
+            passing |= m_houseBits[block];
+        } else {
+            passing &= ~m_exactBits[block];
+        }
         m_passingBits[block] = passing;
         if (passing != 0) m_found += static_cast<std::size_t>(std::popcount(passing));
     }
@@ -450,6 +502,149 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
     m_rankedRanks.reserve(m_found);
     m_toRank = true;
     return m_found;
+}
+
+void ForgivingSearch::findHouseNumber()
+{
+    m_house = HouseTyped();
+    const int n = static_cast<int>(m_lastWords.size());
+    const auto typedAt = [&](int i) -> const TypedWord& {
+        return m_lastWords[static_cast<std::size_t>(i)].typed;
+    };
+    // The last number typed after another word, and its sign; or a sign typed last, its number to
+    // come.
+    int number = -1, sign = -1;
+    for (int i = n - 1; i >= 1 && number < 0; --i)
+        if (typedAt(i).number && typedHouseNumber(typedAt(i).text) != 0) number = i;
+    if (number >= 1 && isNumberSign(typedAt(number - 1))) sign = number - 1;
+    if (number < 0 && n >= 2 && isNumberSign(typedAt(n - 1))) sign = n - 1;
+    if (number < 0 && sign < 0) return;
+    // A street's word before them.
+    const int first = sign >= 0 ? sign : number;
+    bool street = false;
+    for (int i = 0; i < first && !street; ++i)
+        street = !typedAt(i).number && !isNumberSign(typedAt(i));
+    if (!street) return;
+    m_house.number = number;
+    m_house.sign = sign;
+    m_house.value = number >= 0 ? typedHouseNumber(typedAt(number).text) : 0;
+    for (const int i : {number, sign})
+        if (i >= 0) m_house.apart |= uint32_t{1} << i;
+    // A UF's code after the number is the address's state, as on an envelope.
+    for (int i = number + 1; number >= 0 && i < n; ++i)
+        if (isUfCode(typedAt(i).text)) m_house.apart |= uint32_t{1} << i;
+}
+
+bool ForgivingSearch::numberNamesAStreet() const
+{
+    const int at = m_house.number >= 0 ? m_house.number : m_house.sign;
+    const auto before = [&](uint32_t row) {
+        for (int i = 0; i < at; ++i)
+            if (i != m_house.sign && !hasBit(m_lastWords[static_cast<std::size_t>(i)].rows.street, row))
+                return false;
+        return true;
+    };
+    for (const Hit& hit : m_lastWords[static_cast<std::size_t>(at)].hits) {
+        if (hit.quality != 3 || hit.typo) continue;
+        StreetIndex::NumberReader rows = m_index->rowsOf(hit.word);
+        uint32_t row = 0;
+        for (uint32_t step = 0; rows.next(step);) {
+            row += step;
+            if (!before(row)) continue;
+            // A building's number ends its text, but it is no part of its name.
+            if (m_house.number >= 0) {
+                const HouseNumbers numbers = m_index->numbersOf(row);
+                if (numbers.kind == HouseNumbers::Kind::Building && numbers.low == m_house.value) continue;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void ForgivingSearch::readHouseRows()
+{
+    const std::size_t n = m_lastWords.size();
+    for (std::size_t block = 0; block < m_houseBits.size(); ++block) {
+        uint64_t inStreet = 0, passing = ~uint64_t{0};
+        for (std::size_t i = 0; i < n; ++i) {
+            if ((m_house.apart >> i) & 1) continue;
+            const uint64_t street = m_lastWords[i].rows.street[block];
+            inStreet |= street;
+            passing &= street | m_lastWords[i].rows.place[block];
+        }
+        m_houseBits[block] = passing & inStreet;
+    }
+    if (m_house.number < 0) return;
+    m_index->forEachNumbered(m_houseBits, [&](uint32_t row, const HouseNumbers& numbers) {
+        if (!numbers.holds(m_house.value)) return;
+        m_pickedBits[row >> 6] |= uint64_t{1} << (row & 63);
+        if (numbers.kind == HouseNumbers::Kind::Building) m_pickedBuildings.push_back(row);
+    });
+}
+
+uint8_t ForgivingSearch::houseRankOf(std::size_t row, const uint8_t* const* states, uint32_t all) const
+{
+    // A row the other words find is ranked by them (the number, its sign and a UF's code after it
+    // left out); one only the words with the number find, by every typed word.
+    const bool house = hasBit(m_houseBits, row);
+    uint32_t bits = 0;
+    bool typo = false;
+    int started = 0;
+    for (std::size_t i = 0; i < m_lastWords.size(); ++i) {
+        if (house && ((m_house.apart >> i) & 1)) continue;
+        const uint8_t state = states[i][row];
+        const bool typoOnly = (state & 0xC0) == 0x80;
+        const uint32_t quality = typoOnly ? 3u : state & 3u, bit = uint32_t{1} << i;
+        bits |= (quality != 0 ? bit : 0) | (quality >= 2 ? bit << 10 : 0) | (quality == 3 ? bit << 20 : 0);
+        typo |= typoOnly;
+        started += (state & 0x3C) != 0;
+    }
+    // A building's number is a word of its text, which the number typed is.
+    if (house && m_house.number >= 0 && hasBit(m_pickedBits, row) &&
+        std::find(m_pickedBuildings.begin(), m_pickedBuildings.end(), row) != m_pickedBuildings.end())
+        ++started;
+    return rankOf(bits, m_index->streetWordCounts()[row] - started, house ? all & ~m_house.apart : all, typo);
+}
+
+void ForgivingSearch::pickedFirst(std::vector<uint32_t>& out, std::size_t from) const
+{
+    // Each street's rows come together in the order of use: the ones picked go first among them.
+    uint32_t street = UINT32_MAX;
+    std::size_t runStart = from, moved = 0;
+    for (std::size_t i = from; i < out.size(); ++i) {
+        const uint32_t row = out[i];
+        if (const uint32_t run = m_index->streetRunOf(row); run != street) {
+            street = run;
+            runStart = i;
+            moved = 0;
+        }
+        if (!hasBit(m_pickedBits, row)) continue;
+        const auto at = out.begin() + static_cast<std::ptrdiff_t>(i);
+        std::rotate(out.begin() + static_cast<std::ptrdiff_t>(runStart + moved), at, at + 1);
+        ++moved;
+    }
+}
+
+void ForgivingSearch::buildingsFirst(std::vector<uint32_t>& out,
+                                     const std::array<std::size_t, kRanks>& starts) const
+{
+    std::array<const uint8_t*, kMaxWords> states{};
+    for (std::size_t i = 0; i < m_lastWords.size(); ++i)
+        states[i] = m_lastWords[i].rows.state.data();
+    const uint32_t all = (uint32_t{1} << m_lastWords.size()) - 1;
+    std::array<std::size_t, kRanks> moved{};
+    for (const uint32_t building : m_pickedBuildings) {
+        const uint8_t rank = houseRankOf(building, states.data(), all);
+        const std::size_t first = starts[rank] + moved[rank];
+        const std::size_t end = std::size_t{rank} + 1 < kRanks ? starts[rank + 1] : out.size();
+        const auto from = out.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto to = out.begin() + static_cast<std::ptrdiff_t>(end);
+        const auto at = std::find(from, to, building);
+        if (at == to) continue;
+        std::rotate(from, at, at + 1);
+        ++moved[rank];
+    }
 }
 
 uint8_t ForgivingSearch::rankOf(uint32_t bits, int leftOver, uint32_t all, bool typo)
@@ -504,9 +699,12 @@ void ForgivingSearch::placeByUse(std::vector<uint32_t>& out, std::array<std::siz
 void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
 {
     if (!std::exchange(m_toRank, false)) return;
-    // Each typed word's byte per row, read once while it stays typed.
+    // Each typed word's byte per row, read once while it stays typed (with a house number read, the
+    // words the other words' rows leave out only where rows are found without them).
     for (std::size_t i = 0; i < m_lastWords.size(); ++i)
-        if (!m_lastWords[i].rows.stateRead) readStates(m_lastWords[i], i);
+        if (!m_lastWords[i].rows.stateRead &&
+            !(m_house.read && !m_house.nameOnly && ((m_house.apart >> i) & 1)))
+            readStates(m_lastWords[i], i);
     // Ranges of blocks with about as many rows found each, a thread each.
     const std::size_t wanted = m_threads > 0 ? static_cast<std::size_t>(m_threads)
                                              : std::min(m_found / kRankedPerThread, static_cast<std::size_t>(scanCores()));
@@ -535,10 +733,16 @@ void ForgivingSearch::rankInto(std::vector<uint32_t>& out)
             rankFound(ranges[p], rows, ranks);
     }
 
-    placeByUse(out, rankStarts(out.size(), std::span<const RankRange>(ranges.data(), used)), [&](const auto& place) {
+    const std::array<std::size_t, kRanks> starts =
+        rankStarts(out.size(), std::span<const RankRange>(ranges.data(), used));
+    placeByUse(out, starts, [&](const auto& place) {
         for (std::size_t i = 0; i < m_found; ++i)
             place(rows[i], ranks[i]);
     });
+    if (m_house.read && m_house.number >= 0) {
+        pickedFirst(out, starts.front());
+        if (!m_pickedBuildings.empty()) buildingsFirst(out, starts);
+    }
 }
 
 void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* outRanks) const
@@ -551,6 +755,17 @@ void ForgivingSearch::rankFound(RankRange& range, uint32_t* outRows, uint8_t* ou
     const uint8_t* wordCounts = m_index->streetWordCounts();
     const uint32_t all = (uint32_t{1} << words) - 1;
     std::size_t at = range.at;
+    if (m_house.read) {
+        for (std::size_t block = range.firstBlock; block < range.endBlock; ++block)
+            for (uint64_t passing = m_passingBits[block]; passing != 0; passing &= passing - 1) {
+                const std::size_t row = block * 64 + static_cast<std::size_t>(std::countr_zero(passing));
+                const uint8_t rank = houseRankOf(row, states.data(), all);
+                outRows[at] = static_cast<uint32_t>(row);
+                outRanks[at++] = rank;
+                ++range.perRank[rank];
+            }
+        return;
+    }
     // For `n` typed words (known when it is 1 or 2, the loops then unrolled).
     const auto blocks = [&](auto known) {
         constexpr std::size_t kKnown = decltype(known)::value;

@@ -21,8 +21,18 @@ class StreetIndex;
 //
 // The rows that pass are ranked by their street's name: every typed word the street has whole
 // before any only started, those before any found inside another word; then fewer street words
-// left over (its words but as many as the typed words that are or start one); then those that need fewer words of the
-// district or city before those that need more; then the order of use (StreetIndex::rowsByUse).
+// left over (its words but as many as the typed words that are or start one); then those that need fewer
+// words of the district or city before those that need more; then the order of use (StreetIndex::rowsByUse).
+//
+// A number typed after the street's words, perhaps after a sign ("N", "Nº") and before words of
+// the district or city ("AV PAULISTA 1578", "AV PASTEUR N 303 RIO DE JANEIRO"), is read as a house
+// number unless the rows say it is part of a name: when a street has it as a word of its name
+// together with the words typed before it (RUA 25 DE MARÇO, AVENIDA 7 DE SETEMBRO, BR-116; a
+// building's own number is not its name's). Read as a house number, the rows of the other words
+// join those of all the words, ranked by the other words (a row only all the words find, by all);
+// among a street's rows those whose stretch holds the number, or that are the building at that
+// number, come first, and a building at it before all the rows ranked alike. The exact search's
+// rows then take their rank with the others: the text typed is not what is stored.
 class ForgivingSearch {
 public:
     // Finds the rows that pass `typed` and are not in `exact` (ascending), and gives how many. Their
@@ -34,11 +44,14 @@ public:
     // memory but `out`'s, which needs room for them (reserved before): it runs while the grid asks
     // for a row, where a failure has no one to tell.
     void rankInto(std::vector<uint32_t>& out);
-    // Whether the last run found `row` (not among its exact rows).
+    // Whether the last run found `row` (not among its exact rows, unless ranksExactRows()).
     bool found(uint32_t row) const
     {
         return m_found != 0 && ((m_passingBits[row >> 6] >> (row & 63)) & 1) != 0;
     }
+    // Whether the last run read a house number: the exact search's rows it finds are among those
+    // it ranks, not shown before them.
+    bool ranksExactRows() const { return m_house.read; }
 
     // Lets go of the index and of what was kept for it (the rows are gone).
     void clear();
@@ -105,6 +118,32 @@ private:
     // for a typo, which ranks it after all others.
     static uint8_t rankOf(uint32_t bits, int leftOver, uint32_t all, bool typo);
 
+    // A house number typed: the typed words it is and its sign (-1: none; a sign alone, the number
+    // still to come, has value 0); a bit per typed word the house reading leaves out (those two,
+    // and a UF's code after the number); whether it is read as one (not as a word of a name); and
+    // whether all the typed words find rows the others do not.
+    struct HouseTyped {
+        int number = -1, sign = -1;
+        uint32_t value = 0;
+        uint32_t apart = 0;
+        bool read = false;
+        bool nameOnly = false;
+    };
+    void findHouseNumber();
+    // Whether a street has the house number (or its sign) as a word of its name, with every word
+    // typed before it.
+    bool numberNamesAStreet() const;
+    // The rows of the typed words but the house number and its sign (m_houseBits), and of those
+    // the ones the number picks (m_pickedBits, m_pickedBuildings).
+    void readHouseRows();
+    // A row's rank with a house number read, the better of its two readings.
+    uint8_t houseRankOf(std::size_t row, const uint8_t* const* states, uint32_t all) const;
+    // Moves the rows the number picks before the other rows of their street in `out` from `from` on.
+    void pickedFirst(std::vector<uint32_t>& out, std::size_t from) const;
+    // Moves the buildings the number picks before the other rows of their rank in `out`, whose
+    // ranks start at `starts` (rankStarts).
+    void buildingsFirst(std::vector<uint32_t>& out, const std::array<std::size_t, kRanks>& starts) const;
+
     // The rows found from the typed words' rows, in m_passingBits, ranked: each range of blocks of
     // 64 rows writes its rows and their ranks from `at` on, side by side with the others.
     struct RankRange {
@@ -147,6 +186,12 @@ private:
     // The rows that passed the last text but not the exact search, a bit each, and how many.
     std::vector<uint64_t> m_passingBits;
     std::size_t m_found = 0;
+    // The last text's house number; with it read, a bit per row passing all the typed words, per
+    // row passing the others, per row it picks (all 0 while none is read), and the buildings it
+    // picks.
+    HouseTyped m_house;
+    std::vector<uint64_t> m_nameBits, m_houseBits, m_pickedBits;
+    std::vector<uint32_t> m_pickedBuildings;
     // The rows found and their ranks, as ranked, with room for them made by run().
     PodBuffer<uint32_t> m_rankedRows;
     PodBuffer<uint8_t> m_rankedRanks;

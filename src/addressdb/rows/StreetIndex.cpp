@@ -1,11 +1,17 @@
 #include "addressdb/rows/StreetIndex.h"
 
+#include "addressdb/rows/LikeFilter.h"
+#include "addressdb/rows/ParallelScan.h"
 #include "addressdb/rows/RowStore.h"
 #include "addressdb/rows/StreetWords.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace addressdb {
 
@@ -209,6 +215,10 @@ StreetIndex::StreetIndex(const Columns& columns)
     m_keys.shrink_to_fit();
     m_wordEnds.shrink_to_fit();
     m_keyEnds.shrink_to_fit();
+    const std::vector<uint32_t> nameEnds = nameEndsOf(columns);
+    keepHouseNumbers(columns, nameEnds);
+    keepStreetRuns(columns, nameEnds);
+    keepStreetsWithoutAccents(columns);
 }
 
 namespace {
@@ -452,6 +462,22 @@ bool endsHold(const std::vector<uint32_t>& ends, std::size_t total, std::size_t 
     return std::is_sorted(ends.begin(), ends.end());
 }
 
+// A bit per one of `count` things (none set past them) with how many are set before each 64:
+// `set` in all, where given.
+bool bitsHold(const std::vector<uint64_t>& bits, const std::vector<uint32_t>& before, std::size_t count,
+              std::size_t set)
+{
+    const std::size_t blocks = (count + 63) / 64;
+    if (bits.size() != blocks || before.size() != blocks) return false;
+    if (count % 64 != 0 && (bits.back() >> (count % 64)) != 0) return false;
+    std::size_t total = 0;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        if (before[block] != total) return false;
+        total += static_cast<std::size_t>(std::popcount(bits[block]));
+    }
+    return set == SIZE_MAX || total == set;
+}
+
 bool allBelow(const std::vector<uint32_t>& values, std::size_t bound)
 {
     return std::all_of(values.begin(), values.end(), [bound](uint32_t v) { return v < bound; });
@@ -474,6 +500,157 @@ bool stepsHold(const std::vector<uint8_t>& packed, const std::vector<uint32_t>& 
     return true;
 }
 
+bool digitsOnly(std::string_view w)
+{
+    return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A street with the city it is in, as stored.
+struct PlacedName {
+    std::string_view city, name;
+    bool operator==(const PlacedName&) const = default;
+};
+struct PlacedNameHash {
+    std::size_t operator()(const PlacedName& n) const
+    {
+        const std::hash<std::string_view> h;
+        return h(n.name) * 31 + h(n.city);
+    }
+};
+
+} // namespace
+
+std::vector<uint32_t> StreetIndex::nameEndsOf(const Columns& columns)
+{
+    std::vector<uint32_t> ends(static_cast<std::size_t>(columns.rows), 0);
+    for (int row = 0; row < columns.rows; ++row)
+        if (!columns.street.isNull(row))
+            ends[static_cast<std::size_t>(row)] = static_cast<uint32_t>(nameEnd(columns.street.text(row)));
+    return ends;
+}
+
+void StreetIndex::keepHouseNumbers(const Columns& columns, const std::vector<uint32_t>& nameEnds)
+{
+    // Stretches and numbers after a name as the text says them; and the names that end in a
+    // number word, which are a building's address where the name before the number is a street of
+    // the same city.
+    struct MaybeBuilding {
+        uint32_t row;
+        uint32_t number;
+        PlacedName street; // the name before the number
+    };
+    std::vector<std::pair<uint32_t, HouseNumbers>> numbered;
+    std::vector<MaybeBuilding> maybe;
+    for (int row = 0; row < columns.rows; ++row) {
+        if (columns.street.isNull(row)) continue;
+        const std::string_view s = columns.street.text(row);
+        if (nameEnds[static_cast<std::size_t>(row)] < s.size()) {
+            const HouseNumbers n = houseNumbersOf(s);
+            if (n.kind != HouseNumbers::Kind::None) numbered.emplace_back(static_cast<uint32_t>(row), n);
+            continue;
+        }
+        if (std::none_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        // A number word after at least two words: the last such whose name is a street wins.
+        std::size_t words = 1;
+        for (std::size_t at = s.find(' '); at != std::string_view::npos; at = s.find(' ', at + 1)) {
+            const std::size_t next = std::min(s.find(' ', at + 1), s.size());
+            const std::string_view w = s.substr(at + 1, next - at - 1);
+            if (words >= 2 && w.size() <= 6 && digitsOnly(w))
+                maybe.push_back({static_cast<uint32_t>(row),
+                                 typedHouseNumber(w),
+                                 {columns.city.text(row), s.substr(0, at)}});
+            ++words;
+        }
+    }
+    if (!maybe.empty()) {
+        // The names wanted, and a bit for each by a quick sum of its size and ends, which most
+        // rows' names miss.
+        const auto quick = [](std::string_view name) {
+            uint64_t a = 0, b = 0;
+            std::memcpy(&a, name.data(), std::min<std::size_t>(name.size(), 8));
+            std::memcpy(&b, name.data() + name.size() - std::min<std::size_t>(name.size(), 8),
+                        std::min<std::size_t>(name.size(), 8));
+            return ((a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ name.size()) >> 47; // 17 bits
+        };
+        std::vector<uint64_t> seen((uint64_t{1} << 17) / 64, 0);
+        std::unordered_set<PlacedName, PlacedNameHash> wanted, streets;
+        wanted.reserve(maybe.size());
+        for (const MaybeBuilding& m : maybe) {
+            wanted.insert(m.street);
+            const uint64_t bit = quick(m.street.name);
+            seen[bit >> 6] |= uint64_t{1} << (bit & 63);
+        }
+        for (int row = 0; row < columns.rows; ++row) {
+            if (columns.street.isNull(row)) continue;
+            const std::string_view street =
+                columns.street.text(row).substr(0, nameEnds[static_cast<std::size_t>(row)]);
+            if (street.empty()) continue;
+            const uint64_t bit = quick(street);
+            if (((seen[bit >> 6] >> (bit & 63)) & 1) == 0) continue;
+            const PlacedName name{columns.city.text(row), street};
+            if (wanted.count(name)) streets.insert(name);
+        }
+        // Of a row's number words, the last whose name before it is a street.
+        for (std::size_t i = 0; i < maybe.size();) {
+            const MaybeBuilding* building = nullptr;
+            std::size_t j = i;
+            for (; j < maybe.size() && maybe[j].row == maybe[i].row; ++j)
+                if (streets.count(maybe[j].street)) building = &maybe[j];
+            if (building) {
+                HouseNumbers n;
+                n.kind = HouseNumbers::Kind::Building;
+                n.low = n.high = building->number;
+                numbered.emplace_back(building->row, n);
+            }
+            i = j;
+        }
+        std::sort(numbered.begin(), numbered.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    m_numberedBits.assign((static_cast<std::size_t>(columns.rows) + 63) / 64, 0);
+    m_numberedCounts.assign(m_numberedBits.size(), 0);
+    m_rowNumbers.reserve(numbered.size());
+    for (const auto& [row, n] : numbered) {
+        m_numberedBits[row >> 6] |= uint64_t{1} << (row & 63);
+        m_rowNumbers.push_back(n);
+    }
+    uint32_t before = 0;
+    for (std::size_t block = 0; block < m_numberedBits.size(); ++block) {
+        m_numberedCounts[block] = before;
+        before += static_cast<uint32_t>(__builtin_popcountll(m_numberedBits[block]));
+    }
+}
+
+void StreetIndex::keepStreetRuns(const Columns& columns, const std::vector<uint32_t>& nameEnds)
+{
+    const std::size_t rows = m_rowsByUse.size();
+    m_runStarts.assign((rows + 63) / 64, 0);
+    m_runStartCounts.assign(m_runStarts.size(), 0);
+    const auto street = [&](uint32_t row) {
+        return PlacedName{columns.city.text(static_cast<int>(row)),
+                          columns.street.text(static_cast<int>(row)).substr(0, nameEnds[row])};
+    };
+    for (std::size_t at = 0; at < rows; ++at)
+        if (at == 0 || !(street(m_rowsByUse[at]) == street(m_rowsByUse[at - 1])))
+            m_runStarts[at >> 6] |= uint64_t{1} << (at & 63);
+    uint32_t before = 0;
+    for (std::size_t block = 0; block < m_runStarts.size(); ++block) {
+        m_runStartCounts[block] = before;
+        before += static_cast<uint32_t>(__builtin_popcountll(m_runStarts[block]));
+    }
+}
+
+namespace {
+
+// A window of one to three characters as one number: its size, then its bytes.
+uint32_t accentWindow(std::string_view w)
+{
+    uint32_t key = static_cast<uint32_t>(w.size()) << 24;
+    for (std::size_t i = 0; i < w.size(); ++i)
+        key |= static_cast<uint32_t>(static_cast<unsigned char>(w[i])) << (8 * (2 - i));
+    return key;
+}
+
 } // namespace
 
 bool StreetIndex::holdsTogether(int rows) const
@@ -493,7 +670,181 @@ bool StreetIndex::holdsTogether(int rows) const
            allBelow(m_runPlaces, std::max<std::size_t>(places, 1)) &&
            allBelow(m_bitsWords, words) && std::is_sorted(m_bitsWords.begin(), m_bitsWords.end()) &&
            m_rowBits.size() == m_bitsWords.size() * blocks && m_rowsByUse.size() == rowCount &&
-           allBelow(m_rowsByUse, rowCount) && m_placeByUse.size() == rowCount && allBelow(m_placeByUse, rowCount);
+           allBelow(m_rowsByUse, rowCount) && m_placeByUse.size() == rowCount && allBelow(m_placeByUse, rowCount) &&
+           bitsHold(m_numberedBits, m_numberedCounts, rowCount, m_rowNumbers.size()) &&
+           std::all_of(m_rowNumbers.begin(), m_rowNumbers.end(),
+                       [](const HouseNumbers& n) {
+                           return n.kind <= HouseNumbers::Kind::Elsewhere && n.side <= HouseNumbers::Side::Even;
+                       }) &&
+           bitsHold(m_runStarts, m_runStartCounts, rowCount, SIZE_MAX) && accentsHold(rowCount);
+}
+
+bool StreetIndex::accentsHold(std::size_t rows) const
+{
+    // The streets with accents: rows ascending, each once, with their bits and their texts; the
+    // windows' lists name them by their place among them.
+    const std::size_t streets = m_accentRows.size();
+    if (!bitsHold(m_accentBits, m_accentCounts, rows, streets) || !endsHold(m_accentEnds, m_accentText.size(), streets) ||
+        !allBelow(m_accentRows, rows) ||
+        std::adjacent_find(m_accentRows.begin(), m_accentRows.end(), std::greater_equal<>()) != m_accentRows.end())
+        return false;
+    for (const uint32_t row : m_accentRows)
+        if (((m_accentBits[row >> 6] >> (row & 63)) & 1) == 0) return false;
+    return std::is_sorted(m_accentWindows.begin(), m_accentWindows.end()) &&
+           std::is_sorted(m_accentTrigrams.begin(), m_accentTrigrams.end()) &&
+           endsHold(m_trigramStreetEnds, m_trigramStreets.size(), m_accentTrigrams.size()) &&
+           stepsHold(m_trigramStreets, m_trigramStreetEnds, streets);
+}
+
+bool StreetIndex::mayFindWithoutAccents(std::string_view needle) const
+{
+    const std::size_t size = std::min<std::size_t>(3, needle.size());
+    const std::vector<uint32_t>& windows = size == 3 ? m_accentTrigrams : m_accentWindows;
+    for (std::size_t at = 0; size > 0 && at + size <= needle.size(); ++at)
+        if (std::binary_search(windows.begin(), windows.end(), accentWindow(needle.substr(at, size))))
+            return true;
+    return false;
+}
+
+void StreetIndex::keepStreetsWithoutAccents(const Columns& columns)
+{
+    std::vector<uint32_t> removed, windows;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> trigramStreets; // by window, ascending
+    for (int row = 0; row < columns.rows; ++row) {
+        const std::string_view s = columns.street.text(row);
+        // Most are all ASCII: eight bytes at a time.
+        uint64_t high = 0;
+        std::size_t at = 0;
+        for (uint64_t eight = 0; at + 8 <= s.size(); at += 8) {
+            std::memcpy(&eight, s.data() + at, 8);
+            high |= eight;
+        }
+        for (; at < s.size(); ++at)
+            high |= static_cast<unsigned char>(s[at]);
+        if ((high & 0x8080808080808080u) == 0) continue;
+        const std::size_t from = m_accentText.size();
+        removed.clear();
+        appendWithoutAccents(m_accentText, s, &removed);
+        if (removed.empty()) { // other letters than Latin-1's
+            m_accentText.resize(from);
+            continue;
+        }
+        m_accentRows.push_back(static_cast<uint32_t>(row));
+        m_accentEnds.push_back(static_cast<uint32_t>(m_accentText.size()));
+        // Each window of one to three characters that holds such a letter.
+        const std::string_view plain = std::string_view(m_accentText).substr(from);
+        for (const uint32_t removedAt : removed)
+            for (std::size_t size = 1, letter = removedAt - from; size <= 3; ++size)
+                for (std::size_t start = letter >= size - 1 ? letter - (size - 1) : 0; start <= letter;
+                     ++start)
+                    if (start + size <= plain.size()) {
+                        const uint32_t window = accentWindow(plain.substr(start, size));
+                        if (size < 3) {
+                            windows.push_back(window);
+                            continue;
+                        }
+                        std::vector<uint32_t>& streets = trigramStreets[window];
+                        const auto street = static_cast<uint32_t>(m_accentRows.size() - 1);
+                        if (streets.empty() || streets.back() != street) streets.push_back(street);
+                    }
+    }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    m_accentWindows.assign(windows.begin(), windows.end());
+    m_accentTrigrams.reserve(trigramStreets.size());
+    for (const auto& [window, streets] : trigramStreets)
+        m_accentTrigrams.push_back(window);
+    std::sort(m_accentTrigrams.begin(), m_accentTrigrams.end());
+    m_trigramStreetEnds.reserve(m_accentTrigrams.size() + 1);
+    for (const uint32_t window : m_accentTrigrams) {
+        uint32_t last = 0;
+        for (const uint32_t street : trigramStreets[window]) {
+            appendNumber(m_trigramStreets, street - last);
+            last = street;
+        }
+        m_trigramStreetEnds.push_back(static_cast<uint32_t>(m_trigramStreets.size()));
+    }
+    m_trigramStreets.shrink_to_fit();
+    m_accentText.shrink_to_fit();
+    m_accentRows.shrink_to_fit();
+    m_accentEnds.shrink_to_fit();
+    m_accentBits.assign((static_cast<std::size_t>(columns.rows) + 63) / 64, 0);
+    for (const uint32_t row : m_accentRows)
+        m_accentBits[row >> 6] |= uint64_t{1} << (row & 63);
+    m_accentCounts.resize(m_accentBits.size());
+    uint32_t before = 0;
+    for (std::size_t block = 0; block < m_accentBits.size(); ++block) {
+        m_accentCounts[block] = before;
+        before += static_cast<uint32_t>(__builtin_popcountll(m_accentBits[block]));
+    }
+}
+
+void StreetIndex::rowsWithoutAccentsContaining(std::string_view needle, const std::vector<uint32_t>* candidates,
+                                               std::vector<uint32_t>& out) const
+{
+    out.clear();
+    if (needle.empty() || m_accentRows.empty()) return;
+    const char* const base = m_accentText.data();
+    const auto holds = [&](std::size_t i) {
+        // Short texts: no set-up worth a vector search.
+        return std::string_view(base + m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i]).find(needle) !=
+               std::string_view::npos;
+    };
+    // A street found without its accents alone has the needle's window of three around a letter
+    // that lost its accent: only those with any of them are looked at, where they are not too many.
+    std::vector<uint64_t> seen;
+    if (needle.size() >= 3) {
+        std::vector<std::pair<uint32_t, uint32_t>> lists; // where each window's streets are
+        std::size_t bytes = 0;
+        for (std::size_t at = 0; at + 3 <= needle.size(); ++at) {
+            const uint32_t window = accentWindow(needle.substr(at, 3));
+            const auto found = std::lower_bound(m_accentTrigrams.begin(), m_accentTrigrams.end(), window);
+            if (found == m_accentTrigrams.end() || *found != window) continue;
+            const auto w = static_cast<std::size_t>(found - m_accentTrigrams.begin());
+            lists.emplace_back(m_trigramStreetEnds[w], m_trigramStreetEnds[w + 1]);
+            bytes += m_trigramStreetEnds[w + 1] - m_trigramStreetEnds[w];
+        }
+        if (bytes * 8 < m_accentRows.size()) {
+            seen.assign((m_accentRows.size() + 63) / 64, 0);
+            for (const auto& [from, end] : lists)
+                NumberReader(m_trigramStreets.data() + from, m_trigramStreets.data() + end)
+                    .forEachTotal(0, [&](uint32_t i) { seen[i >> 6] |= uint64_t{1} << (i & 63); });
+        }
+    }
+    if (candidates) {
+        for (const uint32_t row : *candidates) {
+            const std::size_t i = accentIndexOf(row);
+            if (i == SIZE_MAX || (!seen.empty() && ((seen[i >> 6] >> (i & 63)) & 1) == 0)) continue;
+            if (holds(i)) out.push_back(row);
+        }
+        return;
+    }
+    if (!seen.empty()) {
+        for (std::size_t block = 0; block < seen.size(); ++block)
+            for (uint64_t bits = seen[block]; bits != 0; bits &= bits - 1) {
+                const std::size_t i = block * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                if (holds(i)) out.push_back(m_accentRows[i]);
+            }
+        return;
+    }
+    // One pass over the whole buffer, as the row filter passes over a column, in ranges side by
+    // side.
+    const auto scan = [&](int first, int end, std::vector<uint32_t>& rows) {
+        const char* const stop = base + m_accentEnds[static_cast<std::size_t>(end)];
+        auto i = static_cast<std::size_t>(first);
+        for (const char* p = base + m_accentEnds[i]; const char* hit = findSubstring(p, stop, needle);) {
+            const auto at = static_cast<uint32_t>(hit - base);
+            while (m_accentEnds[i + 1] <= at)
+                ++i;
+            if (at + needle.size() <= m_accentEnds[i + 1]) {
+                rows.push_back(m_accentRows[i]);
+                p = base + m_accentEnds[i + 1];
+            } else {
+                p = hit + 1;
+            }
+        }
+    };
+    scanInParts(static_cast<int>(m_accentRows.size()), scanThreads(m_accentText.size()), scan, out);
 }
 
 std::size_t StreetIndex::memoryBytes() const
@@ -503,7 +854,10 @@ std::size_t StreetIndex::memoryBytes() const
            bytes(m_streetWordCounts) + bytes(m_postings) + bytes(m_postingEnds) + bytes(m_wordPlaces) +
            bytes(m_wordPlaceEnds) + bytes(m_runPlaces) + bytes(m_placeRunStarts) + bytes(m_bitsWords) +
            bytes(m_rowBits) + bytes(m_rowsByUse) + bytes(m_placeByUse) + bytes(m_wordsInOrder) +
-           bytes(m_keysInOrder);
+           bytes(m_keysInOrder) + bytes(m_numberedBits) + bytes(m_numberedCounts) + bytes(m_rowNumbers) +
+           bytes(m_runStarts) + bytes(m_runStartCounts) + bytes(m_accentRows) + bytes(m_accentEnds) +
+           m_accentText.capacity() + bytes(m_accentBits) + bytes(m_accentCounts) + bytes(m_accentWindows) +
+           bytes(m_accentTrigrams) + bytes(m_trigramStreetEnds) + bytes(m_trigramStreets);
 }
 
 } // namespace addressdb

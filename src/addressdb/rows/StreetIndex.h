@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressdb/rows/HouseNumbers.h"
 #include "addressdb/rows/PodBuffer.h"
 
 #include <algorithm>
@@ -140,10 +141,66 @@ public:
     const std::vector<uint32_t>& rowsByUse() const { return m_rowsByUse; }
     uint32_t placeByUse(uint32_t row) const { return m_placeByUse[row]; }
 
+    // What each row's street says of the house numbers its CEP covers (HouseNumbers), where it
+    // says anything. A building stored as its street's name and its number ("AVENIDA PAULISTA
+    // 1374") is one where that name without the number is a street of the same city; else the
+    // number is part of the name ("RUA 25", "SQN 305").
+    HouseNumbers numbersOf(uint32_t row) const
+    {
+        const std::size_t block = row >> 6;
+        const uint64_t bits = m_numberedBits[block];
+        if (((bits >> (row & 63)) & 1) == 0) return {};
+        return m_rowNumbers[m_numberedCounts[block] + static_cast<std::size_t>(__builtin_popcountll(
+                                                          bits & ~(~uint64_t{0} << (row & 63))))];
+    }
+    // Calls visit(row, numbers) for each row of `rows` (a bit per row) that says anything, ascending.
+    template <typename Visit>
+    void forEachNumbered(const std::vector<uint64_t>& rows, const Visit& visit) const
+    {
+        for (std::size_t block = 0; block < rows.size() && block < m_numberedBits.size(); ++block) {
+            const uint64_t numbered = m_numberedBits[block];
+            for (uint64_t bits = rows[block] & numbered; bits != 0; bits &= bits - 1) {
+                const int at = __builtin_ctzll(bits);
+                visit(static_cast<uint32_t>(block * 64 + static_cast<std::size_t>(at)),
+                      m_rowNumbers[m_numberedCounts[block] + static_cast<std::size_t>(__builtin_popcountll(
+                                                                 numbered & ~(~uint64_t{0} << at)))]);
+            }
+        }
+    }
+    // The rows in the order of use (rowsByUse) come in runs of one street of one city, its name
+    // as stored (its stretch aside): which run a row is in, counted in that order.
+    uint32_t streetRunOf(uint32_t row) const
+    {
+        const uint32_t at = m_placeByUse[row];
+        return m_runStartCounts[at >> 6] + static_cast<uint32_t>(__builtin_popcountll(
+                                               m_runStarts[at >> 6] & (~uint64_t{0} >> (63 - (at & 63)))));
+    }
+
+    // The rows whose street is written with accents or cedillas, ascending, and each street without
+    // them (foldAccents), so that an exact search finds JOÃO where JOAO is typed.
+    const std::vector<uint32_t>& accentRows() const { return m_accentRows; }
+    // `row`'s street without its accents; empty when it is written without any.
+    std::string_view withoutAccents(uint32_t row) const
+    {
+        const std::size_t i = accentIndexOf(row);
+        if (i == SIZE_MAX) return {};
+        return std::string_view(m_accentText).substr(m_accentEnds[i], m_accentEnds[i + 1] - m_accentEnds[i]);
+    }
+    // Whether some street could hold `needle` (without accents) without holding it as written:
+    // where none of its windows of up to three characters is one around a letter that lost its
+    // accent, the streets without accents add nothing to those found as written.
+    bool mayFindWithoutAccents(std::string_view needle) const;
+    // Rows of accentRows() whose street without accents contains `needle`, ascending, into `out`
+    // (emptied first): all those that do not contain it as written, and perhaps others; with
+    // `candidates` (ascending), only among those.
+    void rowsWithoutAccentsContaining(std::string_view needle, const std::vector<uint32_t>* candidates,
+                                      std::vector<uint32_t>& out) const;
+
     std::size_t memoryBytes() const;
 
     // The index as kept with its rows in a file: visit(part) for each part in turn, the same order
-    // for writing and reading. A part is a std::string, a std::vector of plain numbers or an int.
+    // for writing and reading. A part is a std::string, a std::vector of plain numbers (or of
+    // HouseNumbers, a plain record) or an int.
     // An array added to the index is one more line in parts().
     template <typename Visit> void forEachPart(const Visit& visit) const { parts(*this, visit); }
     template <typename Visit> void forEachPart(const Visit& visit) { parts(*this, visit); }
@@ -152,6 +209,7 @@ public:
     bool holdsTogether(int rows) const;
 
 private:
+    bool accentsHold(std::size_t rows) const; // of holdsTogether
     template <typename Self, typename Visit> static void parts(Self& self, const Visit& visit)
     {
         visit(self.m_words);
@@ -173,6 +231,20 @@ private:
         visit(self.m_rowBits);
         visit(self.m_rowsByUse);
         visit(self.m_placeByUse);
+        visit(self.m_numberedBits);
+        visit(self.m_numberedCounts);
+        visit(self.m_rowNumbers);
+        visit(self.m_runStarts);
+        visit(self.m_runStartCounts);
+        visit(self.m_accentRows);
+        visit(self.m_accentEnds);
+        visit(self.m_accentText);
+        visit(self.m_accentWindows);
+        visit(self.m_accentTrigrams);
+        visit(self.m_trigramStreetEnds);
+        visit(self.m_trigramStreets);
+        visit(self.m_accentBits);
+        visit(self.m_accentCounts);
     }
 
     // What the build works with: each distinct street's words (streetWords from streetEnds[s] to
@@ -185,6 +257,18 @@ private:
     void keepStreetWords(const PodBuffer<uint32_t>& rowStreets, const PodBuffer<uint32_t>& streetWords,
                          const PodBuffer<uint32_t>& streetEnds);
     void keepWordPlaces(const std::vector<uint32_t>& placeWords, const std::vector<uint32_t>& ends);
+    // Where each row's name ends (nameEnd), for the two below.
+    static std::vector<uint32_t> nameEndsOf(const Columns& columns);
+    void keepHouseNumbers(const Columns& columns, const std::vector<uint32_t>& nameEnds);
+    void keepStreetRuns(const Columns& columns, const std::vector<uint32_t>& nameEnds);
+    void keepStreetsWithoutAccents(const Columns& columns);
+    // Where `row` is in m_accentRows; SIZE_MAX where it is not.
+    std::size_t accentIndexOf(uint32_t row) const
+    {
+        const uint64_t bits = m_accentBits[row >> 6], below = bits & ~(~uint64_t{0} << (row & 63));
+        if (((bits >> (row & 63)) & 1) == 0) return SIZE_MAX;
+        return m_accentCounts[row >> 6] + static_cast<std::size_t>(__builtin_popcountll(below));
+    }
     static std::string_view slice(const std::string& text, const std::vector<uint32_t>& ends, int id)
     {
         return std::string_view(text).substr(ends[id], ends[id + 1] - ends[id]);
@@ -204,6 +288,25 @@ private:
     std::vector<uint32_t> m_bitsWords; // the words with rows as bits, ascending
     std::vector<uint64_t> m_rowBits;   // theirs, one after the other
     std::vector<uint32_t> m_rowsByUse, m_placeByUse;
+    // A bit per row that says anything of its house numbers, how many come before each 64, and
+    // what each says, in row order.
+    std::vector<uint64_t> m_numberedBits;
+    std::vector<uint32_t> m_numberedCounts;
+    std::vector<HouseNumbers> m_rowNumbers;
+    // A bit per place in the order of use where a street's run starts, and the bits before each 64.
+    std::vector<uint64_t> m_runStarts;
+    std::vector<uint32_t> m_runStartCounts;
+    std::vector<uint32_t> m_accentRows, m_accentEnds{0}; // ends in m_accentText, as m_wordEnds
+    std::string m_accentText;
+    // The windows of one and two characters of m_accentText around a letter that lost its accent,
+    // each as its size and bytes, ascending; and of three, with the streets that have each there
+    // (their places in m_accentRows, as steps, packed as the word's rows are).
+    std::vector<uint32_t> m_accentWindows;
+    std::vector<uint32_t> m_accentTrigrams, m_trigramStreetEnds{0};
+    std::vector<uint8_t> m_trigramStreets;
+    // A bit per row of m_accentRows, and how many come before each 64 rows.
+    std::vector<uint64_t> m_accentBits;
+    std::vector<uint32_t> m_accentCounts;
 };
 
 } // namespace addressdb

@@ -1,5 +1,6 @@
 #include "addressdb/rows/StreetWords.h"
 
+#include "addressdb/rows/HouseNumbers.h"
 #include "addressdb/rows/TextCodec.h"
 
 #include <algorithm>
@@ -34,8 +35,14 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
     {"CONJUNTO", {"CJ", "CONJ"}},
     {"JARDIM", {"JD", "JARD"}},
     {"LOTEAMENTO", {"LOT"}},
-    {"PARQUE", {"PQ", "PQE"}},
-    {"RESIDENCIAL", {"RES", "RESID"}},
+    {"PARQUE", {"PQ", "PQE", "PRQ", "PARQ"}},
+    {"RESIDENCIAL", {"RES", "RESID", "RESD"}},
+    {"NUCLEO", {"NUC"}},
+    {"HABITACIONAL", {"HAB"}},
+    {"FAZENDA", {"FAZ"}},
+    {"SITIO", {"SIT"}},
+    {"MORRO", {"MRO"}},
+    {"ESCADARIA", {"ESC"}},
     {"CONDOMINIO", {"COND"}},
     {"VIADUTO", {"VD"}},
     {"PONTE", {"PTE"}},
@@ -56,7 +63,7 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
     {"ARQUITETO", {"ARQ"}},
     {"JORNALISTA", {"JORN"}},
     {"CORONEL", {"CEL"}},
-    {"GENERAL", {"GEN"}},
+    {"GENERAL", {"GEN", "GAL"}},
     {"MARECHAL", {"MAL"}},
     {"BRIGADEIRO", {"BRIG"}},
     {"ALMIRANTE", {"ALM", "ALTE"}},
@@ -65,7 +72,7 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
     {"TENENTE", {"TEN", "TTE"}},
     {"SARGENTO", {"SGT", "SARG"}},
     {"SOLDADO", {"SOLD"}},
-    {"COMANDANTE", {"CMTE", "CMDTE"}},
+    {"COMANDANTE", {"CMT", "CMTE", "CMDTE"}},
     {"EXPEDICIONARIO", {"EXPED"}},
     {"GOVERNADOR", {"GOV"}},
     {"DEPUTADO", {"DEP"}},
@@ -93,12 +100,19 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFullWords =
 };
 
 // Abbreviations that are also words of their own in the directory's street names ("SEN" of the
-// Federal District's sectors, "DES" in PLACE DES VOSGES, "VER" in VER O MAR): read as their full word
-// only where typed, so a stored SEN stays SEN.
+// Federal District's sectors, "DES" in PLACE DES VOSGES, "VER" in VER O MAR, "SR", "SD" and "CB" of
+// planned streets, "AC" of Acre's roads and Brasília's blocks, "COL" a surname, "BL" a sector):
+// read as their full word only where typed, so a stored SEN stays SEN.
 const std::vector<std::pair<const char*, std::vector<const char*>>> kTypedOnly = {
     {"SENADOR", {"SEN"}},
     {"DESEMBARGADOR", {"DES"}},
     {"VEREADOR", {"VER"}},
+    {"SENHOR", {"SR"}},
+    {"SOLDADO", {"SD"}},
+    {"CABO", {"CB"}},
+    {"ACESSO", {"AC"}},
+    {"COLONIA", {"COL"}},
+    {"BLOCO", {"BL"}},
 };
 
 // Abbreviation (its words, separated by one space) -> full words; and the most words a key has.
@@ -410,6 +424,43 @@ std::string foldForSearch(std::string_view utf8)
     return out;
 }
 
+void appendWithoutAccents(std::string& out, std::string_view utf8, std::vector<uint32_t>* removedAt)
+{
+    // Latin-1's letters with an accent or cedilla, C0-FF, as the letter without it, case kept; 0:
+    // none (x, division sign, AE, eth, thorn, sharp s).
+    static const char kBase[] = "AAAAAA\0CEEEEIIII"     // C0-CF
+                                "\0NOOOOO\0OUUUUY\0\0" // D0-DF
+                                "aaaaaa\0ceeeeiiii"     // E0-EF
+                                "\0nooooo\0ouuuuy\0y";  // F0-FF
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            const unsigned char* run = p;
+            while (p < end && *p < 0x80)
+                ++p;
+            out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+            continue;
+        }
+        const unsigned char* start = p;
+        const char32_t cp = nextCodePoint(p, end);
+        if (cp >= 0xC0 && cp <= 0xFF && kBase[cp - 0xC0] != 0) {
+            if (removedAt) removedAt->push_back(static_cast<uint32_t>(out.size()));
+            out.push_back(kBase[cp - 0xC0]);
+        } else {
+            out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+        }
+    }
+}
+
+std::string foldAccents(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    appendWithoutAccents(out, utf8);
+    return out;
+}
+
 std::string spellingKey(std::string_view word)
 {
     std::string out;
@@ -438,26 +489,7 @@ std::string spellingKey(std::string_view word)
 
 std::string_view streetName(std::string_view folded)
 {
-    const auto startsWord = [&](std::size_t at, std::string_view w) {
-        return folded.substr(at, w.size()) == w && (at + w.size() == folded.size() || folded[at + w.size()] == ' ');
-    };
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t at = 1; at + 2 < folded.size(); ++at) {
-        if (folded[at - 1] == ' ' && folded[at] == '-' && folded[at + 1] == ' ') {
-            // A stretch or a side: " - ATE 610", " - DE 612 A 1510", " - DO KM 8", " - LADO PAR".
-            const std::size_t next = at + 2;
-            if (startsWord(next, "ATE") || startsWord(next, "DE") || startsWord(next, "DO") || startsWord(next, "LADO"))
-                return folded.substr(0, at - 1);
-        }
-        if (folded[at - 1] == ',' && folded[at] == ' ') {
-            // A big user's number: ", 1578", ", S/N", ", NO 31", ", KM 4".
-            const std::size_t next = at + 1;
-            if (isDigit(folded[next]) || folded.substr(next, 3) == "S/N" || startsWord(next, "NO") ||
-                startsWord(next, "N") || startsWord(next, "KM"))
-                return folded.substr(0, at - 1);
-        }
-    }
-    return folded;
+    return folded.substr(0, nameEnd(folded));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,13 @@ namespace addressdb {
 // Accents and cedillas removed, upper case, "." and apostrophes dropped, runs of blanks made one (none trimmed);
 // the ordinal signs read as O and A. `utf8` must be valid UTF-8; "%" and "_" stay as they are.
 std::string foldForSearch(std::string_view utf8);
+
+// Accents and cedillas removed, all else as it is (case, dots, blanks): "JOÃO" and "JOAO", "São"
+// and "Sao" alike, for an exact search that forgives no more. `utf8` must be valid UTF-8.
+std::string foldAccents(std::string_view utf8);
+// The same appended to `out`; with `removedAt`, where in `out` each letter that lost its accent is.
+void appendWithoutAccents(std::string& out, std::string_view utf8,
+                          std::vector<uint32_t>* removedAt = nullptr);
 
 // A folded word with its spelling variants made one: Y as I, W as V, PH as F, TH as T, a Z between
 // vowels or at the end as S, doubled letters once (but RR and SS), no H at the start, CT and PT
