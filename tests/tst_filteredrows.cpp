@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 using addressdb::DatabaseError;
@@ -280,7 +281,10 @@ private Q_SLOTS:
 
     // A search that passes over the whole column tells its first rows before it finds the rest:
     // they are the first rows of its end, which is the same as without them. The forgiving search
-    // tells none when one of them holds the text only inside a word (it puts those last).
+    // tells none when one of them holds the text only inside a word (it puts those last), when a
+    // street that holds it only without its accents comes before them (unless typed with accents,
+    // which always finds those: they are told with them), or when it may read a house number (that
+    // ranks its exact rows with the others).
     void theFirstRowsComeAheadOfTheRest_data()
     {
         QTest::addColumn<bool>("forgiving");
@@ -292,17 +296,30 @@ private Q_SLOTS:
         QTest::newRow("forgiving, two letters") << true << QStringList{"R", "RU"} << 2;
         QTest::newRow("forgiving, a street holds it inside a word") << true << QStringList{"RUA"} << 0;
         QTest::newRow("exact, only a few rows to test after narrowing") << false << QStringList{"RUA 7", "RUA 77"} << 1;
+        QTest::newRow("forgiving, a street with accents before them") << true << QStringList{"JOAO"} << 0;
+        QTest::newRow("forgiving, typed with accents") << true << QStringList{"JOÃO"} << 1;
+        QTest::newRow("exact, a house number") << false << QStringList{"AVENIDA PAULISTA 1"} << 1;
+        QTest::newRow("forgiving, a house number") << true << QStringList{"AVENIDA PAULISTA 1"} << 0;
     }
     void theFirstRowsComeAheadOfTheRest()
     {
         QFETCH(bool, forgiving);
         QFETCH(QStringList, typed);
         QFETCH(int, told);
+        const std::map<int, std::string> streets = {{1, "TRAVESSA ARRUADA"},
+                                                    {2, "RUA JOÃO"},
+                                                    {3, "RUA JOAO 3"},
+                                                    {4, "RUA JOAO 4"},
+                                                    {5, "RUA JOAO 5"},
+                                                    {10, "AVENIDA PAULISTA 1374"},
+                                                    {11, "AVENIDA PAULISTA 1500"},
+                                                    {12, "AVENIDA PAULISTA 1600"},
+                                                    {20, "AVENIDA PAULISTA - ATÉ 609 - LADO ÍMPAR"}};
         std::vector<testsupport::Row> sample;
         for (int r = 0; r < 800; ++r)
             sample.push_back({QByteArray::number(10000000 + r).toStdString(),
-                              r == 1 ? std::string("TRAVESSA ARRUADA") : "RUA " + std::to_string(r),
-                              std::string("CENTRO"), std::string("SÃO PAULO"), std::string("SP")});
+                              streets.count(r) ? streets.at(r) : "RUA " + std::to_string(r), std::string("CENTRO"),
+                              std::string("SÃO PAULO"), std::string("SP")});
         FilteredRows ahead, plain;
         for (FilteredRows* rows : {&ahead, &plain}) {
             rows->setForgiving(forgiving);

@@ -133,7 +133,7 @@ void FilteredRows::applyFilter(const Filter& filter)
     // The first rows are shown while the pass over the whole column goes on, on threads of its own.
     std::function<void()> tellAhead;
     if ((!candidates || candidates->size() * 8 > static_cast<std::size_t>(m_store.rowCount())) &&
-        findRowsAhead(column, pattern, forgiving && pattern.literal().size() >= kInsideFrom))
+        findRowsAhead(column, pattern, forgiving))
         tellAhead = [this] { tellRowsAhead(); };
     if (!forgiving) {
         // The last result stays for the search to test; its memory is used again for the new one.
@@ -166,14 +166,7 @@ void FilteredRows::applyFilter(const Filter& filter)
             m_exactAll.assign(m_passing.begin(), m_passing.end());
             std::size_t kept = 0;
             for (const uint32_t row : m_exactAll) {
-                // A street written with accents is looked at without them too, where the text as
-                // written does not tell (a word started as written is one without accents).
-                bool starts = startsAWord(m_store.text(static_cast<int>(row), column), literal);
-                if (!starts && m_streetIndex) {
-                    const std::string_view plain = m_streetIndex->withoutAccents(row);
-                    starts = !plain.empty() && startsAWord(plain, literal);
-                }
-                if (starts)
+                if (rowStartsAWord(row, column, literal))
                     m_passing[kept++] = row;
                 else
                     m_pieces.push_back(row);
@@ -206,19 +199,59 @@ void FilteredRows::applyFilter(const Filter& filter)
     m_lastForgiving = forgiving;
 }
 
-bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool startingAWord)
+bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool forgiving)
 {
     // Looked for among the first rows only: where few rows pass, the pass over the whole column
     // is not much longer than this one would be. Fewer rows in all are searched in less time than
     // an early paint takes.
-    if (m_rowsAhead <= 0 || m_store.rowCount() < m_aheadFrom ||
-        !firstMatchingRows(m_store, column, pattern, static_cast<std::size_t>(m_rowsAhead), m_store.rowCount() / 8,
-                           m_ahead))
+    if (m_rowsAhead <= 0 || m_store.rowCount() < m_aheadFrom) return false;
+    const auto count = static_cast<std::size_t>(m_rowsAhead);
+    if (!forgiving)
+        return firstMatchingRows(m_store, column, pattern, count, m_store.rowCount() / 8, m_ahead);
+    // The forgiving search's exact rows are those of the text without accents (findExactRows); a
+    // house number read ranks them with the others, so that the first are not known yet.
+    const std::string literal = foldAccents(pattern.literal());
+    if (ForgivingSearch::mayReadHouseNumber(literal)) return false;
+    const bool typedAccents = literal != pattern.literal();
+    if (!firstMatchingRows(m_store, column, typedAccents ? LikePattern("%" + literal + "%") : pattern, count,
+                           m_store.rowCount() / 8, m_ahead))
         return false;
+    // A street written with accents that holds the text only without them, before the last of
+    // these, is among the first rows of the end where the pass looks at the streets without
+    // accents: always for a text typed with accents (it is taken in here), else only where the
+    // pass finds few rows, which is not known yet (none is told).
+    if (!m_streetIndex->accentRows().empty() && m_streetIndex->mayFindWithoutAccents(literal)) {
+        const uint32_t last = m_ahead.back();
+        m_merged.clear();
+        for (const uint32_t row : m_streetIndex->accentRows()) {
+            if (row >= last) break;
+            if (m_streetIndex->withoutAccents(row).find(literal) == std::string_view::npos ||
+                std::binary_search(m_ahead.begin(), m_ahead.end(), row))
+                continue;
+            if (!typedAccents) return false;
+            m_merged.push_back(row);
+        }
+        if (!m_merged.empty()) {
+            const std::size_t found = m_ahead.size();
+            m_ahead.insert(m_ahead.end(), m_merged.begin(), m_merged.end());
+            std::inplace_merge(m_ahead.begin(), m_ahead.begin() + static_cast<std::ptrdiff_t>(found), m_ahead.end());
+            m_ahead.resize(count);
+        }
+    }
     // The forgiving search puts the rows whose text only holds the typed text inside a word last.
-    return !startingAWord || std::all_of(m_ahead.begin(), m_ahead.end(), [&](uint32_t row) {
-        return startsAWord(m_store.text(static_cast<int>(row), column), pattern.literal());
-    });
+    return literal.size() < kInsideFrom || std::all_of(m_ahead.begin(), m_ahead.end(), [&](uint32_t row) {
+               return rowStartsAWord(row, column, literal);
+           });
+}
+
+bool FilteredRows::rowStartsAWord(uint32_t row, int column, std::string_view literal) const
+{
+    // A street written with accents is looked at without them too, where the text as written does
+    // not tell (a word started as written is one without accents).
+    if (startsAWord(m_store.text(static_cast<int>(row), column), literal)) return true;
+    if (!m_streetIndex) return false;
+    const std::string_view plain = m_streetIndex->withoutAccents(row);
+    return !plain.empty() && startsAWord(plain, literal);
 }
 
 void FilteredRows::tellRowsAhead()

@@ -104,9 +104,9 @@ private:
 
     void refilter(); // applies the filter, or shows every row when filtering is off
     // Finds the first rows ahead (setRowsAhead) of a pass over the whole column, where they are the
-    // first rows of its end, into m_ahead; `startingAWord`: only if each starts a word. True when
-    // they are to be told (tellRowsAhead), which the pass does meanwhile.
-    bool findRowsAhead(int column, const LikePattern& pattern, bool startingAWord);
+    // first rows of its end, into m_ahead; `forgiving`: of the forgiving search's. True when they
+    // are to be told (tellRowsAhead), which the pass does meanwhile.
+    bool findRowsAhead(int column, const LikePattern& pattern, bool forgiving);
     void tellRowsAhead();
     void applyFilter(const Filter& filter);
     // The exact search's rows of `literal` (the pattern's, accents removed) into m_passing: where
@@ -156,6 +156,8 @@ private:
     std::size_t m_exactCount = 0; // the forgiving search's exact rows, first in m_passing
     // Whether the text typed hits a word at its start in `text`, or only inside words.
     static bool startsAWord(std::string_view text, std::string_view literal);
+    // The same of a row's street, as written or without its accents.
+    bool rowStartsAWord(uint32_t row, int column, std::string_view literal) const;
     static constexpr std::size_t kInsideFrom = 3; // letters typed from which the two are told apart
     static constexpr std::size_t kSplitUpTo = 5000; // ... and up to as many exact rows
     // The exact search's rows when told apart (m_lastSplit), and those it hits only inside words

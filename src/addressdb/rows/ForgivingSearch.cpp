@@ -504,13 +504,10 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
     return m_found;
 }
 
-void ForgivingSearch::findHouseNumber()
+template <typename TypedAt>
+ForgivingSearch::HouseTyped ForgivingSearch::houseNumberIn(int n, const TypedAt& typedAt)
 {
-    m_house = HouseTyped();
-    const int n = static_cast<int>(m_lastWords.size());
-    const auto typedAt = [&](int i) -> const TypedWord& {
-        return m_lastWords[static_cast<std::size_t>(i)].typed;
-    };
+    HouseTyped house;
     // The last number typed after another word, and its sign; or a sign typed last, its number to
     // come.
     int number = -1, sign = -1;
@@ -518,21 +515,41 @@ void ForgivingSearch::findHouseNumber()
         if (typedAt(i).number && typedHouseNumber(typedAt(i).text) != 0) number = i;
     if (number >= 1 && isNumberSign(typedAt(number - 1))) sign = number - 1;
     if (number < 0 && n >= 2 && isNumberSign(typedAt(n - 1))) sign = n - 1;
-    if (number < 0 && sign < 0) return;
+    if (number < 0 && sign < 0) return house;
     // A street's word before them.
     const int first = sign >= 0 ? sign : number;
     bool street = false;
     for (int i = 0; i < first && !street; ++i)
         street = !typedAt(i).number && !isNumberSign(typedAt(i));
-    if (!street) return;
-    m_house.number = number;
-    m_house.sign = sign;
-    m_house.value = number >= 0 ? typedHouseNumber(typedAt(number).text) : 0;
+    if (!street) return house;
+    house.number = number;
+    house.sign = sign;
+    house.value = number >= 0 ? typedHouseNumber(typedAt(number).text) : 0;
     for (const int i : {number, sign})
-        if (i >= 0) m_house.apart |= uint32_t{1} << i;
+        if (i >= 0) house.apart |= uint32_t{1} << i;
     // A UF's code after the number is the address's state, as on an envelope.
     for (int i = number + 1; number >= 0 && i < n; ++i)
-        if (isUfCode(typedAt(i).text)) m_house.apart |= uint32_t{1} << i;
+        if (isUfCode(typedAt(i).text)) house.apart |= uint32_t{1} << i;
+    return house;
+}
+
+void ForgivingSearch::findHouseNumber()
+{
+    m_house = houseNumberIn(static_cast<int>(m_lastWords.size()), [&](int i) -> const TypedWord& {
+        return m_lastWords[static_cast<std::size_t>(i)].typed;
+    });
+}
+
+bool ForgivingSearch::mayReadHouseNumber(std::string_view typed)
+{
+    // The words as run() keeps them, but for a UF's code that hits nothing, which it leaves out:
+    // with it, a number is read as one as often or more.
+    std::vector<TypedWord> words = typedWords(typed);
+    if (words.size() > kMaxWords) words.resize(kMaxWords);
+    const HouseTyped house = houseNumberIn(static_cast<int>(words.size()), [&](int i) -> const TypedWord& {
+        return words[static_cast<std::size_t>(i)];
+    });
+    return house.number >= 0 || house.sign >= 0;
 }
 
 bool ForgivingSearch::numberNamesAStreet() const

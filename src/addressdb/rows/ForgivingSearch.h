@@ -52,6 +52,9 @@ public:
     // Whether the last run read a house number: the exact search's rows it finds are among those
     // it ranks, not shown before them.
     bool ranksExactRows() const { return m_house.read; }
+    // Whether a run of `typed` may read a house number (ranksExactRows()); false: it reads none,
+    // whatever the rows.
+    static bool mayReadHouseNumber(std::string_view typed);
 
     // Lets go of the index and of what was kept for it (the rows are gone).
     void clear();
@@ -130,6 +133,8 @@ private:
         bool nameOnly = false;
     };
     void findHouseNumber();
+    // The house number in `count` typed words, typedAt(i) each, but whether it is read as one.
+    template <typename TypedAt> static HouseTyped houseNumberIn(int count, const TypedAt& typedAt);
     // Whether a street has the house number (or its sign) as a word of its name, with every word
     // typed before it.
     bool numberNamesAStreet() const;
