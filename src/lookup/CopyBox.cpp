@@ -18,7 +18,20 @@ void CopyBox::focusOutEvent(QFocusEvent* event)
 
 void CopyBox::showUnedited()
 {
-    setCursorPosition(0);
+    // Left as it was placed last: placed again, it would be painted again.
+    if (m_placed && !hasFocus() && cursorPosition() == m_placedAt && width() == m_placedWidth &&
+        text() == m_placedText)
+        return;
+    place();
+    m_placed = !hasFocus();
+    m_placedAt = cursorPosition();
+    m_placedWidth = width();
+    m_placedText = text();
+}
+
+void CopyBox::place()
+{
+    if (cursorPosition() != 0) setCursorPosition(0);
     if (!m_showsStretch || hasFocus()) return;
     const QString shown = text();
     const QByteArray utf8 = shown.toUtf8();

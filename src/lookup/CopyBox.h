@@ -22,9 +22,14 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void place();
     bool fits(const QString& text) const;
 
     bool m_showsStretch = false;
+    // How it was last placed while not being edited.
+    bool m_placed = false;
+    int m_placedAt = 0, m_placedWidth = 0;
+    QString m_placedText;
 };
 
 } // namespace lookup
