@@ -191,6 +191,15 @@ StreetIndex::StreetIndex(const Columns& columns)
     numberByUse(streetWords, streetEnds, streetRows, placeWords);
     keepStreetWords(rowStreets, streetWords, streetEnds);
     keepWordPlaces(placeWords, placeEnds);
+    // What the words were made from is given back before the parts below make theirs.
+    rowStreets = PodBuffer<uint32_t>();
+    streetWords = PodBuffer<uint32_t>();
+    streetEnds = PodBuffer<uint32_t>();
+    streetRows = PodBuffer<uint32_t>();
+    streetNames = PodBuffer<uint32_t>();
+    std::vector<uint32_t>().swap(placeWords);
+    std::vector<uint32_t>().swap(placeEnds);
+    std::vector<uint32_t>().swap(placeCities);
     for (auto [order, keys] : {std::pair{&m_wordsInOrder, false}, std::pair{&m_keysInOrder, true}}) {
         const auto form = [this, keys = keys](uint32_t id) {
             return keys ? key(static_cast<int>(id)) : word(static_cast<int>(id));
