@@ -295,28 +295,28 @@ private Q_SLOTS:
         QCOMPARE(w.UFTarn->currentText(), QStringLiteral("SP"));
         QCOMPARE(w.DSCEP->rowCount(), 0); // choosing the UF alone loads nothing
 
-        typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0")));
         QCOMPARE(addressdb::UfLoader::ufStatement(w.UfFil),
                  QStringLiteral("select * from CEPTARN \n WHERE (UF = 'SP')"));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0%')"));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01001000", "01310100", "01310200", "01311000", "02010000",
                                                 "13010000", "13010100", "13010200"}));
-        typeIn(w, w.EditCep, QStringLiteral("131"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("131")));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(CEP like '%0131%')"));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200", "01311000"}));
-        typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0")));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200"}));
         QCOMPARE(w.CepCop->text(), QStringLiteral("01310-100"));
 
         // The street box replaces the CEP filter; an apostrophe is doubled in the literal.
-        typeIn(w, w.EditLogradouro, QStringLiteral("rua d'a"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("rua d'a")));
         QCOMPARE(w.EditLogradouro->text(), QStringLiteral("RUA D'A"));
         QCOMPARE(w.QCEP->filter(), QStringLiteral("(LOGRADOURO like '%RUA D''A%')"));
         QCOMPARE(gridColumn(w, 1), QStringList{"RUA D'AVILA"});
         QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
         QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
         QTest::keyClick(w.EditLogradouro, Qt::Key_Backspace);
-        typeIn(w, w.EditLogradouro, QStringLiteral("%_O"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("%_O")));
         QCOMPARE(gridColumn(w, 1), (QStringList{"RUA SÃO JOÃO"})); // wildcards typed act as wildcards
 
         // Back in the CEP box: its filter wins although the street box keeps its text.
@@ -338,24 +338,24 @@ private Q_SLOTS:
         w.show();
         QSignalSpy loads(w.QCEP.get(), &addressdb::FilteredRows::loaded);
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("013"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("013")));
         QCOMPARE(loads.size(), 1);
         QCOMPARE(w.UfFil, QStringLiteral("SP"));
         QCOMPARE(w.JaFezCepTarn, 1);
 
         typeUf(w, QStringLiteral("RJ"));
         QCOMPARE(loads.size(), 1); // not until the next search
-        typeIn(w, w.EditLogradouro, QStringLiteral("A"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("A")));
         QCOMPARE(loads.size(), 2);
         QCOMPARE(w.UfFil, QStringLiteral("RJ"));
         QCOMPARE(gridColumn(w, 4), (QStringList{"RJ", "RJ"}));
-        typeIn(w, w.EditLogradouro, QStringLiteral("V"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("V")));
         QCOMPARE(loads.size(), 2);
 
         // With the UF box empty every search loads again, and finds nothing.
         typeUf(w, QString());
-        typeIn(w, w.EditLogradouro, QStringLiteral("E"));
-        typeIn(w, w.EditLogradouro, QStringLiteral("N"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("E")));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("N")));
         QCOMPARE(loads.size(), 4);
         QCOMPARE(addressdb::UfLoader::ufStatement(w.UfFil),
                  QStringLiteral("select * from CEPTARN \n WHERE (UF = '')"));
@@ -363,7 +363,7 @@ private Q_SLOTS:
 
         // A UF outside the list is used as typed, quoted as an SQL literal.
         typeUf(w, QStringLiteral("S'P"));
-        typeIn(w, w.EditCep, QStringLiteral("1"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("1")));
         QCOMPARE(addressdb::UfLoader::ufStatement(w.UfFil),
                  QStringLiteral("select * from CEPTARN \n WHERE (UF = 'S''P')"));
         QCOMPARE(w.DSCEP->rowCount(), 0);
@@ -497,7 +497,7 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0")));
         QCOMPARE(m_errors.size(), 1u);
         QCOMPARE(m_errors[0].title, QStringLiteral("CepTarnCon"));
         QVERIFY2(m_errors[0].text.contains(QStringLiteral("CEPTARN")), qPrintable(m_errors[0].text));
@@ -511,7 +511,7 @@ private Q_SLOTS:
                     "CIDADE varchar(80), UF varchar(2))"});
         db.execute(file, {"insert into CEPTARN values ('01310100', 'AVENIDA PAULISTA', 'BELA VISTA', "
                           "'SAO PAULO', 'SP')"});
-        typeIn(w, w.EditCep, QStringLiteral("1"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("1")));
         QCOMPARE(m_errors.size(), 1u);
         QCOMPARE(w.JaFezCepTarn, 1);
         QCOMPARE(gridColumn(w, 0), QStringList{"01310100"});
@@ -919,7 +919,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0")));
         QCOMPARE(w.DBGridCep->currentIndex().row(), 0);
         QVERIFY(w.DBGridCep->selectionModel()->isRowSelected(0, {}));
 
@@ -933,7 +933,7 @@ private Q_SLOTS:
         // A new filter shows its first row, and only that: not first the row the grid lands on
         // when the row it was on is filtered out (T, then TRAV).
         QSignalSpy streetShown(w.LougCop, &QLineEdit::textChanged);
-        typeIn(w, w.EditLogradouro, QStringLiteral("TRAV"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("TRAV")));
         QStringList shown;
         for (const QList<QVariant>& text : streetShown)
             shown << text.at(0).toString();
@@ -958,7 +958,7 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(m_sample));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("0201"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0201")));
         QCOMPARE(copyBoxes(w), (QStringList{"02010-000", "rua minúscula", "SANTANA", "SÃO PAULO", "SP"}));
         // And so does the hand-off.
         auto recording = std::make_unique<testsupport::RecordingPort>();
@@ -998,8 +998,8 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(m_sample));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        if (!cep.isEmpty()) typeIn(w, w.EditCep, cep);
-        if (!street.isEmpty()) typeIn(w, w.EditLogradouro, street);
+        if (!cep.isEmpty()) QVERIFY(typeIn(w, w.EditCep, cep));
+        if (!street.isEmpty()) QVERIFY(typeIn(w, w.EditLogradouro, street));
         w.DBGridCep->setFocus();
         QApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::keyClick(w.DBGridCep, Qt::Key_C, Qt::ControlModifier);
@@ -1018,23 +1018,23 @@ private Q_SLOTS:
         TCepTarnFor w(settings);
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditLogradouro, QStringLiteral("AV PAULISTA"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("AV PAULISTA")));
         QCOMPARE(gridColumn(w, 0), (QStringList{"01310100", "01310200"}));
         w.EditLogradouro->clear();
-        typeIn(w, w.EditLogradouro, QStringLiteral("JOAO"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("JOAO")));
         QCOMPARE(gridColumn(w, 1), QStringList{"RUA SÃO JOÃO"});
         w.EditLogradouro->clear();
-        typeIn(w, w.EditLogradouro, QStringLiteral("RUA MINUSCULA"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("RUA MINUSCULA")));
         QCOMPARE(gridColumn(w, 1), QStringList{"rua minúscula"});
         QCOMPARE(w.LougCop->text(), QStringLiteral("rua minúscula"));
         // The CEP box is as ever.
-        typeIn(w, w.EditCep, QStringLiteral("0131"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0131")));
         QCOMPARE(w.DSCEP->rowCount(), 3);
 
         // Without the setting the same text finds only what it spells.
         TCepTarnFor exact(settingsFor(m_sample));
         typeUf(exact, QStringLiteral("SP"));
-        typeIn(exact, exact.EditLogradouro, QStringLiteral("AV PAULISTA"));
+        QVERIFY(typeIn(exact, exact.EditLogradouro, QStringLiteral("AV PAULISTA")));
         QCOMPARE(exact.DSCEP->rowCount(), 0);
     }
 
@@ -1106,7 +1106,7 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("0131"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0131")));
         QCOMPARE(w.DSCEP->rowCount(), 3);
         QCOMPARE(w.DSCEP->index(0, 2).data(), QVariant());
         QCOMPARE(copyBoxes(w), (QStringList{" ", " ", " ", " ", " "}));
@@ -1139,7 +1139,7 @@ private Q_SLOTS:
 
         // A title click sorts nothing.
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0")));
         const QStringList before = gridColumn(w, 0);
         QHeaderView* header = grid->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -1202,7 +1202,7 @@ private Q_SLOTS:
             w.AtualizaCopia(); // no rows: a space in each box
         } else {
             typeUf(w, QStringLiteral("SP"));
-            typeIn(w, w.EditCep, cep);
+            QVERIFY(typeIn(w, w.EditCep, cep));
         }
         w.SpeedButton1->click(); // hidden, yet its command works
         QCOMPARE(w.Memo1->toPlainText().replace('\n', QStringLiteral("\r\n")), memo);
@@ -1238,7 +1238,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("0131"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0131")));
         QTest::keyClick(w.DBGridCep, Qt::Key_Down);
         const QStringList boxes = copyBoxes(w);
 
