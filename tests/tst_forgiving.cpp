@@ -157,6 +157,11 @@ private Q_SLOTS:
                                        << "ROSSA" << true;
         QTest::newRow("two letters swapped") << "RUA FELIPE SCHMIDT"
                                              << "FELIPE SCHIMDT" << true;
+        // A slip at the word's start: the first two letters swapped, a letter typed before it.
+        QTest::newRow("first two letters swapped") << "RUA AUGUSTA"
+                                                   << "UAGUSTA" << true;
+        QTest::newRow("a letter before the first") << "RUA AUGUSTA"
+                                                   << "XAUGUSTA" << true;
         // Not the same street.
         QTest::newRow("another kind of street") << "AVENIDA PAULISTA"
                                                 << "RUA PAULISTA" << false;
