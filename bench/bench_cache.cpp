@@ -7,7 +7,9 @@
 // CEPTARN_BENCH_UF (default SP); the other UF of "there and back" is RJ.
 
 #include "RatioReporter.h"
+#include "addressdb/database/CacheFiles.h"
 #include "addressdb/database/Connection.h"
+#include "addressdb/database/DatabaseBuild.h"
 #include "addressdb/database/UfCache.h"
 #include "addressdb/database/UfLoader.h"
 #include "addressdb/rows/FilteredRows.h"
@@ -149,10 +151,10 @@ void BM_CachedFromDisk(benchmark::State& state)
         UfLoader first(s.params);
         load(first, s.uf, state);
     }
-    const addressdb::UfCache::Disk disk =
+    const addressdb::CacheFiles::Disk disk =
         addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
     state.counters["file_MB"] =
-        static_cast<double>(QFileInfo(addressdb::UfCache::fileName(disk, s.uf)).size()) / 1e6;
+        static_cast<double>(QFileInfo(addressdb::CacheFiles::fileName(disk, s.uf)).size()) / 1e6;
     int rows = 0;
     for (auto _ : state) {
         UfLoader loader(s.params);
@@ -212,10 +214,10 @@ void BM_WriteFile(benchmark::State& state)
     Setup& s = setup();
     UfLoader loader(s.params);
     const RowStore rows = load(loader, s.uf, state).rows;
-    const addressdb::UfCache::Disk disk =
+    const addressdb::CacheFiles::Disk disk =
         addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
     for (auto _ : state)
-        addressdb::UfCache::write(disk, s.uf, "bench", rows);
+        addressdb::CacheFiles::write(disk, s.uf, "bench", rows);
 }
 
 // The parts of a cached load: reading the UF's file alone (into fresh memory, as after a start),
@@ -225,12 +227,12 @@ void BM_ReadFile(benchmark::State& state)
     Setup& s = setup();
     UfLoader loader(s.params);
     const RowStore rows = load(loader, s.uf, state).rows;
-    const addressdb::UfCache::Disk disk =
+    const addressdb::CacheFiles::Disk disk =
         addressdb::UfCache(0, s.params.cacheDiskBytes, s.params.cacheFolder).disk(s.params);
-    addressdb::UfCache::write(disk, s.uf, "bench", rows);
+    addressdb::CacheFiles::write(disk, s.uf, "bench", rows);
     for (auto _ : state) {
         RowStore spare;
-        if (!addressdb::UfCache::read(disk, s.uf, "bench", spare)) state.SkipWithError("no file");
+        if (!addressdb::CacheFiles::read(disk, s.uf, "bench", spare)) state.SkipWithError("no file");
     }
 }
 void BM_AttachAndCheck(benchmark::State& state)

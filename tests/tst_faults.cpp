@@ -98,7 +98,7 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("0131"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0131")));
         QCOMPARE(w.DSCEP->rowCount(), 3);
 
         if (change == QLatin1String("rebuild")) {
@@ -113,7 +113,7 @@ private Q_SLOTS:
                 QVERIFY(testsupport::writeFile(file, QByteArray(8192, 'x')));
         }
         typeUf(w, QStringLiteral("RJ"));
-        typeIn(w, w.EditLogradouro, QStringLiteral("A"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("A")));
         QCOMPARE(gridColumn(w, 1), streets);
         if (error.isEmpty()) {
             QCOMPARE(recorder.errors.size(), 0u);
@@ -133,13 +133,13 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0")));
         QCOMPARE(recorder.errors.size(), 1u);
         QCOMPARE(recorder.errors[0].title, QStringLiteral("CepTarnCon"));
         QCOMPARE(recorder.errors[0].text, QStringLiteral("Field 'CEP' not found"));
 
         // The street box still searches; the copy boxes show a space each for the missing CEP.
-        typeIn(w, w.EditLogradouro, QStringLiteral("RUA D"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("RUA D")));
         QCOMPARE(recorder.errors.size(), 1u);
         QCOMPARE(gridColumn(w, 1), QStringList{"RUA D'AVILA"});
         QCOMPARE(gridColumn(w, 0), QStringList{QString()});
@@ -225,7 +225,7 @@ private Q_SLOTS:
             QApplication::setActiveWindow(&w);
             typeUf(w, QStringLiteral("SP"));
             if (box == QLatin1String("cep")) {
-                typeIn(w, w.EditCep, QStringLiteral("9")); // a filter to replace
+                QVERIFY(typeIn(w, w.EditCep, QStringLiteral("9"))); // a filter to replace
                 w.EditCep->selectAll();
                 paste(w.EditCep, pasted);
                 QVERIFY(settle(w));
@@ -261,7 +261,7 @@ private Q_SLOTS:
         w.UFTarn->lineEdit()->selectAll();
         paste(w.UFTarn, uf);
         QVERIFY(settle(w));
-        typeIn(w, w.EditLogradouro, QStringLiteral("A"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("A")));
         QCOMPARE(recorder.errors.size(), 0u);
         QCOMPARE(w.DSCEP->rowCount(), 0); // the UF is a literal: no rows, whatever it says
         QVERIFY(addressdb::UfLoader::ufStatement(w.UfFil).startsWith(
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(count && count->isVisible());
         QCOMPARE(count->text(), QStringLiteral("UF inválida"));
         typeUf(w, QStringLiteral("RJ"));
-        typeIn(w, w.EditLogradouro, QStringLiteral("X"));
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("X")));
         QCOMPARE(count->text(), QStringLiteral("nenhum endereço de RJ"));
     }
 
@@ -285,8 +285,8 @@ private Q_SLOTS:
             w.show();
             for (const char* uf : {"SP", "RJ", "", "SP"}) {
                 typeUf(w, QString::fromLatin1(uf));
-                typeIn(w, w.EditCep, QStringLiteral("0"));
-                typeIn(w, w.EditLogradouro, QStringLiteral("RUA"));
+                QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0")));
+                QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("RUA")));
                 QTest::keyClick(w.EditCep, Qt::Key_Backspace);
                 w.EditLogradouro->clear();
             }

@@ -208,7 +208,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QFile::remove(file));
         testsupport::typeUf(w, QStringLiteral("SP"));
-        testsupport::typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(testsupport::typeIn(w, w.EditCep, QStringLiteral("0")));
         QTRY_COMPARE(recorder.errors.size(), 1u);
         const QString text = recorder.errors[0].text;
         QCOMPARE(recorder.errors[0].title, QStringLiteral("CepTarnCon"));
@@ -238,7 +238,7 @@ private Q_SLOTS:
         TCepTarnFor w(testsupport::settingsFor(db.build(testsupport::sampleRows())));
         w.show();
         testsupport::typeUf(w, QStringLiteral("XX"));
-        testsupport::typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(testsupport::typeIn(w, w.EditCep, QStringLiteral("0")));
         const auto* count = w.findChild<QLabel*>(QStringLiteral("LabelEncontrados"));
         QVERIFY(count && count->isVisible());
         QCOMPARE(count->text(), QStringLiteral("UF inválida"));

@@ -40,10 +40,8 @@ std::optional<RowStore> loadAll(UfLoader& loader, const QString& uf, int ms = 60
     testsupport::Arrivals loaded(loader);
     QSignalSpy failed(&loader, &UfLoader::failed);
     loader.load(uf);
-    QElapsedTimer t;
-    t.start();
-    while (loaded.isEmpty() && failed.isEmpty() && t.elapsed() < ms)
-        QTest::qWait(50);
+    if (!QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, ms))
+        qWarning("no answer in %d ms", ms);
     if (!failed.isEmpty()) qWarning("%s", qPrintable(failed.at(0).at(1).toString()));
     std::optional<addressdb::LoadedRows> rows = loaded.take(uf);
     if (!rows) return std::nullopt;
@@ -193,11 +191,13 @@ private Q_SLOTS:
                                  20000);
         const int in = progress.last().at(1).toInt();
         link.cut();
-        QTRY_VERIFY_WITH_TIMEOUT(progress.last().at(4).toTime().isValid(), 5000);
-        QTest::qWait(300); // every part has told its loss
-        const QList<QVariant> told =
-            *std::find_if(progress.rbegin(), progress.rend(),
-                          [](const QList<QVariant>& p) { return p.at(4).toTime().isValid(); });
+        // Every part has told its loss once it has attached again (a part tells its loss before
+        // its next attach); the next report after that carries what they told.
+        QTRY_VERIFY_WITH_TIMEOUT(link.accepted() >= 1 + 6 + 6, 10000);
+        progress.clear();
+        QVERIFY(progress.wait(10000));
+        const QList<QVariant> told = progress.last();
+        QVERIFY(told.at(4).toTime().isValid());
         QVERIFY2(told.at(3).toInt() >= in,
                  qPrintable(QStringLiteral("%1 of %2").arg(told.at(3).toInt()).arg(in)));
         QVERIFY(loaded.wait(60000));

@@ -195,7 +195,7 @@ private Q_SLOTS:
         TCepTarnFor w(settingsFor(m_file));
         w.show();
         typeUf(w, QStringLiteral("SP"));
-        testsupport::typeIn(w, w.EditCep, QStringLiteral("0"));
+        QVERIFY(testsupport::typeIn(w, w.EditCep, QStringLiteral("0")));
         const int total = w.QCEP->recordCount();
         QVERIFY(total > 10000);
         QCOMPARE(w.DSCEP->rowCount(), total);
@@ -206,7 +206,7 @@ private Q_SLOTS:
                  w.QCEP->fieldValue(QStringLiteral("CEP")).value_or(QString()));
         QTest::keyClick(w.DBGridCep, Qt::Key_Home);
         QCOMPARE(w.QCEP->currentRow(), 0);
-        testsupport::typeIn(w, w.EditCep, QStringLiteral("1"));
+        QVERIFY(testsupport::typeIn(w, w.EditCep, QStringLiteral("1")));
         QCOMPARE(w.DSCEP->rowCount(), w.QCEP->recordCount());
     }
 

@@ -64,7 +64,8 @@ QStringList searched(TCepTarnFor& w, const QString& uf, const QString& street)
 {
     testsupport::typeUf(w, uf);
     w.EditLogradouro->clear();
-    testsupport::typeIn(w, w.EditLogradouro, street);
+    if (!testsupport::typeIn(w, w.EditLogradouro, street))
+        return {QStringLiteral("(the search never ended)")};
     QStringList rows;
     for (int r = 0; r < w.DSCEP->rowCount(); ++r) {
         QStringList cells;
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(testsupport::copyBoxes(w), (QStringList{"", "", "", "", ""}));
 
         m_server.resume();
-        testsupport::typeIn(w, w.EditLogradouro, QStringLiteral("V"));
+        QVERIFY(testsupport::typeIn(w, w.EditLogradouro, QStringLiteral("V")));
         QCOMPARE(testsupport::gridColumn(w, 1), QStringList{"AVENIDA ATLÂNTICA"});
         QCOMPARE(m_errors.errors.size(), 1u);
 

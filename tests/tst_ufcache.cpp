@@ -2,8 +2,10 @@
 // folder only for the same read-only build, within their bounds, never from a damaged file; and a
 // read-only database read by a desk user outside the engine's group and from a read-only mount.
 
+#include "addressdb/database/CacheFiles.h"
 #include "addressdb/database/CachePart.h"
 #include "addressdb/database/Connection.h"
+#include "addressdb/database/DatabaseBuild.h"
 #include "addressdb/database/EngineSettings.h"
 #include "addressdb/database/UfCache.h"
 #include "addressdb/database/UfLoader.h"
@@ -32,6 +34,7 @@
 using addressdb::ConnectionParams;
 using addressdb::LoadedRows;
 using addressdb::RowStore;
+using addressdb::CacheFiles;
 using addressdb::UfCache;
 using addressdb::UfLoader;
 using Source = addressdb::UfLoader::Source;
@@ -211,7 +214,7 @@ private Q_SLOTS:
             QVERIFY(!buildKey.isEmpty()); // a read-only build: the rows may be kept for it
             QCOMPARE(cacheFiles(params.cacheFolder), QStringList{});
             steps->ended(true);
-            QCOMPARE(cacheFiles(params.cacheFolder), QStringList{UfCache::fileName(cache.disk(params), sp)});
+            QCOMPARE(cacheFiles(params.cacheFolder), QStringList{CacheFiles::fileName(cache.disk(params), sp)});
 
             // Kept in memory for this build: given back whole (the very buffers), out of the cache.
             const char* bytes = fetched.rows.columnBytes(0).data();
@@ -341,7 +344,7 @@ private Q_SLOTS:
         QFETCH(int, part);
         QFETCH(int, change);
         QTemporaryDir dir;
-        const UfCache::Disk disk{dir.path(), std::size_t(1) << 30};
+        const CacheFiles::Disk disk{dir.path(), std::size_t(1) << 30};
         RowStore rows({"CEP", "LOGRADOURO", "BAIRRO", "CIDADE", "UF"});
         // Streets with stretches, a building and accents, for every part of the index.
         for (int r = 0; r < 300; ++r) {
@@ -383,10 +386,10 @@ private Q_SLOTS:
             }
             ++at;
         });
-        UfCache::write(disk, QStringLiteral("SP"), "b", rows.columnViews(), rows.rowCount(), 1, kept);
+        CacheFiles::write(disk, QStringLiteral("SP"), "b", rows.columnViews(), rows.rowCount(), 1, kept);
         RowStore spare;
-        UfCache::SavedIndex index;
-        const std::optional<RowStore> back = UfCache::read(disk, QStringLiteral("SP"), "b", spare, nullptr, &index);
+        CacheFiles::SavedIndex index;
+        const std::optional<RowStore> back = CacheFiles::read(disk, QStringLiteral("SP"), "b", spare, nullptr, &index);
         QCOMPARE(back.has_value(), part < 0);
         if (part < 0) {
             for (const QByteArray& bytes : parts)
@@ -482,14 +485,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
-        UfCache::Disk disk{dir.filePath(QStringLiteral("db1")), std::size_t(1) << 30};
-        UfCache::write(disk, QStringLiteral("SP"), "b", rows);
-        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"))).size();
+        CacheFiles::Disk disk{dir.filePath(QStringLiteral("db1")), std::size_t(1) << 30};
+        CacheFiles::write(disk, QStringLiteral("SP"), "b", rows);
+        const qint64 size = QFileInfo(CacheFiles::fileName(disk, QStringLiteral("SP"))).size();
         QVERIFY(size > 0);
         disk.bound = static_cast<std::size_t>(size * 5 / 2);
-        UfCache::write(disk, QStringLiteral("RJ"), "b", rows);
+        CacheFiles::write(disk, QStringLiteral("RJ"), "b", rows);
         auto age = [&](const QString& uf, int seconds) {
-            QFile f(UfCache::fileName(disk, uf));
+            QFile f(CacheFiles::fileName(disk, uf));
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds),
                                   QFileDevice::FileModificationTime));
@@ -497,16 +500,16 @@ private Q_SLOTS:
         age(QStringLiteral("SP"), 20);
         age(QStringLiteral("RJ"), 10);
         RowStore spare;
-        QVERIFY(UfCache::read(disk, QStringLiteral("SP"), "b", spare)); // SP used: RJ is the oldest
+        QVERIFY(CacheFiles::read(disk, QStringLiteral("SP"), "b", spare)); // SP used: RJ is the oldest
         // Another database's files count against the same bound.
-        UfCache::Disk other{dir.filePath(QStringLiteral("db2")), disk.bound};
-        UfCache::write(other, QStringLiteral("MG"), "b", rows);
-        QCOMPARE(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("RJ"))), false);
-        QVERIFY(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"))));
-        QVERIFY(QFileInfo::exists(UfCache::fileName(other, QStringLiteral("MG"))));
+        CacheFiles::Disk other{dir.filePath(QStringLiteral("db2")), disk.bound};
+        CacheFiles::write(other, QStringLiteral("MG"), "b", rows);
+        QCOMPARE(QFileInfo::exists(CacheFiles::fileName(disk, QStringLiteral("RJ"))), false);
+        QVERIFY(QFileInfo::exists(CacheFiles::fileName(disk, QStringLiteral("SP"))));
+        QVERIFY(QFileInfo::exists(CacheFiles::fileName(other, QStringLiteral("MG"))));
         // A UF larger than the whole bound is not written.
-        UfCache::write(disk, QStringLiteral("BA"), "b", rowsOf(QStringLiteral("BA"), 60000, 8));
-        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("BA"))));
+        CacheFiles::write(disk, QStringLiteral("BA"), "b", rowsOf(QStringLiteral("BA"), 60000, 8));
+        QVERIFY(!QFileInfo::exists(CacheFiles::fileName(disk, QStringLiteral("BA"))));
     }
 
     // A program closed right after the rows are shown keeps them: the loader let go of waits for
@@ -634,7 +637,7 @@ private Q_SLOTS:
         const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
         ConnectionParams params = testsupport::embeddedParams(file);
         params.cacheFolder = db.path(QStringLiteral("cache"));
-        const UfCache::Disk disk = UfCache(0, params.cacheDiskBytes, params.cacheFolder).disk(params);
+        const CacheFiles::Disk disk = UfCache(0, params.cacheDiskBytes, params.cacheFolder).disk(params);
         auto parts = [&] { return QDir(disk.folder).entryList({QStringLiteral("*.part")}, QDir::Files); };
 
         // A writer killed mid-write: this program run again as `childWrite`, which writes for ever.
@@ -664,22 +667,22 @@ private Q_SLOTS:
 
         // What is being written counts toward the bound: past it, the oldest file goes.
         const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
-        UfCache::write(disk, QStringLiteral("SP"), "b", rows);
-        const qint64 size = QFileInfo(UfCache::fileName(disk, QStringLiteral("SP"))).size();
+        CacheFiles::write(disk, QStringLiteral("SP"), "b", rows);
+        const qint64 size = QFileInfo(CacheFiles::fileName(disk, QStringLiteral("SP"))).size();
         QVERIFY(size > 0);
         QVERIFY(QFile::resize(held, size));
         {
-            QFile old(UfCache::fileName(disk, QStringLiteral("SP")));
+            QFile old(CacheFiles::fileName(disk, QStringLiteral("SP")));
             QVERIFY(old.open(QIODevice::ReadWrite));
             QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
                                     QFileDevice::FileModificationTime));
         }
-        UfCache::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b",
+        CacheFiles::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b",
                        rows);
-        QVERIFY(!QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("SP"))));
+        QVERIFY(!QFileInfo::exists(CacheFiles::fileName(disk, QStringLiteral("SP"))));
         QVERIFY(QFileInfo::exists(held));
         writing.reset();
-        UfCache::sweep(disk); // let go of: a part of nobody's now
+        CacheFiles::sweep(disk); // let go of: a part of nobody's now
         QCOMPARE(parts(), QStringList{});
     }
 
@@ -689,9 +692,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const RowStore rows = rowsOf(QStringLiteral("SP"), 20000, 8);
-        const UfCache::Disk disk{dir.filePath(QStringLiteral("db1")), std::size_t(1) << 30};
-        UfCache::write(disk, QStringLiteral("SP"), "b", rows);
-        const QString older = UfCache::fileName(disk, QStringLiteral("SP"));
+        const CacheFiles::Disk disk{dir.filePath(QStringLiteral("db1")), std::size_t(1) << 30};
+        CacheFiles::write(disk, QStringLiteral("SP"), "b", rows);
+        const QString older = CacheFiles::fileName(disk, QStringLiteral("SP"));
         const qint64 size = QFileInfo(older).size();
         QVERIFY(size > 0);
         {
@@ -705,9 +708,9 @@ private Q_SLOTS:
         QVERIFY(writing.held());
         QVERIFY(QFile::resize(held, 2 * size));
 
-        UfCache::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b", rows);
+        CacheFiles::write({disk.folder, static_cast<std::size_t>(size * 5 / 2)}, QStringLiteral("MG"), "b", rows);
         QVERIFY(!QFileInfo::exists(older));
-        QVERIFY(QFileInfo::exists(UfCache::fileName(disk, QStringLiteral("MG"))));
+        QVERIFY(QFileInfo::exists(CacheFiles::fileName(disk, QStringLiteral("MG"))));
         QVERIFY(QFileInfo::exists(held));
     }
 
@@ -717,9 +720,9 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("CEPTARN_CHILD_CACHE");
         if (folder.isEmpty()) QSKIP("run by aPartLeftByAKilledWriteIsRemoved");
         const RowStore rows = rowsOf(QStringLiteral("SP"), 3000000, 8);
-        const UfCache::Disk disk{folder, std::size_t(1) << 32};
+        const CacheFiles::Disk disk{folder, std::size_t(1) << 32};
         for (;;)
-            UfCache::write(disk, QStringLiteral("SP"), "b", rows);
+            CacheFiles::write(disk, QStringLiteral("SP"), "b", rows);
     }
 
     // Whatever a file holds, it gives the rows it was written with or nothing.
@@ -744,10 +747,10 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         QFETCH(bool, read);
         QTemporaryDir dir;
-        const UfCache::Disk disk{dir.path(), std::size_t(1) << 30};
+        const CacheFiles::Disk disk{dir.path(), std::size_t(1) << 30};
         RowStore rows = rowsOf(QStringLiteral("SP"), 1000, 8);
-        UfCache::write(disk, QStringLiteral("SP"), "build-1", rows);
-        const QString path = UfCache::fileName(disk, QStringLiteral("SP"));
+        CacheFiles::write(disk, QStringLiteral("SP"), "build-1", rows);
+        const QString path = CacheFiles::fileName(disk, QStringLiteral("SP"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QByteArray bytes = f.readAll();
@@ -769,9 +772,9 @@ private Q_SLOTS:
         if (damage == "foreign") bytes = QByteArray(bytes.size(), 'Z');
         if (damage == "empty") bytes.clear();
         QVERIFY(testsupport::writeFile(path, bytes));
-        if (uf != QStringLiteral("SP")) QVERIFY(QFile::rename(path, UfCache::fileName(disk, uf)));
+        if (uf != QStringLiteral("SP")) QVERIFY(QFile::rename(path, CacheFiles::fileName(disk, uf)));
         RowStore spare;
-        const std::optional<RowStore> back = UfCache::read(disk, uf, build, spare);
+        const std::optional<RowStore> back = CacheFiles::read(disk, uf, build, spare);
         QCOMPARE(back.has_value(), read);
         if (read) QCOMPARE(ceps(*back), ceps(rows));
     }

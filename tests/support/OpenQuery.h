@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+#include <string_view>
+
 namespace testsupport {
 
 // The rows of a statement over a database file, fetched through an embedded connection and shown
@@ -21,12 +24,21 @@ struct OpenQuery {
     // The named column of every passing row, "NULL" for NULL.
     QStringList column(const QString& name) { return columnOf(query, name); }
 
-    static QStringList columnOf(addressdb::FilteredRows& rows, const QString& name)
+    // Read from the rows' store: the current row stays where it is.
+    static QStringList columnOf(const addressdb::FilteredRows& rows, const QString& name)
     {
+        const addressdb::RowStore& store = rows.store();
+        const int column = store.columnIndex(name.toStdString());
+        if (column < 0) throw std::out_of_range("no column " + name.toStdString());
         QStringList values;
         for (int i = 0; i < rows.recordCount(); ++i) {
-            rows.setCurrentRow(i);
-            values << rows.fieldValue(name).value_or(QStringLiteral("NULL"));
+            const int row = rows.storeRow(i);
+            if (store.isNull(row, column)) {
+                values << QStringLiteral("NULL");
+                continue;
+            }
+            const std::string_view text = store.text(row, column);
+            values << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         }
         return values;
     }

@@ -61,11 +61,12 @@ inline void typeUf(TCepTarnFor& w, const QString& text)
     return QTest::qWaitFor([&] { return !w.isWaitingForRows(); }, timeoutMs);
 }
 
-// Types `text` into a box of the window, then waits for the search it starts.
-inline void typeIn(TCepTarnFor& w, QWidget* box, const QString& text)
+// Types `text` into a box of the window, then waits for the search it starts: false if it did not
+// end.
+[[nodiscard]] inline bool typeIn(TCepTarnFor& w, QWidget* box, const QString& text)
 {
     QTest::keyClicks(box, text);
-    QVERIFY(settle(w));
+    return settle(w);
 }
 
 inline QStringList gridColumn(TCepTarnFor& w, int column)
