@@ -125,9 +125,10 @@ QList<QByteArray> partsOf(const addressdb::StreetIndex& index)
     return parts;
 }
 
-// Rows as the cache keeps them: for a build.
-LoadedRows withBuild(LoadedRows rows, QByteArray build)
+// Rows as the cache keeps them: of a UF, for a build.
+LoadedRows withBuild(const QString& uf, LoadedRows rows, QByteArray build)
 {
+    rows.uf = uf;
     rows.build = std::move(build);
     return rows;
 }
@@ -156,7 +157,7 @@ private Q_SLOTS:
             QCOMPARE(ceps(rows->rows), sp);
             std::optional<LoadedRows> rj = loadUf(loader, QStringLiteral("RJ"), &from);
             QVERIFY(rj);
-            loader.recycle(QStringLiteral("SP"), std::move(*rows));
+            loader.recycle(std::move(*rows));
             rows = loadUf(loader, QStringLiteral("SP"), &from);
             QVERIFY(rows);
             QCOMPARE(from, Source::Memory);
@@ -215,7 +216,7 @@ private Q_SLOTS:
 
             // Kept in memory for this build: given back whole (the very buffers), out of the cache.
             const char* bytes = fetched.rows.columnBytes(0).data();
-            QVERIFY(cache.keep(sp, withBuild(std::move(fetched), buildKey)).empty());
+            QVERIFY(cache.keep(withBuild(sp, std::move(fetched), buildKey)).empty());
             steps = cache.loadSteps(sp, params);
             QVERIFY(!cache.holds(sp));
             std::optional<LoadedRows> kept = instead(*steps, spare);
@@ -226,7 +227,7 @@ private Q_SLOTS:
             QCOMPARE(kept->build, buildKey);
 
             // Kept for another build: not given; the file of this build is.
-            QVERIFY(cache.keep(sp, withBuild(rowsOf(sp, 7, 8), "another build")).empty());
+            QVERIFY(cache.keep(withBuild(sp, rowsOf(sp, 7, 8), "another build")).empty());
             steps = cache.loadSteps(sp, params);
             std::optional<LoadedRows> fromFile = instead(*steps, spare);
             QVERIFY(fromFile);
@@ -264,7 +265,7 @@ private Q_SLOTS:
             addressdb::StreetIndex::addressColumnsOf(shown.rows, shown.streetColumn));
         const addressdb::StreetIndex* const index = shown.streetIndex.get();
         QVERIFY(loadUf(loader, QStringLiteral("RJ")));
-        loader.recycle(QStringLiteral("SP"), std::move(shown));
+        loader.recycle(std::move(shown));
         testsupport::Arrivals loaded(loader);
         loader.load(QStringLiteral("SP"));
         QVERIFY(loaded.wait(30000));
@@ -393,7 +394,7 @@ private Q_SLOTS:
         std::optional<LoadedRows> sp = loadUf(*loader, QStringLiteral("SP"));
         QVERIFY(sp);
         QVERIFY(loadUf(*loader, QStringLiteral("RJ")));
-        loader->recycle(QStringLiteral("SP"), std::move(*sp));
+        loader->recycle(std::move(*sp));
 
         build(file, laterRows(), true);
         if (restart) loader = std::make_unique<UfLoader>(params);
@@ -420,7 +421,7 @@ private Q_SLOTS:
         std::optional<LoadedRows> sp = loadUf(loader, QStringLiteral("SP"));
         QVERIFY(sp);
         QVERIFY(loadUf(loader, QStringLiteral("RJ")));
-        loader.recycle(QStringLiteral("SP"), std::move(*sp));
+        loader.recycle(std::move(*sp));
         Source from{};
         QVERIFY(loadUf(loader, QStringLiteral("SP"), &from));
         QCOMPARE(from, Source::Database);
@@ -432,25 +433,25 @@ private Q_SLOTS:
         const std::size_t one = rowsOf(QStringLiteral("SP"), 20000, 8).memoryBytes();
         UfCache cache(one * 5 / 2, 0, {});
         QVERIFY(
-            cache.keep(QStringLiteral("SP"), withBuild(rowsOf(QStringLiteral("SP"), 20000, 8), "b")).empty());
+            cache.keep(withBuild(QStringLiteral("SP"), rowsOf(QStringLiteral("SP"), 20000, 8), "b")).empty());
         QVERIFY(
-            cache.keep(QStringLiteral("RJ"), withBuild(rowsOf(QStringLiteral("RJ"), 20000, 8), "b")).empty());
+            cache.keep(withBuild(QStringLiteral("RJ"), rowsOf(QStringLiteral("RJ"), 20000, 8), "b")).empty());
         // SP used again: RJ is now the least recently used.
         std::optional<LoadedRows> sp = cache.take(QStringLiteral("SP"));
         QVERIFY(sp);
-        QVERIFY(cache.keep(QStringLiteral("SP"), std::move(*sp)).empty());
+        QVERIFY(cache.keep(std::move(*sp)).empty());
         std::vector<RowStore> dropped =
-            cache.keep(QStringLiteral("MG"), withBuild(rowsOf(QStringLiteral("MG"), 20000, 8), "b"));
+            cache.keep(withBuild(QStringLiteral("MG"), rowsOf(QStringLiteral("MG"), 20000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(1));
         QCOMPARE(QString::fromUtf8(dropped[0].text(0, 1)), QStringLiteral("RJ"));
         QVERIFY(cache.holds(QStringLiteral("SP")) && cache.holds(QStringLiteral("MG")));
         QVERIFY(cache.memoryUsed() <= cache.memoryBound());
         // Rows larger than the whole bound are not kept at all.
-        dropped = cache.keep(QStringLiteral("BA"), withBuild(rowsOf(QStringLiteral("BA"), 60000, 8), "b"));
+        dropped = cache.keep(withBuild(QStringLiteral("BA"), rowsOf(QStringLiteral("BA"), 60000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(1));
         QVERIFY(!cache.holds(QStringLiteral("BA")) && cache.holds(QStringLiteral("SP")));
         // Rows twice the size of the others make room by dropping both.
-        dropped = cache.keep(QStringLiteral("RS"), withBuild(rowsOf(QStringLiteral("RS"), 40000, 8), "b"));
+        dropped = cache.keep(withBuild(QStringLiteral("RS"), rowsOf(QStringLiteral("RS"), 40000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(2));
         QVERIFY(cache.holds(QStringLiteral("RS")) && !cache.holds(QStringLiteral("SP")));
         QVERIFY(cache.memoryUsed() <= cache.memoryBound());

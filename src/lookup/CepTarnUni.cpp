@@ -466,9 +466,10 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
     return true;
 }
 
-// QCEP holds the rows of UfFil from now on.
+// QCEP holds `rows` from now on: UfFil is their UF.
 void TCepTarnFor::showRows(addressdb::LoadedRows rows)
 {
+    UfFil = rows.uf;
     JaFezCepTarn = 1;
     showWhoseRows();
     QCEP->setRows(std::move(rows));
@@ -509,20 +510,22 @@ void TCepTarnFor::ufBoxSettled()
 // nothing (nothing of the last UF can be copied under the new one).
 void TCepTarnFor::waitForRows(const QString& campo)
 {
-    ConecCep->wait(campo);
+    m_waitingSearch = campo;
+    ConecCep->wait();
     m_loadingNote->setText(ConecCep->withNotice(lookup::UfRows::loadingNote(UfFil)));
     m_loadingNote->setGeometry(DBGridCep->viewport()->rect());
     m_loadingNote->show();
 }
 
-// The rows of `uf` a search waited for are in: they are shown, filtered by what the box of the
-// search that waited holds now, and the search ends as one that found its rows in would.
-void TCepTarnFor::rowsArrived(const QString& uf, const QString& campo, addressdb::LoadedRows& rows)
+// The rows a search waited for are in: they are shown, filtered by what the box of the search that
+// waited holds now, and the search ends as one that found its rows in would.
+void TCepTarnFor::rowsArrived()
 {
     lookup::guarded(this, [&] {
-        UfFil = uf;
-        showRows(std::move(rows));
-        filter(campo, searchText(campo));
+        std::optional<addressdb::LoadedRows> rows = ConecCep->takeArrived();
+        if (!rows) return;
+        showRows(std::move(*rows));
+        filter(m_waitingSearch, searchText(m_waitingSearch));
         showSearchEnd();
     });
 }

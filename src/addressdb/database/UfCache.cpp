@@ -333,7 +333,7 @@ UfCache::UfCache(std::size_t memoryBytes, std::size_t diskBytes, QString folder)
 std::optional<LoadedRows> UfCache::take(const QString& uf)
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->uf != uf) continue;
+        if (it->kept.uf != uf) continue;
         LoadedRows kept = std::move(it->kept);
         m_used -= it->bytes;
         m_entries.erase(it);
@@ -344,13 +344,13 @@ std::optional<LoadedRows> UfCache::take(const QString& uf)
 
 bool UfCache::holds(const QString& uf) const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [&uf](const Entry& e) { return e.uf == uf; });
+    return std::any_of(m_entries.begin(), m_entries.end(), [&uf](const Entry& e) { return e.kept.uf == uf; });
 }
 
-std::vector<RowStore> UfCache::keep(const QString& uf, LoadedRows kept)
+std::vector<RowStore> UfCache::keep(LoadedRows kept)
 {
     std::vector<RowStore> dropped;
-    if (std::optional<LoadedRows> old = take(uf)) dropped.push_back(std::move(old->rows));
+    if (std::optional<LoadedRows> old = take(kept.uf)) dropped.push_back(std::move(old->rows));
     const std::size_t bytes = kept.memoryBytes();
     if (bytes > m_memoryBytes) {
         dropped.push_back(std::move(kept.rows));
@@ -361,7 +361,7 @@ std::vector<RowStore> UfCache::keep(const QString& uf, LoadedRows kept)
         dropped.push_back(std::move(m_entries.back().kept.rows));
         m_entries.pop_back();
     }
-    m_entries.push_front(Entry{uf, std::move(kept), bytes});
+    m_entries.push_front(Entry{std::move(kept), bytes});
     m_used += bytes;
     return dropped;
 }

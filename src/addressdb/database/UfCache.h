@@ -40,10 +40,10 @@ public:
     // The rows of `uf` kept in memory (with their street index if it was made, and their build),
     // handed over (they leave the cache); nullopt when none are kept.
     std::optional<LoadedRows> take(const QString& uf);
-    // Keeps rows no longer shown, for their build; returns what did not fit (the rows themselves
-    // when larger than the bound, or the least recently used rows dropped for them), for their
-    // buffers' reuse.
-    std::vector<RowStore> keep(const QString& uf, LoadedRows kept);
+    // Keeps rows no longer shown, for their UF and build; returns what did not fit (the rows
+    // themselves when larger than the bound, or the least recently used rows dropped for them), for
+    // their buffers' reuse.
+    std::vector<RowStore> keep(LoadedRows kept);
     bool holds(const QString& uf) const;
 
     // Where the files go: a folder of their own under the user's cache folder, named after the
@@ -107,7 +107,6 @@ public:
 
 private:
     struct Entry {
-        QString uf;
         LoadedRows kept;
         std::size_t bytes;
     };

@@ -807,11 +807,11 @@ bool UfLoader::isLoading(const QString& uf) const
     return m_run && m_loadingUf == uf;
 }
 
-void UfLoader::recycle(const QString& uf, LoadedRows done)
+void UfLoader::recycle(LoadedRows done)
 {
     // Rows of a read-only build are kept for the next time their UF is chosen.
-    if (!uf.isEmpty() && !done.build.isEmpty()) {
-        for (RowStore& dropped : m_cache->keep(uf, std::move(done)))
+    if (!done.uf.isEmpty() && !done.build.isEmpty()) {
+        for (RowStore& dropped : m_cache->keep(std::move(done)))
             spare(std::move(dropped));
         return;
     }
@@ -863,11 +863,14 @@ void UfLoader::runEnded()
         return;
     }
     LoadedRows rows = std::move(outcome.rows).value_or(LoadedRows());
+    rows.uf = uf;
     m_rowCounts.insert(uf, rows.rows.rowCount());
     m_lastSource = outcome.from;
-    Q_EMIT loaded(uf, rows);
+    m_loaded = std::move(rows);
+    Q_EMIT loaded();
     // Rows nobody took are kept as if they had been shown.
-    if (rows.rows.columnCount() > 0) recycle(uf, std::move(rows));
+    if (std::optional<LoadedRows> left = takeLoaded(); left && left->rows.columnCount() > 0)
+        recycle(std::move(*left));
 }
 
 // Fires every tick of a load: rows that came since the last tick are its sign of life (a slow

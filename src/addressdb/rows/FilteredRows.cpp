@@ -35,6 +35,7 @@ RowStore FilteredRows::setRows(LoadedRows rows)
 {
     RowStore previous = std::move(close().rows);
     m_store = std::move(rows.rows);
+    m_uf = std::move(rows.uf);
     m_streetColumn = rows.streetColumn;
     m_streetIndex = std::move(rows.streetIndex);
     m_build = std::move(rows.build);
@@ -52,6 +53,7 @@ LoadedRows FilteredRows::close()
     if (!m_open) return {};
     m_open = false;
     LoadedRows previous(std::move(m_store));
+    previous.uf = m_uf;
     previous.streetColumn = std::exchange(m_streetColumn, -1);
     previous.streetIndex = std::move(m_streetIndex);
     previous.build = std::exchange(m_build, QByteArray());
@@ -63,7 +65,9 @@ LoadedRows FilteredRows::close()
         m_formsPending = false;
         m_builder->release(std::move(previous.rows));
         previous = LoadedRows();
+        previous.uf = m_uf; // handed back all the same, for whoever kept account of them
     }
+    m_uf.clear();
     m_search.clear();
     showAllRows();
     Q_EMIT rowsChanged();

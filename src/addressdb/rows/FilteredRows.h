@@ -126,6 +126,7 @@ private:
     // The forgiving search's index of m_store's column m_streetColumn, once made.
     int m_streetColumn = -1;
     std::shared_ptr<const StreetIndex> m_streetIndex;
+    QString m_uf;       // whose rows m_store holds, and
     QByteArray m_build; // the build m_store came from, handed back with it for its keeping
     LoadedRows::IndexKeeper m_keepIndex; // where the index goes with the rows once made, if anywhere
     bool m_allPass = true;
