@@ -214,17 +214,22 @@ private Q_SLOTS:
             steps->ended(true);
             QCOMPARE(cacheFiles(params.cacheFolder), QStringList{UfCache::fileName(cache.disk(params), sp)});
 
-            // Kept in memory for this build: given back whole (the very buffers), out of the cache.
+            // Kept in memory for this build: the load only checks their build, and they stay kept
+            // (the very buffers) for whoever started it to take.
             const char* bytes = fetched.rows.columnBytes(0).data();
             QVERIFY(cache.keep(withBuild(sp, std::move(fetched), buildKey)).empty());
             steps = cache.loadSteps(sp, params);
-            QVERIFY(!cache.holds(sp));
             std::optional<LoadedRows> kept = instead(*steps, spare);
             QVERIFY(kept);
             QCOMPARE(steps->source(), addressdb::RowsSource::Memory);
+            QCOMPARE(kept->rows.columnCount(), 0);
+            QCOMPARE(kept->build, buildKey);
+            QVERIFY(cache.holds(sp));
+            QCOMPARE(cache.keptBuild(sp), buildKey);
+            kept = cache.take(sp);
+            QVERIFY(kept);
             QCOMPARE(static_cast<const void*>(kept->rows.columnBytes(0).data()),
                      static_cast<const void*>(bytes));
-            QCOMPARE(kept->build, buildKey);
 
             // Kept for another build: not given; the file of this build is.
             QVERIFY(cache.keep(withBuild(sp, rowsOf(sp, 7, 8), "another build")).empty());
@@ -409,6 +414,34 @@ private Q_SLOTS:
         QVERIFY(sp);
         QCOMPARE(from, Source::Disk);
         QCOMPARE(ceps(sp->rows), QStringList{"05000000"});
+    }
+
+    // Rows kept in memory stay there while a load checks their build: a load that fails (the
+    // database away for a moment) leaves them kept, and the next one gives them, the very buffers.
+    void aFailedLoadLeavesTheRowsKept()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        UfLoader loader(testsupport::embeddedParams(file)); // kept in memory only: no cache folder
+        std::optional<LoadedRows> sp = loadUf(loader, QStringLiteral("SP"));
+        QVERIFY(sp);
+        QCOMPARE(sp->uf, QStringLiteral("SP"));
+        const char* bytes = sp->rows.columnBytes(0).data();
+        loader.recycle(std::move(*sp));
+
+        const QString away = db.path(QStringLiteral("away.FDB"));
+        QVERIFY(QFile::rename(file, away));
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QVERIFY(!loadUf(loader, QStringLiteral("SP")));
+        QCOMPARE(failed.size(), 1);
+
+        QVERIFY(QFile::rename(away, file));
+        Source from{};
+        sp = loadUf(loader, QStringLiteral("SP"), &from);
+        QVERIFY(sp);
+        QCOMPARE(from, Source::Memory);
+        QCOMPARE(static_cast<const void*>(sp->rows.columnBytes(0).data()), static_cast<const void*>(bytes));
+        QCOMPARE(ceps(sp->rows), sampleCeps(testsupport::sampleRows(), QStringLiteral("SP")));
     }
 
     void aWritableDatabaseIsNeverKept()

@@ -347,6 +347,13 @@ bool UfCache::holds(const QString& uf) const
     return std::any_of(m_entries.begin(), m_entries.end(), [&uf](const Entry& e) { return e.kept.uf == uf; });
 }
 
+QByteArray UfCache::keptBuild(const QString& uf) const
+{
+    for (const Entry& e : m_entries)
+        if (e.kept.uf == uf) return e.kept.build;
+    return {};
+}
+
 std::vector<RowStore> UfCache::keep(LoadedRows kept)
 {
     std::vector<RowStore> dropped;
@@ -371,8 +378,8 @@ namespace {
 // The cache's steps in one load of a UF; every member is the load thread's once the load starts.
 class KeptRowsSteps final : public LoadSteps {
 public:
-    KeptRowsSteps(QString uf, UfCache::Disk disk, std::optional<LoadedRows> kept, bool sweep)
-        : m_uf(std::move(uf)), m_disk(std::move(disk)), m_kept(std::move(kept)), m_sweep(sweep)
+    KeptRowsSteps(QString uf, UfCache::Disk disk, QByteArray keptBuild, bool sweep)
+        : m_uf(std::move(uf)), m_disk(std::move(disk)), m_keptBuild(std::move(keptBuild)), m_sweep(sweep)
     {
     }
 
@@ -382,7 +389,7 @@ public:
     void beforeAttach(RowStore& spare) override
     {
         // Read already for an attach that failed: the retry's attach has it.
-        if (m_kept || !m_disk.enabled() || m_fileRead.valid()) return;
+        if (!m_keptBuild.isEmpty() || !m_disk.enabled() || m_fileRead.valid()) return;
         try {
             m_fileRead = std::async(std::launch::async,
                                     [disk = m_disk, uf = m_uf, spare = std::move(spare)]() mutable {
@@ -397,7 +404,8 @@ public:
     }
 
     // The rows kept of the UF when the database is the read-only build they came from: one small
-    // query instead of the load. Kept rows of another build lend their buffers to the load.
+    // query instead of the load. Those kept in memory stay where they are, with whoever started the
+    // load: it is given rows with no columns, of the build, and told they are Memory's.
     std::optional<LoadedRows> instead(const DatabaseBuild& build, RowStore& spare) override
     {
         m_build.clear();
@@ -410,9 +418,9 @@ public:
         if (build.cacheable()) {
             m_build = build.key;
             std::optional<LoadedRows> rows;
-            if (m_kept && m_kept->build == build.key) {
+            if (!m_keptBuild.isEmpty() && m_keptBuild == build.key) {
                 m_source = RowsSource::Memory;
-                rows = std::move(*m_kept);
+                rows.emplace();
             } else if (read && read->rows && read->build == build.key) {
                 m_source = RowsSource::Disk;
                 rows = fromFile(std::move(*read->rows), std::move(read->index));
@@ -430,8 +438,7 @@ public:
         }
         if (read && read->rows && read->rows->memoryBytes() > spare.memoryBytes())
             spare = std::move(*read->rows);
-        if (m_kept && m_kept->rows.memoryBytes() > spare.memoryBytes()) spare = std::move(m_kept->rows);
-        m_kept.reset();
+        m_keptBuild.clear(); // of another build
         return std::nullopt;
     }
 
@@ -485,7 +492,7 @@ private:
 
     const QString m_uf;
     const UfCache::Disk m_disk;
-    std::optional<LoadedRows> m_kept; // from memory, with the build they were kept for
+    QByteArray m_keptBuild; // of the rows kept in memory; empty: none
     const bool m_sweep;               // the cache folder's leftovers cleared after the load
     std::future<FileRead> m_fileRead;
     QByteArray m_build; // the read-only build the database is, empty: another kind
@@ -513,7 +520,7 @@ std::unique_ptr<LoadSteps> UfCache::loadSteps(const QString& uf, const Connectio
     if (m_folderRefused) files = Disk();
     if (m_memoryBytes == 0 && !files.enabled()) return nullptr;
     const bool sweep = files.enabled() && !std::exchange(m_swept, true);
-    return std::make_unique<KeptRowsSteps>(uf, files, take(uf), sweep);
+    return std::make_unique<KeptRowsSteps>(uf, files, keptBuild(uf), sweep);
 }
 
 UfCache::Disk UfCache::disk(const ConnectionParams& params) const

@@ -45,6 +45,8 @@ public:
     // their buffers' reuse.
     std::vector<RowStore> keep(LoadedRows kept);
     bool holds(const QString& uf) const;
+    // The build of the rows of `uf` kept in memory; empty when none are kept.
+    QByteArray keptBuild(const QString& uf) const;
 
     // Where the files go: a folder of their own under the user's cache folder, named after the
     // connection so that two databases never share a file. Empty when no files are kept.
@@ -60,9 +62,10 @@ public:
 
     // The cache's part in one load of `uf` (none when nothing is kept at all), run on the load's
     // thread: the UF's file read while the database is attached to, the database's build checked
-    // before anything is fetched (the rows kept in memory, which leave the cache now, or the file's
-    // given when they are of that build), the fetched rows' file written once they are handed over,
-    // and the cache folder swept by the first load of this cache.
+    // before anything is fetched (against the build of the rows kept in memory, which stay here and
+    // are taken by whoever ran the load when its source() is Memory, or the file's given when they
+    // are of that build), the fetched rows' file written once they are handed over, and the cache
+    // folder swept by the first load of this cache.
     std::unique_ptr<LoadSteps> loadSteps(const QString& uf, const ConnectionParams& params);
 
     // The rows of `uf` saved for `build`, read into

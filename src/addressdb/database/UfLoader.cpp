@@ -863,6 +863,19 @@ void UfLoader::runEnded()
         return;
     }
     LoadedRows rows = std::move(outcome.rows).value_or(LoadedRows());
+    std::optional<LoadedRows> kept = m_cache->take(uf);
+    if (outcome.from == Source::Memory) {
+        // The database is still the build the rows kept here came from: they are the load's rows.
+        // Kept rows gone meanwhile (or kept again of another build) are loaded after all.
+        if (!kept || kept->build != rows.build) {
+            if (kept) recycle(std::move(*kept));
+            load(uf);
+            return;
+        }
+        rows = std::move(*kept);
+    } else if (kept) {
+        spare(std::move(kept->rows)); // of another build: the rows loaded take their place
+    }
     rows.uf = uf;
     m_rowCounts.insert(uf, rows.rows.rowCount());
     m_lastSource = outcome.from;

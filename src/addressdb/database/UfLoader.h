@@ -51,7 +51,8 @@ class UfCache;
 //
 // The rows of a read-only database are kept once shown (see UfCache): a UF chosen again is checked
 // against the database's build (one attach, one small query) and given from memory or from the
-// user's cache folder instead of loaded again. The load runs the cache's steps (UfCache::loadSteps)
+// user's cache folder instead of loaded again. The rows kept in memory stay on this thread: the
+// load is given only their build to check, and a load that fails leaves them kept. The load runs the cache's steps (UfCache::loadSteps)
 // without knowing what they do.
 class UfLoader : public QObject {
     Q_OBJECT
