@@ -129,7 +129,7 @@ private:
     void bindEvents();
     bool search(const QString& campo, const QString& texto);
     QString searchText(const QString& campo) const;
-    void showRows(addressdb::LoadedRows rows);
+    void showRows(addressdb::LoadedRows rows, const QString& campo, const QString& texto);
     void filter(const QString& campo, const QString& texto);
     void showSearchEnd();
     void ufBoxSettled();
