@@ -24,8 +24,10 @@ void AddressGridModel::firstRowsFound()
 {
     const int count = m_rows.recordCount();
     if (m_rows.rowsSerial() != m_serial) {
-        // The first rows of rows shown anew: the view starts again from them.
-        reset(count);
+        // The first rows of rows shown anew: the view starts again, told of every row they have
+        // (the rest's count follows at once, and rows go at the end, which costs the view less
+        // than rows that come).
+        reset(std::max(count, m_rows.store().rowCount()));
     } else if (count > m_shown) {
         // The rows the view knows of stay (the rest's count follows at once): rows are only added,
         // so that the view has room for these, and the rows past them read as empty meanwhile.
