@@ -75,8 +75,8 @@ addressdb::LoadedRows load(UfLoader& loader, const QString& uf, benchmark::State
     QEventLoop loop;
     bool failed = false;
     std::optional<addressdb::LoadedRows> rows;
-    QObject::connect(&loader, &UfLoader::loaded, &loop, [&](const QString&, addressdb::LoadedRows& in) {
-        rows = std::move(in);
+    QObject::connect(&loader, &UfLoader::loaded, &loop, [&] {
+        rows = loader.takeLoaded();
         loop.quit();
     });
     QObject::connect(&loader, &UfLoader::failed, &loop, [&] {
@@ -134,7 +134,7 @@ void BM_CachedFromMemory(benchmark::State& state)
     UfLoader loader(s.params);
     addressdb::LoadedRows rows = load(loader, s.uf, state);
     for (auto _ : state) {
-        loader.recycle(s.uf, std::move(rows));
+        loader.recycle(std::move(rows));
         rows = load(loader, s.uf, state);
         if (loader.lastSource() != UfLoader::Source::Memory)
             state.SkipWithError(sourceName(loader.lastSource()));
@@ -254,9 +254,9 @@ void BM_ThereAndBack(benchmark::State& state)
     addressdb::LoadedRows shown = load(loader, s.uf, state);
     for (auto _ : state) {
         addressdb::LoadedRows rj = load(loader, QStringLiteral("RJ"), state);
-        loader.recycle(s.uf, std::move(shown));
+        loader.recycle(std::move(shown));
         shown = load(loader, s.uf, state);
-        loader.recycle(QStringLiteral("RJ"), std::move(rj));
+        loader.recycle(std::move(rj));
     }
     state.counters["from_memory"] = loader.lastSource() == UfLoader::Source::Memory ? 1 : 0;
 }

@@ -171,8 +171,8 @@ Load loadOnce(const addressdb::ConnectionParams& params, const QString& uf, qint
     QEventLoop loop;
     QString failure;
     std::optional<addressdb::LoadedRows> taken;
-    QObject::connect(&loader, &UfLoader::loaded, &loop, [&](const QString&, addressdb::LoadedRows& rows) {
-        taken = std::move(rows);
+    QObject::connect(&loader, &UfLoader::loaded, &loop, [&] {
+        taken = loader.takeLoaded();
         loop.quit();
     });
     QObject::connect(&loader, &UfLoader::failed, &loop, [&](const QString&, const QString& message) {
@@ -460,13 +460,12 @@ void BM_LinkCrowd(benchmark::State& state)
         for (int d = 0; d < desks; ++d) {
             loaders.push_back(std::make_unique<UfLoader>(params));
             UfLoader* loader = loaders.back().get();
-            QObject::connect(loader, &UfLoader::loaded, &loop,
-                             [&, d](const QString&, addressdb::LoadedRows& rows) {
-                                 seconds[d] = static_cast<double>(t.nsecsElapsed()) / 1e9;
-                                 if (!sameRows(rows.rows, *reference)) ++wrong;
-                                 rows = addressdb::LoadedRows();
-                                 if (++ended == desks) loop.quit();
-                             });
+            QObject::connect(loader, &UfLoader::loaded, &loop, [&, d, loader] {
+                seconds[d] = static_cast<double>(t.nsecsElapsed()) / 1e9;
+                const std::optional<addressdb::LoadedRows> rows = loader->takeLoaded();
+                if (!rows || !sameRows(rows->rows, *reference)) ++wrong;
+                if (++ended == desks) loop.quit();
+            });
             QObject::connect(loader, &UfLoader::failed, &loop, [&](const QString&, const QString& message) {
                 if (firstFailure.isEmpty()) firstFailure = message;
                 ++failed;

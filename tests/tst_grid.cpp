@@ -278,9 +278,12 @@ private Q_SLOTS:
         street(rows, {});
         QCOMPARE(picked.size(), 1);
         QCOMPARE(picked.last().at(0).toInt(), 2999);
-        grid.view.setCurrentIndex(grid.model.index(9, 1)); // as the window shows a search's row
+        grid.view.setCurrentIndex(grid.model.index(9, 1)); // a caller's move
         QCOMPARE(picked.size(), 2);
         QCOMPARE(picked.last().at(0).toInt(), 9);
+        grid.view.followRow(4); // as the window shows a search's row: the grid follows the rows
+        QCOMPARE(grid.view.currentIndex(), grid.model.index(4, 1));
+        QCOMPARE(picked.size(), 2);
     }
 
     // A text too long for its column is drawn cut, and drawn again as the column's width and the

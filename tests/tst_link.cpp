@@ -280,7 +280,7 @@ private Q_SLOTS:
             connection.open();
             QCOMPARE(got->build, addressdb::DatabaseBuild::of(connection).key);
             build = QString::fromUtf8(got->build);
-            loader.recycle(QStringLiteral("SP"), std::move(*got));
+            loader.recycle(std::move(*got));
             // From memory, as the build it is.
             const std::optional<RowStore> kept = loadAll(loader, QStringLiteral("SP"));
             QCOMPARE(loader.lastSource(), UfLoader::Source::Memory);

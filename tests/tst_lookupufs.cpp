@@ -15,6 +15,8 @@
 
 #include <QtTest>
 
+using testsupport::copyBoxes;
+using testsupport::currentRow;
 using testsupport::gridColumn;
 using testsupport::press;
 using testsupport::settingsFor;
@@ -62,6 +64,43 @@ private Q_SLOTS:
         QCOMPARE(addressdb::UfLoader::ufStatement(w.UfFil),
                  QStringLiteral("select * from CEPTARN \n WHERE (UF = 'S''P')"));
         QCOMPARE(w.DSCEP->rowCount(), 0);
+        QCOMPARE(m_errors.size(), 0u);
+    }
+
+    // A UF's rows, in already or waited for, take the place of the rows shown in one pass: one
+    // change of the grid's rows (after the grid emptied, for rows waited for), filtered as the box
+    // that searched says, the grid on their first row and the copy boxes filled from it.
+    void aUfsRowsComeInOneChange_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("in already") << true;
+        QTest::newRow("waited for") << false;
+    }
+    void aUfsRowsComeInOneChange()
+    {
+        QFETCH(bool, ahead);
+        TCepTarnFor w(settingsFor(m_sample));
+        w.show();
+        typeUf(w, QStringLiteral("SP"));
+        QVERIFY(typeIn(w, w.EditCep, QStringLiteral("0131")));
+        QCOMPARE(w.DSCEP->rowCount(), 3);
+        w.DBGridCep->setCurrentIndex(w.DSCEP->index(2, 3)); // the user's row, in another column
+        QCOMPARE(w.QCEP->currentRow(), 2);
+
+        typeUf(w, QStringLiteral("RJ"));
+        if (ahead)
+            QTRY_COMPARE_WITH_TIMEOUT(w.ConecCep->state(QStringLiteral("RJ")), lookup::UfRows::State::Arrived,
+                                      30000);
+        QSignalSpy changes(w.QCEP.get(), &addressdb::FilteredRows::rowsChanged);
+        QVERIFY(typeIn(w, w.EditLogradouro, QStringLiteral("A")));
+        QCOMPARE(changes.size(), ahead ? 1 : 2);
+        QCOMPARE(w.UfFil, QStringLiteral("RJ"));
+        QCOMPARE(w.JaFezCepTarn, 1);
+        QCOMPARE(w.QCEP->filter(), QStringLiteral("(LOGRADOURO like '%A%')"));
+        QCOMPARE(gridColumn(w, 4), (QStringList{"RJ", "RJ"}));
+        QCOMPARE(w.DBGridCep->currentIndex(), w.DSCEP->index(0, 0));
+        QCOMPARE(w.QCEP->currentRow(), 0);
+        QCOMPARE(copyBoxes(w), currentRow(w));
         QCOMPARE(m_errors.size(), 0u);
     }
 

@@ -128,9 +128,10 @@ QList<QByteArray> partsOf(const addressdb::StreetIndex& index)
     return parts;
 }
 
-// Rows as the cache keeps them: for a build.
-LoadedRows withBuild(LoadedRows rows, QByteArray build)
+// Rows as the cache keeps them: of a UF, for a build.
+LoadedRows withBuild(const QString& uf, LoadedRows rows, QByteArray build)
 {
+    rows.uf = uf;
     rows.build = std::move(build);
     return rows;
 }
@@ -159,7 +160,7 @@ private Q_SLOTS:
             QCOMPARE(ceps(rows->rows), sp);
             std::optional<LoadedRows> rj = loadUf(loader, QStringLiteral("RJ"), &from);
             QVERIFY(rj);
-            loader.recycle(QStringLiteral("SP"), std::move(*rows));
+            loader.recycle(std::move(*rows));
             rows = loadUf(loader, QStringLiteral("SP"), &from);
             QVERIFY(rows);
             QCOMPARE(from, Source::Memory);
@@ -216,20 +217,25 @@ private Q_SLOTS:
             steps->ended(true);
             QCOMPARE(cacheFiles(params.cacheFolder), QStringList{CacheFiles::fileName(cache.disk(params), sp)});
 
-            // Kept in memory for this build: given back whole (the very buffers), out of the cache.
+            // Kept in memory for this build: the load only checks their build, and they stay kept
+            // (the very buffers) for whoever started it to take.
             const char* bytes = fetched.rows.columnBytes(0).data();
-            QVERIFY(cache.keep(sp, withBuild(std::move(fetched), buildKey)).empty());
+            QVERIFY(cache.keep(withBuild(sp, std::move(fetched), buildKey)).empty());
             steps = cache.loadSteps(sp, params);
-            QVERIFY(!cache.holds(sp));
             std::optional<LoadedRows> kept = instead(*steps, spare);
             QVERIFY(kept);
             QCOMPARE(steps->source(), addressdb::RowsSource::Memory);
+            QCOMPARE(kept->rows.columnCount(), 0);
+            QCOMPARE(kept->build, buildKey);
+            QVERIFY(cache.holds(sp));
+            QCOMPARE(cache.keptBuild(sp), buildKey);
+            kept = cache.take(sp);
+            QVERIFY(kept);
             QCOMPARE(static_cast<const void*>(kept->rows.columnBytes(0).data()),
                      static_cast<const void*>(bytes));
-            QCOMPARE(kept->build, buildKey);
 
             // Kept for another build: not given; the file of this build is.
-            QVERIFY(cache.keep(sp, withBuild(rowsOf(sp, 7, 8), "another build")).empty());
+            QVERIFY(cache.keep(withBuild(sp, rowsOf(sp, 7, 8), "another build")).empty());
             steps = cache.loadSteps(sp, params);
             std::optional<LoadedRows> fromFile = instead(*steps, spare);
             QVERIFY(fromFile);
@@ -267,7 +273,7 @@ private Q_SLOTS:
             addressdb::StreetIndex::addressColumnsOf(shown.rows, shown.streetColumn));
         const addressdb::StreetIndex* const index = shown.streetIndex.get();
         QVERIFY(loadUf(loader, QStringLiteral("RJ")));
-        loader.recycle(QStringLiteral("SP"), std::move(shown));
+        loader.recycle(std::move(shown));
         testsupport::Arrivals loaded(loader);
         loader.load(QStringLiteral("SP"));
         QVERIFY(loaded.wait(30000));
@@ -418,7 +424,7 @@ private Q_SLOTS:
         std::optional<LoadedRows> sp = loadUf(*loader, QStringLiteral("SP"));
         QVERIFY(sp);
         QVERIFY(loadUf(*loader, QStringLiteral("RJ")));
-        loader->recycle(QStringLiteral("SP"), std::move(*sp));
+        loader->recycle(std::move(*sp));
 
         build(file, laterRows(), true);
         if (restart) loader = std::make_unique<UfLoader>(params);
@@ -435,6 +441,34 @@ private Q_SLOTS:
         QCOMPARE(ceps(sp->rows), QStringList{"05000000"});
     }
 
+    // Rows kept in memory stay there while a load checks their build: a load that fails (the
+    // database away for a moment) leaves them kept, and the next one gives them, the very buffers.
+    void aFailedLoadLeavesTheRowsKept()
+    {
+        testsupport::TestDatabase db;
+        const QString file = build(db.path(QStringLiteral("CEPTARN.FDB")), testsupport::sampleRows(), true);
+        UfLoader loader(testsupport::embeddedParams(file)); // kept in memory only: no cache folder
+        std::optional<LoadedRows> sp = loadUf(loader, QStringLiteral("SP"));
+        QVERIFY(sp);
+        QCOMPARE(sp->uf, QStringLiteral("SP"));
+        const char* bytes = sp->rows.columnBytes(0).data();
+        loader.recycle(std::move(*sp));
+
+        const QString away = db.path(QStringLiteral("away.FDB"));
+        QVERIFY(QFile::rename(file, away));
+        QSignalSpy failed(&loader, &UfLoader::failed);
+        QVERIFY(!loadUf(loader, QStringLiteral("SP")));
+        QCOMPARE(failed.size(), 1);
+
+        QVERIFY(QFile::rename(away, file));
+        Source from{};
+        sp = loadUf(loader, QStringLiteral("SP"), &from);
+        QVERIFY(sp);
+        QCOMPARE(from, Source::Memory);
+        QCOMPARE(static_cast<const void*>(sp->rows.columnBytes(0).data()), static_cast<const void*>(bytes));
+        QCOMPARE(ceps(sp->rows), sampleCeps(testsupport::sampleRows(), QStringLiteral("SP")));
+    }
+
     void aWritableDatabaseIsNeverKept()
     {
         testsupport::TestDatabase db;
@@ -445,7 +479,7 @@ private Q_SLOTS:
         std::optional<LoadedRows> sp = loadUf(loader, QStringLiteral("SP"));
         QVERIFY(sp);
         QVERIFY(loadUf(loader, QStringLiteral("RJ")));
-        loader.recycle(QStringLiteral("SP"), std::move(*sp));
+        loader.recycle(std::move(*sp));
         Source from{};
         QVERIFY(loadUf(loader, QStringLiteral("SP"), &from));
         QCOMPARE(from, Source::Database);
@@ -457,25 +491,25 @@ private Q_SLOTS:
         const std::size_t one = rowsOf(QStringLiteral("SP"), 20000, 8).memoryBytes();
         UfCache cache(one * 5 / 2, 0, {});
         QVERIFY(
-            cache.keep(QStringLiteral("SP"), withBuild(rowsOf(QStringLiteral("SP"), 20000, 8), "b")).empty());
+            cache.keep(withBuild(QStringLiteral("SP"), rowsOf(QStringLiteral("SP"), 20000, 8), "b")).empty());
         QVERIFY(
-            cache.keep(QStringLiteral("RJ"), withBuild(rowsOf(QStringLiteral("RJ"), 20000, 8), "b")).empty());
+            cache.keep(withBuild(QStringLiteral("RJ"), rowsOf(QStringLiteral("RJ"), 20000, 8), "b")).empty());
         // SP used again: RJ is now the least recently used.
         std::optional<LoadedRows> sp = cache.take(QStringLiteral("SP"));
         QVERIFY(sp);
-        QVERIFY(cache.keep(QStringLiteral("SP"), std::move(*sp)).empty());
+        QVERIFY(cache.keep(std::move(*sp)).empty());
         std::vector<RowStore> dropped =
-            cache.keep(QStringLiteral("MG"), withBuild(rowsOf(QStringLiteral("MG"), 20000, 8), "b"));
+            cache.keep(withBuild(QStringLiteral("MG"), rowsOf(QStringLiteral("MG"), 20000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(1));
         QCOMPARE(QString::fromUtf8(dropped[0].text(0, 1)), QStringLiteral("RJ"));
         QVERIFY(cache.holds(QStringLiteral("SP")) && cache.holds(QStringLiteral("MG")));
         QVERIFY(cache.memoryUsed() <= cache.memoryBound());
         // Rows larger than the whole bound are not kept at all.
-        dropped = cache.keep(QStringLiteral("BA"), withBuild(rowsOf(QStringLiteral("BA"), 60000, 8), "b"));
+        dropped = cache.keep(withBuild(QStringLiteral("BA"), rowsOf(QStringLiteral("BA"), 60000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(1));
         QVERIFY(!cache.holds(QStringLiteral("BA")) && cache.holds(QStringLiteral("SP")));
         // Rows twice the size of the others make room by dropping both.
-        dropped = cache.keep(QStringLiteral("RS"), withBuild(rowsOf(QStringLiteral("RS"), 40000, 8), "b"));
+        dropped = cache.keep(withBuild(QStringLiteral("RS"), rowsOf(QStringLiteral("RS"), 40000, 8), "b"));
         QCOMPARE(dropped.size(), std::size_t(2));
         QVERIFY(cache.holds(QStringLiteral("RS")) && !cache.holds(QStringLiteral("SP")));
         QVERIFY(cache.memoryUsed() <= cache.memoryBound());

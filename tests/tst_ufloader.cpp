@@ -166,7 +166,7 @@ private Q_SLOTS:
         const char* buffer = first.columnBytes(street).data();
         QCOMPARE(streets.size(), 30000);
 
-        loader.recycle(mg, std::move(first));
+        loader.recycle(std::move(first));
         loader.load(mg);
         QVERIFY(loaded.wait(20000));
         const RowStore second = std::move(loaded.take(mg)->rows);

@@ -29,21 +29,21 @@ private Q_SLOTS:
         QSignalSpy ended(&rows, &UfRows::waitEnded);
         QStringList arrivals;
         std::optional<addressdb::LoadedRows> handed;
-        connect(&rows, &UfRows::arrived, this,
-                [&](const QString& uf, const QString& field, addressdb::LoadedRows& in) {
-                    arrivals << uf + QLatin1Char(' ') + field;
-                    handed = std::move(in);
-                });
+        connect(&rows, &UfRows::arrived, this, [&] {
+            handed = rows.takeArrived();
+            arrivals << (handed ? handed->uf : QStringLiteral("none"));
+        });
         QVERIFY(!rows.take(QStringLiteral("SP"))); // not in yet: their load starts
         QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::Loading);
-        rows.wait(QStringLiteral("CEP"));
-        rows.wait(QStringLiteral("LOGRADOURO")); // the box typed in last is the one that searches
+        rows.wait();
+        rows.wait(); // one wait, however many searches wait
         QCOMPARE(started.size(), 1);
         QVERIFY(rows.isWaiting());
         QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), 1, 30000);
-        QCOMPARE(arrivals, QStringList{QStringLiteral("SP LOGRADOURO")});
+        QCOMPARE(arrivals, QStringList{QStringLiteral("SP")});
         QVERIFY(handed);
         QCOMPARE(handed->rows.rowCount(), 9);
+        QVERIFY(!rows.takeArrived()); // handed over once
         QCOMPARE(ended.size(), 1);
         QVERIFY(!rows.isWaiting());
         QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::Shown);
@@ -73,14 +73,16 @@ private Q_SLOTS:
     {
         UfRows rows(testsupport::embeddedParams(m_file));
         QStringList arrivals;
-        connect(&rows, &UfRows::arrived, this,
-                [&](const QString& uf, const QString&, addressdb::LoadedRows&) { arrivals << uf; });
+        connect(&rows, &UfRows::arrived, this, [&] {
+            const std::optional<addressdb::LoadedRows> in = rows.takeArrived();
+            arrivals << (in ? in->uf : QStringLiteral("none"));
+        });
         rows.ufNamed(QStringLiteral("SP"), true);
         QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::Asked);
         rows.ufNamed(QStringLiteral("RJ"), true); // the user typed on before SP's moment was up
         QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::None);
         QCOMPARE(rows.state(QStringLiteral("RJ")), UfRows::State::Asked);
-        rows.wait(QStringLiteral("CEP"));
+        rows.wait();
         QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), 1, 30000);
         QCOMPARE(arrivals, QStringList{QStringLiteral("RJ")});
         QCOMPARE(rows.state(QStringLiteral("SP")), UfRows::State::None);
@@ -92,7 +94,7 @@ private Q_SLOTS:
         QSignalSpy failed(&rows, &UfRows::failed);
         QSignalSpy ended(&rows, &UfRows::waitEnded);
         QVERIFY(!rows.take(QStringLiteral("SP")));
-        rows.wait(QStringLiteral("CEP"));
+        rows.wait();
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
         QVERIFY2(failed[0][0].toString().contains(QStringLiteral("CEPTARN.FDB")),
                  qPrintable(failed[0][0].toString()));

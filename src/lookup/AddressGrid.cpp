@@ -252,8 +252,17 @@ void AddressGrid::updateRowHeight()
 void AddressGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (!m_modelChanging && current.isValid() && current.row() != previous.row())
+    if (!m_modelChanging && !m_following && current.isValid() && current.row() != previous.row())
         Q_EMIT rowPicked(current.row());
+}
+
+void AddressGrid::followRow(int row)
+{
+    const QModelIndex current = currentIndex();
+    if (!model() || current.row() == row) return;
+    m_following = true;
+    setCurrentIndex(model()->index(row, current.isValid() ? current.column() : 0, rootIndex()));
+    m_following = false;
 }
 
 QModelIndex AddressGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

@@ -12,7 +12,8 @@ namespace lookup {
 // Up/Down, Page Up/Down, Home/End and the mouse move the current row; Tab leaves the grid.
 // New search results show from their first row (the number found is FoundCount's to show).
 // `rowPicked` tells the moves of the current row that someone made (keys, mouse, a caller), not
-// the ones the view makes by itself while the model removes or resets rows under it.
+// the ones the view makes by itself while the model removes or resets rows under it, nor those
+// of followRow.
 class AddressGrid : public QTableView {
     Q_OBJECT
 public:
@@ -27,6 +28,10 @@ public:
 
     // Rows are as tall as the grid's own font needs, set once for every row.
     void updateRowHeight();
+
+    // Makes `row` current, in the current column, as the rows it shows say it is: the grid follows
+    // them, and tells nobody.
+    void followRow(int row);
 
     // Typing in the grid does not jump to a matching row: the search boxes are for that.
     void keyboardSearch(const QString&) override {}
@@ -44,6 +49,7 @@ private:
     QMetaObject::Connection m_foundConnection, m_firstRowsConnection;
     std::vector<QMetaObject::Connection> m_changeConnections;
     bool m_modelChanging = false; // the model removes or resets rows
+    bool m_following = false;     // in followRow
 };
 
 } // namespace lookup

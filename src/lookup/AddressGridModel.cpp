@@ -15,16 +15,22 @@ AddressGridModel::AddressGridModel(addressdb::FilteredRows& rows, QObject* paren
 {
     resolveColumns();
     m_shown = m_rows.recordCount();
+    m_serial = m_rows.rowsSerial();
     connect(&m_rows, &addressdb::FilteredRows::rowsChanged, this, &AddressGridModel::rowsChanged);
     connect(&m_rows, &addressdb::FilteredRows::firstRowsFound, this, &AddressGridModel::firstRowsFound);
 }
 
 void AddressGridModel::firstRowsFound()
 {
-    // The rows the view knows of stay (the rest's count follows at once): rows are only added, so
-    // that the view has room for these, and the rows past them read as empty meanwhile.
     const int count = m_rows.recordCount();
-    if (count > m_shown) {
+    if (m_rows.rowsSerial() != m_serial) {
+        // The first rows of rows shown anew: the view starts again, told of every row they have
+        // (the rest's count follows at once, and rows go at the end, which costs the view less
+        // than rows that come).
+        reset(std::max(count, m_rows.store().rowCount()));
+    } else if (count > m_shown) {
+        // The rows the view knows of stay (the rest's count follows at once): rows are only added,
+        // so that the view has room for these, and the rows past them read as empty meanwhile.
         beginInsertRows({}, m_shown, count - 1);
         m_shown = count;
         endInsertRows();
@@ -39,27 +45,35 @@ void AddressGridModel::resolveColumns()
         m_storeColumns[i] = m_rows.store().columnIndex(kColumns[i]);
 }
 
+void AddressGridModel::reset(int count)
+{
+    resolveColumns();
+    m_serial = m_rows.rowsSerial();
+    // A reset that lowers the row count makes the row header visit every old row (Qt 6's
+    // QHeaderView rebuilds its hidden-section map); to none first, it clears at once.
+    if (m_shown > 0) {
+        beginResetModel();
+        m_shown = 0;
+        endResetModel();
+    }
+    beginResetModel();
+    m_shown = count;
+    endResetModel();
+}
+
 void AddressGridModel::rowsChanged()
 {
     const int count = m_rows.recordCount();
     const std::array<int, kColumnCount> before = m_storeColumns;
     resolveColumns();
-    // Rows closed, or a UF's rows with other columns: the one case that needs a reset.
-    const bool whole = !m_rows.isOpen() || m_storeColumns != before;
+    // Rows closed or shown anew (the view starts again from their first row), or rows with other
+    // columns: the cases that need a reset.
+    const bool whole = !m_rows.isOpen() || m_rows.rowsSerial() != m_serial || m_storeColumns != before;
 
-    if (whole && m_shown > 0) {
-        // A reset that lowers the row count makes the row header visit every old row (Qt 6's
-        // QHeaderView rebuilds its hidden-section map); to none first, it clears at once.
-        beginResetModel();
-        m_shown = 0;
-        endResetModel();
-    }
     if (whole) {
-        beginResetModel();
-        m_shown = count;
-        endResetModel();
+        reset(count);
     } else {
-        // The same columns: rows went or came at the end, and those before show other rows now.
+        // The same rows: rows went or came at the end, and those before show other rows now.
         if (count < m_shown) {
             beginRemoveRows({}, count, m_shown - 1);
             m_shown = count;

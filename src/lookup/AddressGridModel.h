@@ -46,10 +46,12 @@ private:
     void rowsChanged();
     void firstRowsFound();
     void resolveColumns();
+    void reset(int count); // the view told of `count` rows anew
 
     addressdb::FilteredRows& m_rows;
     std::array<int, kColumnCount> m_storeColumns{}; // -1 where the rows lack the column
     int m_shown = 0;                                // the rows the view has been told of
+    quint64 m_serial = 0;                           // of the rows the view was last reset to
 };
 
 } // namespace lookup

@@ -56,6 +56,12 @@ char16_t typedCharacter(const QKeyEvent* event)
 // The rows a search shows ahead of its count: a screen of the grid and more.
 constexpr int kRowsAhead = 64;
 
+// What a search box's text finds: the rows whose column holds it anywhere.
+QString likeContaining(const QString& texto)
+{
+    return QStringLiteral("%") + texto + QStringLiteral("%");
+}
+
 constexpr char16_t kEnter = 13;
 constexpr char16_t kEsc = 27;
 constexpr int kVkDown = 40;
@@ -102,10 +108,13 @@ void TCepTarnFor::bindEvents()
     connect(EditLogradouro, &QLineEdit::textChanged, this,
             [this] { lookup::guarded(this, [this] { EditLogradouroChange(); }); });
 
-    // The grid's current row is the rows' current row, whichever of them moves; the grid's own
-    // moves while a search changes its rows are not the user's.
-    connect(DBGridCep, &lookup::AddressGrid::rowPicked, this, [this](int row) { QCEP->setCurrentRow(row); });
-    connect(QCEP.get(), &addressdb::FilteredRows::currentRowChanged, this, &TCepTarnFor::showCurrentRow);
+    // The row the user picks in the grid is the rows' current row, and the copy boxes show it; the
+    // grid's own moves while a search changes its rows are not the user's. Otherwise the grid
+    // follows the rows (showCurrentRow).
+    connect(DBGridCep, &lookup::AddressGrid::rowPicked, this, [this](int row) {
+        QCEP->setCurrentRow(row);
+        AtualizaCopia();
+    });
     // A search's first rows are painted at once, with the letter typed, before the rest are found
     // (the grid's model has them by now): the count and the scroll bar follow.
     connect(QCEP.get(), &addressdb::FilteredRows::firstRowsFound, this,
@@ -156,9 +165,7 @@ void TCepTarnFor::bindEvents()
 void TCepTarnFor::showCurrentRow(int passingRow)
 {
     if (passingRow < 0) return;
-    const QModelIndex current = DBGridCep->currentIndex();
-    if (current.row() != passingRow)
-        DBGridCep->setCurrentIndex(DSCEP->index(passingRow, current.isValid() ? current.column() : 0));
+    DBGridCep->followRow(passingRow);
     AtualizaCopia();
 }
 
@@ -457,22 +464,26 @@ bool TCepTarnFor::search(const QString& campo, const QString& texto)
     // Back to the UF shown after the UF box named another: its rows come back as those of any UF
     // chosen again do, checked against the database's build, never as an older build's.
     if (JaFezCepTarn == 1 && ConecCep->shownLeft()) JaFezCepTarn = 0;
-    if (JaFezCepTarn == 0) {
-        ConecCep->recycle(QCEP->close());
-        std::optional<addressdb::LoadedRows> rows = ConecCep->take(UfFil);
-        if (!rows) return false;
-        showRows(std::move(*rows));
+    if (JaFezCepTarn == 1) {
+        filter(campo, texto);
+        return true;
     }
-    filter(campo, texto);
+    // Rows in already take the place of those shown at once; while they are on their way, the grid
+    // is empty (and the rows shown go back first: they may be the very rows the load checks).
+    if (ConecCep->state(UfFil) != lookup::UfRows::State::Arrived) ConecCep->recycle(QCEP->close());
+    std::optional<addressdb::LoadedRows> rows = ConecCep->take(UfFil);
+    if (!rows) return false;
+    showRows(std::move(*rows), campo, texto);
     return true;
 }
 
-// QCEP holds the rows of UfFil from now on.
-void TCepTarnFor::showRows(addressdb::LoadedRows rows)
+// QCEP holds `rows` from now on, filtered on `campo` containing `texto`: UfFil is their UF.
+void TCepTarnFor::showRows(addressdb::LoadedRows rows, const QString& campo, const QString& texto)
 {
+    UfFil = rows.uf;
     JaFezCepTarn = 1;
     showWhoseRows();
-    QCEP->setRows(std::move(rows));
+    ConecCep->recycle(QCEP->setRows(std::move(rows), campo, likeContaining(texto)));
 }
 
 // The count under the grid says whose rows it counts, and when the UF box names another UF.
@@ -484,7 +495,7 @@ void TCepTarnFor::showWhoseRows()
 
 void TCepTarnFor::filter(const QString& campo, const QString& texto)
 {
-    QCEP->setFilter(campo, QStringLiteral("%") + texto + QStringLiteral("%"));
+    QCEP->setFilter(campo, likeContaining(texto));
     QCEP->setFiltered(true);
 }
 
@@ -510,20 +521,21 @@ void TCepTarnFor::ufBoxSettled()
 // nothing (nothing of the last UF can be copied under the new one).
 void TCepTarnFor::waitForRows(const QString& campo)
 {
-    ConecCep->wait(campo);
+    m_waitingSearch = campo;
+    ConecCep->wait();
     m_loadingNote->setText(ConecCep->withNotice(lookup::UfRows::loadingNote(UfFil)));
     m_loadingNote->setGeometry(DBGridCep->viewport()->rect());
     m_loadingNote->show();
 }
 
-// The rows of `uf` a search waited for are in: they are shown, filtered by what the box of the
-// search that waited holds now, and the search ends as one that found its rows in would.
-void TCepTarnFor::rowsArrived(const QString& uf, const QString& campo, addressdb::LoadedRows& rows)
+// The rows a search waited for are in: they are shown, filtered by what the box of the search that
+// waited holds now, and the search ends as one that found its rows in would.
+void TCepTarnFor::rowsArrived()
 {
     lookup::guarded(this, [&] {
-        UfFil = uf;
-        showRows(std::move(rows));
-        filter(campo, searchText(campo));
+        std::optional<addressdb::LoadedRows> rows = ConecCep->takeArrived();
+        if (!rows) return;
+        showRows(std::move(*rows), m_waitingSearch, searchText(m_waitingSearch));
         showSearchEnd();
     });
 }

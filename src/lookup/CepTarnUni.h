@@ -129,14 +129,14 @@ private:
     void bindEvents();
     bool search(const QString& campo, const QString& texto);
     QString searchText(const QString& campo) const;
-    void showRows(addressdb::LoadedRows rows);
+    void showRows(addressdb::LoadedRows rows, const QString& campo, const QString& texto);
     void filter(const QString& campo, const QString& texto);
     void showSearchEnd();
     void ufBoxSettled();
     void showWhoseRows();
     bool isListedUf(const QString& uf) const;
     void waitForRows(const QString& campo);
-    void rowsArrived(const QString& uf, const QString& campo, addressdb::LoadedRows& rows);
+    void rowsArrived();
     void loadFailed(const QString& message);
     void showCurrentRow(int passingRow);
     void focusNextControl();
@@ -144,6 +144,7 @@ private:
 
     QLabel* m_loadingNote = nullptr;            // over the grid while a search waits for rows
     lookup::FoundCount* m_foundCount = nullptr; // under the grid's rows
+    QString m_waitingSearch; // the box ("CEP" or "LOGRADOURO") whose search waits for rows
     std::unique_ptr<links::HandOffPort> m_handOffPort;
     QString m_webAddress;
     bool m_placed = false;

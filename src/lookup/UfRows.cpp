@@ -71,7 +71,7 @@ QString UfRows::preparingNote(const QString& uf, int rows)
 
 QString UfRows::withNotice(const QString& note)
 {
-    if (m_notKept.isEmpty() || !m_waitingField) return note;
+    if (m_notKept.isEmpty() || !m_waiting) return note;
     m_notKeptShown = true;
     return note + QLatin1Char('\n') + m_notKept;
 }
@@ -113,7 +113,7 @@ void UfRows::ufBoxHolds(const QString& text)
 void UfRows::load(const QString& uf)
 {
     if (uf == m_uf && (m_state == State::Loading || m_state == State::Arrived)) return;
-    if (m_arrived) m_loader->recycle(m_uf, std::move(*std::exchange(m_arrived, std::nullopt)));
+    if (m_arrived) m_loader->recycle(std::move(*std::exchange(m_arrived, std::nullopt)));
     m_uf = uf;
     m_state = State::Loading;
     m_loader->load(uf);
@@ -131,48 +131,55 @@ std::optional<addressdb::LoadedRows> UfRows::take(const QString& uf)
     return std::exchange(m_arrived, std::nullopt);
 }
 
-void UfRows::recycle(addressdb::LoadedRows rows)
+std::optional<addressdb::LoadedRows> UfRows::takeArrived()
 {
-    m_shownLeft = false;
-    m_loader->recycle(std::exchange(m_shownUf, QString()), std::move(rows));
+    if (m_state != State::Arrived) return std::nullopt;
+    return take(m_uf);
 }
 
-void UfRows::wait(const QString& field)
+void UfRows::recycle(addressdb::LoadedRows rows)
 {
-    const bool started = !m_waitingField;
-    m_waitingField = field;
-    if (started) Q_EMIT waitStarted();
+    if (rows.uf == m_shownUf) {
+        m_shownUf.clear();
+        m_shownLeft = false;
+    }
+    m_loader->recycle(std::move(rows));
+}
+
+void UfRows::wait()
+{
+    if (std::exchange(m_waiting, true)) return;
+    Q_EMIT waitStarted();
 }
 
 void UfRows::endWait()
 {
-    if (!m_waitingField) return;
-    m_waitingField.reset();
+    if (!m_waiting) return;
+    m_waiting = false;
     if (std::exchange(m_notKeptShown, false)) m_notKept.clear(); // said once
     Q_EMIT waitEnded();
 }
 
-// Rows loaded ahead stay here until a search takes them; a search that waits is handed them.
-void UfRows::loaded(const QString& uf, addressdb::LoadedRows& rows)
+// Rows loaded ahead stay here until a search takes them; a search that waits is told they are in.
+void UfRows::loaded()
 {
-    if (uf != m_uf) return; // not asked for here: the loader keeps them
-    if (!m_waitingField) {
-        m_state = State::Arrived;
-        m_arrived = std::move(rows);
+    std::optional<addressdb::LoadedRows> rows = m_loader->takeLoaded();
+    if (!rows) return;
+    if (rows->uf != m_uf) { // not asked for here: kept
+        m_loader->recycle(std::move(*rows));
         return;
     }
-    m_state = State::None;
-    m_shownUf = uf;
-    m_shownLeft = false;
-    const QString field = *m_waitingField;
+    m_state = State::Arrived;
+    m_arrived = std::move(rows);
+    if (!m_waiting) return;
     endWait();
-    Q_EMIT arrived(uf, field, rows);
+    Q_EMIT arrived();
 }
 
 void UfRows::loadFailed(const QString& uf, const QString& message)
 {
     if (uf == m_uf) m_state = State::Failed;
-    if (!m_waitingField) return;
+    if (!m_waiting) return;
     endWait();
     Q_EMIT failed(message);
 }

@@ -19,10 +19,10 @@ namespace lookup {
 // The rows of the UFs the lookup window searches, on their way from the address database: the one
 // place that knows where the rows of a UF are. They are loaded on a thread of their own as soon
 // as the UF box names a UF, so that they are usually in by the first keystroke; a search that
-// needs them before waits, and is handed them with the signal that they are in. Holds what the
-// window would otherwise keep between events: which search waits, the UF whose rows it shows (for
-// their keeping once they are not), and for how long a UF the box only proposes must stay before
-// it loads.
+// needs them before waits, and takes them once the signal says they are in. Holds what the window
+// would otherwise keep between events: whether a search waits, the UF whose rows it shows (handed
+// over and not yet given back), and for how long a UF the box only proposes must stay before it
+// loads.
 class UfRows : public QObject {
     Q_OBJECT
 public:
@@ -53,14 +53,16 @@ public:
     // The rows of `uf` for a search, handed over when they are in (they are shown from now on);
     // nullopt until then, and their load is started if it is not under way.
     std::optional<addressdb::LoadedRows> take(const QString& uf);
-    // The rows shown until now, no longer: kept for their UF's next time, or their buffers lent to
-    // the next load.
+    // The rows `arrived` tells of, handed over as take does; nullopt once taken.
+    std::optional<addressdb::LoadedRows> takeArrived();
+    // Rows shown until now, no longer (they say whose): kept for their UF's next time, or their
+    // buffers lent to the next load.
     void recycle(addressdb::LoadedRows rows);
 
-    // A search from the box `field` ("CEP" or "LOGRADOURO") waits for the rows it could not take.
-    void wait(const QString& field);
+    // A search waits for the rows it could not take.
+    void wait();
     void endWait();
-    bool isWaiting() const { return m_waitingField.has_value(); }
+    bool isWaiting() const { return m_waiting; }
 
     // The wait for a UF a user names before it loads: how long its proposal must stay.
     static constexpr int kProposalMs = 300;
@@ -79,9 +81,8 @@ public:
 Q_SIGNALS:
     void waitStarted();
     void waitEnded();
-    // The rows of `uf` a search from the box `field` waited for are in (the wait has ended) and are
-    // the receiver's, to move from `rows`: they are shown from now on.
-    void arrived(const QString& uf, const QString& field, addressdb::LoadedRows& rows);
+    // The rows a search waited for are in (the wait has ended): takeArrived hands them over.
+    void arrived();
     // Their load failed (the wait has ended). A load ahead that fails is tried again by the search.
     void failed(const QString& message);
     // How far the load of `uf` has come (a few times a second while rows come), see loadingNote.
@@ -91,13 +92,13 @@ Q_SIGNALS:
 
 private:
     void load(const QString& uf);
-    void loaded(const QString& uf, addressdb::LoadedRows& rows);
+    void loaded();
     void loadFailed(const QString& uf, const QString& message);
 
     addressdb::UfLoader* m_loader;
     QTimer m_proposal;
     QString m_proposedUf;
-    std::optional<QString> m_waitingField;
+    bool m_waiting = false;
     // The UF on its way (or whose last load failed) and, once in and not yet shown, its rows.
     QString m_uf;
     State m_state = State::None;

@@ -29,11 +29,12 @@ class Arrivals {
 public:
     explicit Arrivals(addressdb::UfLoader& loader)
     {
-        QObject::connect(&loader, &addressdb::UfLoader::loaded, &m_context,
-                         [this](const QString& uf, addressdb::LoadedRows& rows) {
-                             m_ufs << uf;
-                             m_rows[uf] = std::move(rows);
-                         });
+        QObject::connect(&loader, &addressdb::UfLoader::loaded, &m_context, [this, &loader] {
+            std::optional<addressdb::LoadedRows> rows = loader.takeLoaded();
+            if (!rows) return;
+            m_ufs << rows->uf;
+            m_rows[rows->uf] = std::move(*rows);
+        });
     }
     int size() const { return static_cast<int>(m_ufs.size()); }
     bool isEmpty() const { return m_ufs.isEmpty(); }

@@ -21,8 +21,9 @@ public:
     // Before each attach; `spare` holds the buffers the fetch will fill (work meanwhile may hold them).
     virtual void beforeAttach(RowStore& spare) = 0;
     // Once attached, before the statement, with the build the attachment reads (see DatabaseBuild):
-    // rows that make the fetch needless, or nullopt (the buffers of rows found useless lent to
-    // `spare`). Asked again when the load starts again on another build.
+    // rows that make the fetch needless (with no columns when source() is Memory: the rows kept by
+    // whoever started the load, which never leave it), or nullopt (the buffers of rows found useless
+    // lent to `spare`). Asked again when the load starts again on another build.
     virtual std::optional<LoadedRows> instead(const DatabaseBuild& build, RowStore& spare) = 0;
     // The rows fetched from the database, before they are handed over: of the build last given to
     // `instead`, which every attachment they came through read.

@@ -22,7 +22,7 @@ UfCache::UfCache(std::size_t memoryBytes, std::size_t diskBytes, QString folder)
 std::optional<LoadedRows> UfCache::take(const QString& uf)
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->uf != uf) continue;
+        if (it->kept.uf != uf) continue;
         LoadedRows kept = std::move(it->kept);
         m_used -= it->bytes;
         m_entries.erase(it);
@@ -33,13 +33,20 @@ std::optional<LoadedRows> UfCache::take(const QString& uf)
 
 bool UfCache::holds(const QString& uf) const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [&uf](const Entry& e) { return e.uf == uf; });
+    return std::any_of(m_entries.begin(), m_entries.end(), [&uf](const Entry& e) { return e.kept.uf == uf; });
 }
 
-std::vector<RowStore> UfCache::keep(const QString& uf, LoadedRows kept)
+QByteArray UfCache::keptBuild(const QString& uf) const
+{
+    for (const Entry& e : m_entries)
+        if (e.kept.uf == uf) return e.kept.build;
+    return {};
+}
+
+std::vector<RowStore> UfCache::keep(LoadedRows kept)
 {
     std::vector<RowStore> dropped;
-    if (std::optional<LoadedRows> old = take(uf)) dropped.push_back(std::move(old->rows));
+    if (std::optional<LoadedRows> old = take(kept.uf)) dropped.push_back(std::move(old->rows));
     const std::size_t bytes = kept.memoryBytes();
     if (bytes > m_memoryBytes) {
         dropped.push_back(std::move(kept.rows));
@@ -50,7 +57,7 @@ std::vector<RowStore> UfCache::keep(const QString& uf, LoadedRows kept)
         dropped.push_back(std::move(m_entries.back().kept.rows));
         m_entries.pop_back();
     }
-    m_entries.push_front(Entry{uf, std::move(kept), bytes});
+    m_entries.push_front(Entry{std::move(kept), bytes});
     m_used += bytes;
     return dropped;
 }
@@ -60,8 +67,8 @@ namespace {
 // The cache's steps in one load of a UF; every member is the load thread's once the load starts.
 class KeptRowsSteps final : public LoadSteps {
 public:
-    KeptRowsSteps(QString uf, CacheFiles::Disk disk, std::optional<LoadedRows> kept, bool sweep)
-        : m_uf(std::move(uf)), m_disk(std::move(disk)), m_kept(std::move(kept)), m_sweep(sweep)
+    KeptRowsSteps(QString uf, CacheFiles::Disk disk, QByteArray keptBuild, bool sweep)
+        : m_uf(std::move(uf)), m_disk(std::move(disk)), m_keptBuild(std::move(keptBuild)), m_sweep(sweep)
     {
     }
 
@@ -71,7 +78,7 @@ public:
     void beforeAttach(RowStore& spare) override
     {
         // Read already for an attach that failed: the retry's attach has it.
-        if (m_kept || !m_disk.enabled() || m_fileRead.valid()) return;
+        if (!m_keptBuild.isEmpty() || !m_disk.enabled() || m_fileRead.valid()) return;
         try {
             m_fileRead = std::async(
                 std::launch::async, [disk = m_disk, uf = m_uf, spare = std::move(spare)]() mutable {
@@ -86,7 +93,8 @@ public:
     }
 
     // The rows kept of the UF when the database is the read-only build they came from: one small
-    // query instead of the load. Kept rows of another build lend their buffers to the load.
+    // query instead of the load. Those kept in memory stay where they are, with whoever started the
+    // load: it is given rows with no columns, of the build, and told they are Memory's.
     std::optional<LoadedRows> instead(const DatabaseBuild& build, RowStore& spare) override
     {
         m_build.clear();
@@ -99,9 +107,9 @@ public:
         if (build.cacheable()) {
             m_build = build.key;
             std::optional<LoadedRows> rows;
-            if (m_kept && m_kept->build == build.key) {
+            if (!m_keptBuild.isEmpty() && m_keptBuild == build.key) {
                 m_source = RowsSource::Memory;
-                rows = std::move(*m_kept);
+                rows.emplace();
             } else if (read && read->rows && read->build == build.key) {
                 m_source = RowsSource::Disk;
                 rows = fromFile(std::move(*read->rows), std::move(read->index));
@@ -120,8 +128,7 @@ public:
         }
         if (read && read->rows && read->rows->memoryBytes() > spare.memoryBytes())
             spare = std::move(*read->rows);
-        if (m_kept && m_kept->rows.memoryBytes() > spare.memoryBytes()) spare = std::move(m_kept->rows);
-        m_kept.reset();
+        m_keptBuild.clear(); // of another build
         return std::nullopt;
     }
 
@@ -176,7 +183,7 @@ private:
 
     const QString m_uf;
     const CacheFiles::Disk m_disk;
-    std::optional<LoadedRows> m_kept; // from memory, with the build they were kept for
+    QByteArray m_keptBuild; // of the rows kept in memory; empty: none
     const bool m_sweep;               // the cache folder's leftovers cleared after the load
     std::future<FileRead> m_fileRead;
     QByteArray m_build; // the read-only build the database is, empty: another kind
@@ -204,7 +211,7 @@ std::unique_ptr<LoadSteps> UfCache::loadSteps(const QString& uf, const Connectio
     if (m_folderRefused) files = CacheFiles::Disk();
     if (m_memoryBytes == 0 && !files.enabled()) return nullptr;
     const bool sweep = files.enabled() && !std::exchange(m_swept, true);
-    return std::make_unique<KeptRowsSteps>(uf, files, take(uf), sweep);
+    return std::make_unique<KeptRowsSteps>(uf, files, keptBuild(uf), sweep);
 }
 
 CacheFiles::Disk UfCache::disk(const ConnectionParams& params) const

@@ -39,11 +39,13 @@ public:
     // The rows of `uf` kept in memory (with their street index if it was made, and their build),
     // handed over (they leave the cache); nullopt when none are kept.
     std::optional<LoadedRows> take(const QString& uf);
-    // Keeps rows no longer shown, for their build; returns what did not fit (the rows themselves
-    // when larger than the bound, or the least recently used rows dropped for them), for their
-    // buffers' reuse.
-    std::vector<RowStore> keep(const QString& uf, LoadedRows kept);
+    // Keeps rows no longer shown, for their UF and build; returns what did not fit (the rows
+    // themselves when larger than the bound, or the least recently used rows dropped for them), for
+    // their buffers' reuse.
+    std::vector<RowStore> keep(LoadedRows kept);
     bool holds(const QString& uf) const;
+    // The build of the rows of `uf` kept in memory; empty when none are kept.
+    QByteArray keptBuild(const QString& uf) const;
 
     // Where this cache's files go for the database `params` reaches (see CacheFiles).
     CacheFiles::Disk disk(const ConnectionParams& params) const;
@@ -53,14 +55,14 @@ public:
 
     // The cache's part in one load of `uf` (none when nothing is kept at all), run on the load's
     // thread: the UF's file read while the database is attached to, the database's build checked
-    // before anything is fetched (the rows kept in memory, which leave the cache now, or the file's
-    // given when they are of that build), the fetched rows' file written once they are handed over,
-    // and the cache folder swept by the first load of this cache.
+    // before anything is fetched (against the build of the rows kept in memory, which stay here and
+    // are taken by whoever ran the load when its source() is Memory, or the file's given when they
+    // are of that build), the fetched rows' file written once they are handed over, and the cache
+    // folder swept by the first load of this cache.
     std::unique_ptr<LoadSteps> loadSteps(const QString& uf, const ConnectionParams& params);
 
 private:
     struct Entry {
-        QString uf;
         LoadedRows kept;
         std::size_t bytes;
     };

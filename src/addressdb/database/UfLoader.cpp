@@ -807,11 +807,11 @@ bool UfLoader::isLoading(const QString& uf) const
     return m_run && m_loadingUf == uf;
 }
 
-void UfLoader::recycle(const QString& uf, LoadedRows done)
+void UfLoader::recycle(LoadedRows done)
 {
     // Rows of a read-only build are kept for the next time their UF is chosen.
-    if (!uf.isEmpty() && !done.build.isEmpty()) {
-        for (RowStore& dropped : m_cache->keep(uf, std::move(done)))
+    if (!done.uf.isEmpty() && !done.build.isEmpty()) {
+        for (RowStore& dropped : m_cache->keep(std::move(done)))
             spare(std::move(dropped));
         return;
     }
@@ -863,11 +863,27 @@ void UfLoader::runEnded()
         return;
     }
     LoadedRows rows = std::move(outcome.rows).value_or(LoadedRows());
+    std::optional<LoadedRows> kept = m_cache->take(uf);
+    if (outcome.from == Source::Memory) {
+        // The database is still the build the rows kept here came from: they are the load's rows.
+        // Kept rows gone meanwhile (or kept again of another build) are loaded after all.
+        if (!kept || kept->build != rows.build) {
+            if (kept) recycle(std::move(*kept));
+            load(uf);
+            return;
+        }
+        rows = std::move(*kept);
+    } else if (kept) {
+        spare(std::move(kept->rows)); // of another build: the rows loaded take their place
+    }
+    rows.uf = uf;
     m_rowCounts.insert(uf, rows.rows.rowCount());
     m_lastSource = outcome.from;
-    Q_EMIT loaded(uf, rows);
+    m_loaded = std::move(rows);
+    Q_EMIT loaded();
     // Rows nobody took are kept as if they had been shown.
-    if (rows.rows.columnCount() > 0) recycle(uf, std::move(rows));
+    if (std::optional<LoadedRows> left = takeLoaded(); left && left->rows.columnCount() > 0)
+        recycle(std::move(*left));
 }
 
 // Fires every tick of a load: rows that came since the last tick are its sign of life (a slow

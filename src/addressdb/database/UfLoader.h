@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace addressdb {
@@ -50,7 +51,8 @@ class UfCache;
 //
 // The rows of a read-only database are kept once shown (see UfCache): a UF chosen again is checked
 // against the database's build (one attach, one small query) and given from memory or from the
-// user's cache folder instead of loaded again. The load runs the cache's steps (UfCache::loadSteps)
+// user's cache folder instead of loaded again. The rows kept in memory stay on this thread: the
+// load is given only their build to check, and a load that fails leaves them kept. The load runs the cache's steps (UfCache::loadSteps)
 // without knowing what they do.
 class UfLoader : public QObject {
     Q_OBJECT
@@ -67,9 +69,11 @@ public:
     void load(const QString& uf);
     bool isLoading(const QString& uf) const;
     bool isLoading() const { return m_run != nullptr; }
-    // Rows of `uf` no longer shown: kept for the next time their UF is chosen (a read-only
-    // database's), or their buffers filled by the next load instead of fresh memory.
-    void recycle(const QString& uf, LoadedRows done);
+    // Rows no longer shown: kept for the next time their UF is chosen (a read-only database's), or
+    // their buffers filled by the next load instead of fresh memory.
+    void recycle(LoadedRows done);
+    // The rows `loaded` tells of, while it is told: handed over once (nullopt after).
+    std::optional<LoadedRows> takeLoaded() { return std::exchange(m_loaded, std::nullopt); }
     // Where the rows of the last load came from.
     using Source = RowsSource;
     Source lastSource() const { return m_lastSource; }
@@ -93,10 +97,10 @@ public:
     static void exitNowIfStuck(int status);
 
 Q_SIGNALS:
-    // The rows of `uf` are in: a receiver connected directly takes them by moving from `rows`
-    // (rows kept from before come with the street index made for them); rows nobody takes are kept
-    // as if shown.
-    void loaded(const QString& uf, addressdb::LoadedRows& rows);
+    // The rows of a UF are in (they say whose, and of which build): a receiver takes them with
+    // takeLoaded while this is told (rows kept from before come with the street index made for
+    // them); rows nobody takes are kept as if shown.
+    void loaded();
     void failed(const QString& uf, const QString& message);
     // A few times a second while rows come: how many are in, and how many to expect: what the
     // database's load plan counts, else what the last load of `uf` in this run had (-1: neither). After a
@@ -131,6 +135,7 @@ private:
     bool m_fetchedTold = false; // `fetched` sent for the running load
     std::unique_ptr<UfCache> m_cache; // the rows kept of UFs loaded before
     Source m_lastSource = Source::Database;
+    std::optional<LoadedRows> m_loaded; // while `loaded` is told
 };
 
 } // namespace addressdb

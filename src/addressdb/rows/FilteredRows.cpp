@@ -35,24 +35,55 @@ int FilteredRows::recordCount() const
 RowStore FilteredRows::setRows(LoadedRows rows)
 {
     RowStore previous = std::move(close().rows);
-    m_store = std::move(rows.rows);
-    m_streetColumn = rows.streetColumn;
-    m_streetIndex = std::move(rows.streetIndex);
-    m_build = std::move(rows.build);
-    m_keepIndex = std::move(rows.keepIndex);
-    if (m_forgiving) addFormsIfMissing(); // normally made already, off this thread
-    m_open = true;
-    m_lastPattern.reset();
+    showRows(std::move(rows));
     refilter();
     Q_EMIT loaded();
     return previous;
 }
 
+LoadedRows FilteredRows::setRows(LoadedRows rows, const QString& column, const QString& pattern)
+{
+    LoadedRows previous = takeRows();
+    showRows(std::move(rows));
+    m_filtered = true;
+    Filter filter{column.toStdString(), pattern.toStdString()};
+    const bool known = m_store.columnIndex(filter.column) >= 0;
+    if (known) m_filter = std::move(filter);
+    refilter(); // every row when the column is unknown
+    Q_EMIT loaded();
+    if (!known) throw fieldNotFound(filter.column);
+    return previous;
+}
+
+void FilteredRows::showRows(LoadedRows rows)
+{
+    m_store = std::move(rows.rows);
+    m_uf = std::move(rows.uf);
+    m_streetColumn = rows.streetColumn;
+    m_streetIndex = std::move(rows.streetIndex);
+    m_build = std::move(rows.build);
+    m_keepIndex = std::move(rows.keepIndex);
+    ++m_rowsSerial;
+    if (m_forgiving) addFormsIfMissing(); // normally made already, off this thread
+    m_open = true;
+    m_lastPattern.reset();
+}
+
 LoadedRows FilteredRows::close()
+{
+    if (!m_open) return {};
+    LoadedRows previous = takeRows();
+    Q_EMIT rowsChanged();
+    resetCurrentRow();
+    return previous;
+}
+
+LoadedRows FilteredRows::takeRows()
 {
     if (!m_open) return {};
     m_open = false;
     LoadedRows previous(std::move(m_store));
+    previous.uf = m_uf;
     previous.streetColumn = std::exchange(m_streetColumn, -1);
     previous.streetIndex = std::move(m_streetIndex);
     previous.build = std::exchange(m_build, QByteArray());
@@ -64,11 +95,11 @@ LoadedRows FilteredRows::close()
         m_formsPending = false;
         m_builder->release(std::move(previous.rows));
         previous = LoadedRows();
+        previous.uf = m_uf; // handed back all the same, for whoever kept account of them
     }
+    m_uf.clear();
     m_search.clear();
     showAllRows();
-    Q_EMIT rowsChanged();
-    resetCurrentRow();
     return previous;
 }
 

@@ -27,6 +27,11 @@ public:
     // Shows `rows` (the first passing row becomes current) and gives back the rows shown before,
     // whose buffers may serve another fetch.
     RowStore setRows(LoadedRows rows);
+    // Shows `rows` filtered at once on `column` matching `pattern` (filtering on, see setFilter):
+    // one pass and one rowsChanged, whatever filter the rows before had. Gives back the rows shown
+    // before, whole (their UF, build and street index with them). Throws DatabaseError for a column
+    // the rows lack, once they are shown with the filter there was (the rows before let go of).
+    LoadedRows setRows(LoadedRows rows, const QString& column, const QString& pattern);
     // No rows; gives back the rows shown before, with their street index if it was made.
     LoadedRows close();
     bool isOpen() const { return m_open; }
@@ -75,6 +80,8 @@ public:
         return static_cast<int>(m_passing[static_cast<std::size_t>(passingRow)]);
     }
     const RowStore& store() const { return m_store; }
+    // Which rows are shown: another number each time setRows shows rows.
+    quint64 rowsSerial() const { return m_rowsSerial; }
 
     // -1 when no row passes. New rows, or rows that change with the filter, make the first passing
     // row current; whoever changed them reads it after (rowsChanged tells the others).
@@ -102,6 +109,9 @@ private:
         std::string pattern;
     };
 
+    // The rows shown, given back whole; none shown from now on, though nobody is told yet.
+    LoadedRows takeRows();
+    void showRows(LoadedRows rows); // ... and `rows` shown instead, not filtered yet
     void refilter(); // applies the filter, or shows every row when filtering is off
     // Finds the first rows ahead (setRowsAhead) of a pass over the whole column, where they are the
     // first rows of its end, into m_ahead; `forgiving`: of the forgiving search's. True when they
@@ -130,6 +140,8 @@ private:
     // The forgiving search's index of m_store's column m_streetColumn, once made.
     int m_streetColumn = -1;
     std::shared_ptr<const StreetIndex> m_streetIndex;
+    quint64 m_rowsSerial = 0;
+    QString m_uf;       // whose rows m_store holds, and
     QByteArray m_build; // the build m_store came from, handed back with it for its keeping
     LoadedRows::IndexKeeper m_keepIndex; // where the index goes with the rows once made, if anywhere
     bool m_allPass = true;
