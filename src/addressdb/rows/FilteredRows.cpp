@@ -2,6 +2,7 @@
 
 #include "addressdb/rows/AddressSql.h"
 #include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/ParallelScan.h"
 #include "addressdb/rows/StreetIndex.h"
 #include "addressdb/rows/StreetWords.h"
 
@@ -164,12 +165,32 @@ void FilteredRows::applyFilter(const Filter& filter)
         const bool split = literal.size() >= kInsideFrom && m_passing.size() <= kSplitUpTo;
         if (split) {
             m_exactAll.assign(m_passing.begin(), m_passing.end());
+            const std::size_t count = m_exactAll.size();
+            m_startsAWord.resize(count);
+            // Each row's text is asked for ahead (where it ends, then the text), so that the waits
+            // for memory overlap.
+            const uint32_t* const ends = m_store.columnEnds(column).data();
+            const char* const bytes = m_store.columnBytes(column).data();
+            const auto tell = [&](int, std::size_t first, std::size_t end) {
+                constexpr std::size_t kEndsAhead = 16, kTextAhead = 8;
+                for (std::size_t i = first; i < end; ++i) {
+                    if (i + kEndsAhead < end) __builtin_prefetch(ends + m_exactAll[i + kEndsAhead]);
+                    if (i + kTextAhead < end) __builtin_prefetch(bytes + ends[m_exactAll[i + kTextAhead]]);
+                    m_startsAWord[i] = rowStartsAWord(m_exactAll[i], column, literal);
+                }
+            };
+            const std::size_t wanted = m_forgivingThreads > 0 ? static_cast<std::size_t>(m_forgivingThreads)
+                                                              : count / kSplitPerThread;
+            runInParts(
+                count,
+                static_cast<int>(std::clamp<std::size_t>(wanted, 1, static_cast<std::size_t>(scanCores()))),
+                tell);
             std::size_t kept = 0;
-            for (const uint32_t row : m_exactAll) {
-                if (rowStartsAWord(row, column, literal))
-                    m_passing[kept++] = row;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (m_startsAWord[i])
+                    m_passing[kept++] = m_exactAll[i];
                 else
-                    m_pieces.push_back(row);
+                    m_pieces.push_back(m_exactAll[i]);
             }
             m_passing.resize(kept);
         }

@@ -53,7 +53,11 @@ public:
     void setFormsOnThreadFrom(int rows) { m_formsOnThreadFrom = rows; }
     // For tests and measurements: on how many threads the forgiving search ranks
     // (ForgivingSearch::setThreads).
-    void setForgivingThreads(int threads) { m_search.setThreads(threads); }
+    void setForgivingThreads(int threads)
+    {
+        m_forgivingThreads = threads;
+        m_search.setThreads(threads);
+    }
 
     // A filter that passes over the whole column of many rows finds the first `rows` that pass
     // before the rest, and tells them (firstRowsFound) so that they can be shown at once; then it
@@ -163,6 +167,11 @@ private:
     // The exact search's rows when told apart (m_lastSplit), and those it hits only inside words
     // that the forgiving search does not find, shown last.
     std::vector<uint32_t> m_exactAll;
+    std::vector<uint8_t> m_startsAWord; // per row of m_exactAll while it is told apart
+    // Rows told apart on a thread each, where there are at least as many per thread: their texts
+    // are far apart, and each waits for memory.
+    static constexpr std::size_t kSplitPerThread = 1024;
+    int m_forgivingThreads = 0; // setForgivingThreads; 0: as many as they are worth
     mutable std::vector<uint32_t> m_pieces;
     bool m_lastSplit = false;
     // Whether the last exact rows counted those without accents; the lists that finds them in.
