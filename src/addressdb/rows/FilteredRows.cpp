@@ -135,7 +135,9 @@ void FilteredRows::applyFilter(const Filter& filter)
     std::function<void()> tellAhead;
     if ((!candidates || candidates->size() * 8 > static_cast<std::size_t>(m_store.rowCount())) &&
         findRowsAhead(column, pattern, forgiving))
-        tellAhead = [this] { tellRowsAhead(); };
+        tellAhead = [this, column, &pattern] {
+            if (!m_aheadIfMany || passFindsMany(column, pattern)) tellRowsAhead();
+        };
     if (!forgiving) {
         // The last result stays for the search to test; its memory is used again for the new one.
         std::swap(m_previous, m_passing);
@@ -222,6 +224,7 @@ void FilteredRows::applyFilter(const Filter& filter)
 
 bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool forgiving)
 {
+    m_aheadIfMany = false;
     // Looked for among the first rows only: where few rows pass, the pass over the whole column
     // is not much longer than this one would be. Fewer rows in all are searched in less time than
     // an early paint takes.
@@ -240,7 +243,8 @@ bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool fo
     // A street written with accents that holds the text only without them, before the last of
     // these, is among the first rows of the end where the pass looks at the streets without
     // accents: always for a text typed with accents (it is taken in here), else only where the
-    // pass finds few rows, which is not known yet (none is told).
+    // pass finds fewer rows than kSplitUpTo (findExactRows). Then they are told only once the
+    // rows found so far are as many (passFindsMany), while the pass goes on.
     if (!m_streetIndex->accentRows().empty() && m_streetIndex->mayFindWithoutAccents(literal)) {
         const uint32_t last = m_ahead.back();
         m_merged.clear();
@@ -249,7 +253,10 @@ bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool fo
             if (m_streetIndex->withoutAccents(row).find(literal) == std::string_view::npos ||
                 std::binary_search(m_ahead.begin(), m_ahead.end(), row))
                 continue;
-            if (!typedAccents) return false;
+            if (!typedAccents) {
+                m_aheadIfMany = true;
+                break;
+            }
             m_merged.push_back(row);
         }
         if (!m_merged.empty()) {
@@ -263,6 +270,16 @@ bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool fo
     return literal.size() < kInsideFrom || std::all_of(m_ahead.begin(), m_ahead.end(), [&](uint32_t row) {
                return rowStartsAWord(row, column, literal);
            });
+}
+
+bool FilteredRows::passFindsMany(int column, const LikePattern& pattern)
+{
+    // The rows that pass the text as written, from the first on, until there are as many: the pass
+    // finds those and any others (a narrowing pattern's candidates hold all of them). Looked for
+    // among the first quarter of the rows only (of many rows), at a quarter of the pass's cost on
+    // one thread.
+    const int within = std::max(m_store.rowCount() / 4, static_cast<int>(4 * kSplitUpTo));
+    return firstMatchingRows(m_store, column, pattern, kSplitUpTo, within, m_countAhead);
 }
 
 bool FilteredRows::rowStartsAWord(uint32_t row, int column, std::string_view literal) const

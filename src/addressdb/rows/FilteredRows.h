@@ -112,6 +112,10 @@ private:
     // are to be told (tellRowsAhead), which the pass does meanwhile.
     bool findRowsAhead(int column, const LikePattern& pattern, bool forgiving);
     void tellRowsAhead();
+    // Whether the exact pass of the forgiving search is sure to find kSplitUpTo rows or more, so
+    // that it does not look at the streets without accents (found from the first rows on, into
+    // m_countAhead). m_aheadIfMany: the rows ahead are told only where it is.
+    bool passFindsMany(int column, const LikePattern& pattern);
     void applyFilter(const Filter& filter);
     // The exact search's rows of `literal` (the pattern's, accents removed) into m_passing: where
     // the street holds it as typed or without its accents.
@@ -172,6 +176,8 @@ private:
     // are far apart, and each waits for memory.
     static constexpr std::size_t kSplitPerThread = 1024;
     int m_forgivingThreads = 0; // setForgivingThreads; 0: as many as they are worth
+    bool m_aheadIfMany = false;
+    std::vector<uint32_t> m_countAhead;
     mutable std::vector<uint32_t> m_pieces;
     bool m_lastSplit = false;
     // Whether the last exact rows counted those without accents; the lists that finds them in.
