@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -191,10 +192,22 @@ struct Keystrokes {
     QImage canvas;
 };
 
+struct Windows;
+std::unique_ptr<Keystrokes> keystrokes;
+std::unique_ptr<Windows> windows;
+
+// Ends the fixtures, the windows first and the application last, at exit but before the statics
+// that Qt makes while they are made (those of the windows' surfaces among them): registered again
+// as each is made, so that it runs before any of those.
+void endFixtures();
+
 Keystrokes& fixture()
 {
-    static Keystrokes k;
-    return k;
+    if (!keystrokes) {
+        keystrokes = std::make_unique<Keystrokes>();
+        std::atexit(endFixtures);
+    }
+    return *keystrokes;
 }
 
 // The window itself, exact (0) and forgiving (1), with the UF's rows loaded (kept nowhere).
@@ -228,8 +241,17 @@ struct Windows {
 
 Windows& windowFixture()
 {
-    static Windows w;
-    return w;
+    if (!windows) {
+        windows = std::make_unique<Windows>();
+        std::atexit(endFixtures);
+    }
+    return *windows;
+}
+
+void endFixtures()
+{
+    windows.reset();
+    keystrokes.reset();
 }
 
 // A box's text set as typing sets it, then everything the window does for it, its repaint too.

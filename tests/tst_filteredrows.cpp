@@ -306,6 +306,32 @@ private Q_SLOTS:
         QFETCH(bool, forgiving);
         QFETCH(QStringList, typed);
         QFETCH(int, told);
+        firstRowsAhead(forgiving, typed, told, 800, "RUA ");
+    }
+
+    // A street with accents that holds the text only without them comes before the first rows:
+    // they are the end's, and told, where the pass finds so many rows that it does not look at the
+    // streets without accents; where it finds fewer, none are told.
+    void theFirstRowsOfManyComeAheadOfAStreetWithAccents_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("told");
+        QTest::newRow("many rows pass") << 6000 << 1;
+        QTest::newRow("fewer rows pass") << 4000 << 0;
+    }
+    void theFirstRowsOfManyComeAheadOfAStreetWithAccents()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, told);
+        firstRowsAhead(true, {QStringLiteral("JOAO")}, told, rows, "RUA JOAO ");
+    }
+
+private:
+    // `rows` rows, street `others` and its row number but for a few, searched for `typed` with
+    // the first rows ahead and without them: the same rows, and the first told `told` times.
+    void firstRowsAhead(bool forgiving, const QStringList& typed, int told, int rowCount,
+                        const std::string& others)
+    {
         const std::map<int, std::string> streets = {{1, "TRAVESSA ARRUADA"},
                                                     {2, "RUA JOÃO"},
                                                     {3, "RUA JOAO 3"},
@@ -316,10 +342,10 @@ private Q_SLOTS:
                                                     {12, "AVENIDA PAULISTA 1600"},
                                                     {20, "AVENIDA PAULISTA - ATÉ 609 - LADO ÍMPAR"}};
         std::vector<testsupport::Row> sample;
-        for (int r = 0; r < 800; ++r)
+        for (int r = 0; r < rowCount; ++r)
             sample.push_back({QByteArray::number(10000000 + r).toStdString(),
-                              streets.count(r) ? streets.at(r) : "RUA " + std::to_string(r), std::string("CENTRO"),
-                              std::string("SÃO PAULO"), std::string("SP")});
+                              streets.count(r) ? streets.at(r) : others + std::to_string(r),
+                              std::string("CENTRO"), std::string("SÃO PAULO"), std::string("SP")});
         FilteredRows ahead, plain;
         for (FilteredRows* rows : {&ahead, &plain}) {
             rows->setForgiving(forgiving);
@@ -350,6 +376,8 @@ private Q_SLOTS:
         }
         QCOMPARE(tells, told);
     }
+
+private Q_SLOTS:
 
     void filterHasItsWrittenForm_data()
     {

@@ -459,6 +459,40 @@ private Q_SLOTS:
         if (only) QCOMPARE(shown.size(), first.size());
     }
 
+    // The same rows in the same order on one thread or several (each reads a range of the words
+    // or of the rows, put together after).
+    void houseNumberPicksOnAnyThreads_data() { houseNumberPicks_data(); }
+    void houseNumberPicksOnAnyThreads()
+    {
+        QFETCH(QString, typed);
+        StreetQuery one(toStd(numberedStreets()), true, 1), three(toStd(numberedStreets()), true, 3);
+        QCOMPARE(three.search(typed), one.search(typed));
+    }
+
+    // Rows enough for several ranges of 64 rows each: the streets of the house numbers among
+    // many others, with and without accents.
+    void manyRowsOnAnyThreads()
+    {
+        QStringList stored = numberedStreets();
+        for (int i = 0; i < 400; ++i)
+            stored << QStringLiteral("%1 %2 %3|CENTRO|SÃO PAULO")
+                          .arg(i % 3 == 0   ? "RUA"
+                               : i % 3 == 1 ? "AVENIDA"
+                                            : "TRAVESSA")
+                          .arg(i % 4 == 0   ? "JOÃO"
+                               : i % 4 == 1 ? "JOAO PAULO"
+                               : i % 4 == 2 ? "PAULINO"
+                                            : "MARIA")
+                          .arg(i);
+        StreetQuery one(toStd(stored), true, 1), three(toStd(stored), true, 3);
+        for (const char* typed :
+             {"R", "RUA", "JOAO", "PAUL", "PAULISTA", "R JOAO 12", "AV PAULISTA 1578", "MARIA 3"}) {
+            const std::vector<int> shown = one.search(QString::fromUtf8(typed));
+            QVERIFY2(!shown.empty(), typed);
+            QVERIFY2(three.search(QString::fromUtf8(typed)) == shown, typed);
+        }
+    }
+
     // While the number is typed the street stays on top, the stretch that holds the number so far
     // first: no other street's row comes before all of its rows.
     void houseNumberBeingTyped()

@@ -2,6 +2,7 @@
 
 #include "addressdb/rows/AddressSql.h"
 #include "addressdb/rows/DatabaseError.h"
+#include "addressdb/rows/ParallelScan.h"
 #include "addressdb/rows/StreetIndex.h"
 #include "addressdb/rows/StreetWords.h"
 
@@ -165,7 +166,9 @@ void FilteredRows::applyFilter(const Filter& filter)
     std::function<void()> tellAhead;
     if ((!candidates || candidates->size() * 8 > static_cast<std::size_t>(m_store.rowCount())) &&
         findRowsAhead(column, pattern, forgiving))
-        tellAhead = [this] { tellRowsAhead(); };
+        tellAhead = [this, column, &pattern] {
+            if (!m_aheadIfMany || passFindsMany(column, pattern)) tellRowsAhead();
+        };
     if (!forgiving) {
         // The last result stays for the search to test; its memory is used again for the new one.
         std::swap(m_previous, m_passing);
@@ -195,12 +198,32 @@ void FilteredRows::applyFilter(const Filter& filter)
         const bool split = literal.size() >= kInsideFrom && m_passing.size() <= kSplitUpTo;
         if (split) {
             m_exactAll.assign(m_passing.begin(), m_passing.end());
+            const std::size_t count = m_exactAll.size();
+            m_startsAWord.resize(count);
+            // Each row's text is asked for ahead (where it ends, then the text), so that the waits
+            // for memory overlap.
+            const uint32_t* const ends = m_store.columnEnds(column).data();
+            const char* const bytes = m_store.columnBytes(column).data();
+            const auto tell = [&](int, std::size_t first, std::size_t end) {
+                constexpr std::size_t kEndsAhead = 16, kTextAhead = 8;
+                for (std::size_t i = first; i < end; ++i) {
+                    if (i + kEndsAhead < end) __builtin_prefetch(ends + m_exactAll[i + kEndsAhead]);
+                    if (i + kTextAhead < end) __builtin_prefetch(bytes + ends[m_exactAll[i + kTextAhead]]);
+                    m_startsAWord[i] = rowStartsAWord(m_exactAll[i], column, literal);
+                }
+            };
+            const std::size_t wanted = m_forgivingThreads > 0 ? static_cast<std::size_t>(m_forgivingThreads)
+                                                              : count / kSplitPerThread;
+            runInParts(
+                count,
+                static_cast<int>(std::clamp<std::size_t>(wanted, 1, static_cast<std::size_t>(scanCores()))),
+                tell);
             std::size_t kept = 0;
-            for (const uint32_t row : m_exactAll) {
-                if (rowStartsAWord(row, column, literal))
-                    m_passing[kept++] = row;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (m_startsAWord[i])
+                    m_passing[kept++] = m_exactAll[i];
                 else
-                    m_pieces.push_back(row);
+                    m_pieces.push_back(m_exactAll[i]);
             }
             m_passing.resize(kept);
         }
@@ -232,6 +255,7 @@ void FilteredRows::applyFilter(const Filter& filter)
 
 bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool forgiving)
 {
+    m_aheadIfMany = false;
     // Looked for among the first rows only: where few rows pass, the pass over the whole column
     // is not much longer than this one would be. Fewer rows in all are searched in less time than
     // an early paint takes.
@@ -250,7 +274,8 @@ bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool fo
     // A street written with accents that holds the text only without them, before the last of
     // these, is among the first rows of the end where the pass looks at the streets without
     // accents: always for a text typed with accents (it is taken in here), else only where the
-    // pass finds few rows, which is not known yet (none is told).
+    // pass finds fewer rows than kSplitUpTo (findExactRows). Then they are told only once the
+    // rows found so far are as many (passFindsMany), while the pass goes on.
     if (!m_streetIndex->accentRows().empty() && m_streetIndex->mayFindWithoutAccents(literal)) {
         const uint32_t last = m_ahead.back();
         m_merged.clear();
@@ -259,7 +284,10 @@ bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool fo
             if (m_streetIndex->withoutAccents(row).find(literal) == std::string_view::npos ||
                 std::binary_search(m_ahead.begin(), m_ahead.end(), row))
                 continue;
-            if (!typedAccents) return false;
+            if (!typedAccents) {
+                m_aheadIfMany = true;
+                break;
+            }
             m_merged.push_back(row);
         }
         if (!m_merged.empty()) {
@@ -273,6 +301,16 @@ bool FilteredRows::findRowsAhead(int column, const LikePattern& pattern, bool fo
     return literal.size() < kInsideFrom || std::all_of(m_ahead.begin(), m_ahead.end(), [&](uint32_t row) {
                return rowStartsAWord(row, column, literal);
            });
+}
+
+bool FilteredRows::passFindsMany(int column, const LikePattern& pattern)
+{
+    // The rows that pass the text as written, from the first on, until there are as many: the pass
+    // finds those and any others (a narrowing pattern's candidates hold all of them). Looked for
+    // among the first quarter of the rows only (of many rows), at a quarter of the pass's cost on
+    // one thread.
+    const int within = std::max(m_store.rowCount() / 4, static_cast<int>(4 * kSplitUpTo));
+    return firstMatchingRows(m_store, column, pattern, kSplitUpTo, within, m_countAhead);
 }
 
 bool FilteredRows::rowStartsAWord(uint32_t row, int column, std::string_view literal) const

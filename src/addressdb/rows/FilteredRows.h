@@ -58,7 +58,11 @@ public:
     void setFormsOnThreadFrom(int rows) { m_formsOnThreadFrom = rows; }
     // For tests and measurements: on how many threads the forgiving search ranks
     // (ForgivingSearch::setThreads).
-    void setForgivingThreads(int threads) { m_search.setThreads(threads); }
+    void setForgivingThreads(int threads)
+    {
+        m_forgivingThreads = threads;
+        m_search.setThreads(threads);
+    }
 
     // A filter that passes over the whole column of many rows finds the first `rows` that pass
     // before the rest, and tells them (firstRowsFound) so that they can be shown at once; then it
@@ -118,6 +122,10 @@ private:
     // are to be told (tellRowsAhead), which the pass does meanwhile.
     bool findRowsAhead(int column, const LikePattern& pattern, bool forgiving);
     void tellRowsAhead();
+    // Whether the exact pass of the forgiving search is sure to find kSplitUpTo rows or more, so
+    // that it does not look at the streets without accents (found from the first rows on, into
+    // m_countAhead). m_aheadIfMany: the rows ahead are told only where it is.
+    bool passFindsMany(int column, const LikePattern& pattern);
     void applyFilter(const Filter& filter);
     // The exact search's rows of `literal` (the pattern's, accents removed) into m_passing: where
     // the street holds it as typed or without its accents.
@@ -175,6 +183,13 @@ private:
     // The exact search's rows when told apart (m_lastSplit), and those it hits only inside words
     // that the forgiving search does not find, shown last.
     std::vector<uint32_t> m_exactAll;
+    std::vector<uint8_t> m_startsAWord; // per row of m_exactAll while it is told apart
+    // Rows told apart on a thread each, where there are at least as many per thread: their texts
+    // are far apart, and each waits for memory.
+    static constexpr std::size_t kSplitPerThread = 1024;
+    int m_forgivingThreads = 0; // setForgivingThreads; 0: as many as they are worth
+    bool m_aheadIfMany = false;
+    std::vector<uint32_t> m_countAhead;
     mutable std::vector<uint32_t> m_pieces;
     bool m_lastSplit = false;
     // Whether the last exact rows counted those without accents; the lists that finds them in.

@@ -10,6 +10,7 @@
 #include <bit>
 #include <iterator>
 #include <span>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -37,6 +38,18 @@ bool isUfCode(std::string_view w)
                                        "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
                                        "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
     return std::any_of(std::begin(kUfs), std::end(kUfs), [&](const char* uf) { return w == uf; });
+}
+
+// `run` over `count` things in `parts` side by side (at most `count`); with no thread to be had,
+// each part on this one. A part run again does what it did once.
+void inParts(std::size_t count, std::size_t parts, const PartRun& run)
+{
+    try {
+        runInParts(count, static_cast<int>(parts), run);
+    } catch (const std::system_error&) {
+        for (std::size_t p = 0; p < parts; ++p)
+            run(static_cast<int>(p), count * p / parts, count * (p + 1) / parts);
+    }
 }
 
 bool hasBit(const std::vector<uint64_t>& bits, std::size_t row)
@@ -67,24 +80,63 @@ void startHits(const StreetIndex& index, std::string_view needle, bool keys, std
     if (size == needle.size()) qualities[qualities.size() - static_cast<std::size_t>(end - first)] = 3;
 }
 
-// Every place of `needle` in the index's words (`text` back to back, `ends` after each), as hits:
-// whole, at a word's start or inside it.
+// Every place of `needle` in the index's words (`text` back to back, `ends` after each) from word
+// `first` to `end`, as hits: whole, at a word's start or inside it.
 void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::string_view needle,
-            std::vector<uint32_t>& words, std::vector<uint8_t>& qualities)
+            std::size_t first, std::size_t end, std::vector<uint32_t>& words, std::vector<uint8_t>& qualities)
 {
-    if (needle.empty()) return;
-    std::size_t word = 0;
-    for (std::size_t at = findFrom(text, needle, 0); at != std::string_view::npos;) {
-        while (ends[word + 1] <= at)
-            ++word;
-        const std::size_t start = ends[word], end = ends[word + 1];
-        if (at + needle.size() > end) { // across two words
+    if (needle.empty() || first >= end) return;
+    text = text.substr(0, ends[end]);
+    std::size_t word = first;
+    for (std::size_t at = findFrom(text, needle, ends[first]); at != std::string_view::npos;) {
+        // The word it is in, found among those after the last one hit (a short text hits far apart).
+        if (ends[word + 1] <= at)
+            word = static_cast<std::size_t>(
+                       std::upper_bound(ends.begin() + static_cast<std::ptrdiff_t>(word) + 1, ends.end(),
+                                        static_cast<uint32_t>(at)) -
+                       ends.begin()) -
+                   1;
+        const std::size_t start = ends[word], stop = ends[word + 1];
+        if (at + needle.size() > stop) { // across two words
             at = findFrom(text, needle, at + 1);
             continue;
         }
         words.push_back(static_cast<uint32_t>(word));
-        qualities.push_back(at != start ? 1 : at + needle.size() == end ? 3 : 2);
-        at = findFrom(text, needle, end);
+        qualities.push_back(at != start ? 1 : at + needle.size() == stop ? 3 : 2);
+        at = findFrom(text, needle, stop);
+    }
+}
+
+// The same over all the words and over all the spelling keys (`keysText`, `keyEnds`, `key`), in
+// that order; the texts in ranges of words side by side where they are long.
+void hitsInAll(std::string_view wordsText, const std::vector<uint32_t>& wordEnds, std::string_view word,
+               std::string_view keysText, const std::vector<uint32_t>& keyEnds, std::string_view key,
+               int threads, std::vector<uint32_t>& words, std::vector<uint8_t>& qualities)
+{
+    constexpr std::size_t kBytesPerPart = 128 * 1024, kMaxParts = 4;
+    const std::size_t count = wordEnds.size() - 1;
+    const std::size_t each = std::clamp<std::size_t>(
+        threads > 0 ? static_cast<std::size_t>(threads) : wordsText.size() / kBytesPerPart, 1, kMaxParts / 2);
+    if (each == 1) {
+        hitsIn(wordsText, wordEnds, word, 0, count, words, qualities);
+        hitsIn(keysText, keyEnds, key, 0, count, words, qualities);
+        return;
+    }
+    std::array<std::vector<uint32_t>, kMaxParts> partWords;
+    std::array<std::vector<uint8_t>, kMaxParts> partQualities;
+    const std::size_t parts = each * 2;
+    inParts(parts, parts, [&](int part, std::size_t, std::size_t) {
+        const auto p = static_cast<std::size_t>(part);
+        partWords[p].clear();
+        partQualities[p].clear();
+        const bool keys = p >= each;
+        const std::size_t range = p % each;
+        hitsIn(keys ? keysText : wordsText, keys ? keyEnds : wordEnds, keys ? key : word,
+               count * range / each, count * (range + 1) / each, partWords[p], partQualities[p]);
+    });
+    for (std::size_t p = 0; p < parts; ++p) {
+        words.insert(words.end(), partWords[p].begin(), partWords[p].end());
+        qualities.insert(qualities.end(), partQualities[p].begin(), partQualities[p].end());
     }
 }
 
@@ -92,7 +144,8 @@ void hitsIn(std::string_view text, const std::vector<uint32_t>& ends, std::strin
 // written once its rows are all seen, not once per row.
 class AscendingBits {
 public:
-    explicit AscendingBits(uint64_t* bits) : m_bits(bits) {}
+    // From the block of 64 rows `block` on: no word of `bits` before it is written.
+    explicit AscendingBits(uint64_t* bits, uint32_t block = 0) : m_bits(bits), m_block(block) {}
     ~AscendingBits() { m_bits[m_block] |= m_word; }
     void set(uint32_t row)
     {
@@ -105,10 +158,8 @@ public:
     }
     // The rows of a list: four at a time where the fourth is still in this 64-bit word (as in a
     // dense list, most are), so that one test serves four.
-    void set(const std::vector<uint32_t>& rows)
+    void set(const uint32_t* r, const uint32_t* const end)
     {
-        const uint32_t* r = rows.data();
-        const uint32_t* const end = r + rows.size();
         for (; end - r >= 4; r += 4) {
             if (r[3] >> 6 == m_block) {
                 m_word |= (uint64_t{1} << (r[0] & 63)) | (uint64_t{1} << (r[1] & 63)) |
@@ -124,7 +175,7 @@ public:
 
 private:
     uint64_t* m_bits;
-    uint32_t m_block = 0;
+    uint32_t m_block;
     uint64_t m_word = 0;
 };
 
@@ -155,8 +206,8 @@ void ForgivingSearch::findHits(const TypedWord& typed, std::vector<Hit>& hits) c
             startHits(index, spellingKey(*form), true, words, qualities);
             continue;
         }
-        hitsIn(index.words(), index.wordEnds(), *form, words, qualities);
-        hitsIn(index.keys(), index.keyEnds(), spellingKey(*form), words, qualities);
+        hitsInAll(index.words(), index.wordEnds(), *form, index.keys(), index.keyEnds(), spellingKey(*form),
+                  m_threads, words, qualities);
     }
     hits.clear();
     hits.reserve(words.size());
@@ -191,18 +242,40 @@ void ForgivingSearch::addTypoHits(const TypedWord& typed, std::vector<Hit>& hits
     const std::size_t count = hits.size();
     // Among the words that start with its first letter or its second (its first two swapped, or
     // the first left out): a clerk seldom mistypes the first letter, and the whole index is read
-    // in a keystroke's time otherwise.
-    for (const std::string_view start : {std::string_view(t).substr(0, 1), std::string_view(t).substr(1, 1)}) {
-        const auto [first, end] = index.startingWith(start, false);
-        for (const uint32_t* w = first; w != end; ++w) {
-            const std::string_view word = index.word(static_cast<int>(*w));
-            if (word.size() + 1 < t.size() || word.size() > t.size() + 1 || !oneLetterApart(t, word)) continue;
+    // in a keystroke's time otherwise. The two lists are read as one, in parts side by side where
+    // they are long (each word's text waits for memory), the words found kept in their order.
+    std::array<std::pair<const uint32_t*, const uint32_t*>, 2> lists{};
+    for (std::size_t i = 0; i < 2; ++i)
+        lists[i] = index.startingWith(std::string_view(t).substr(i, 1), false);
+    const auto first = static_cast<std::size_t>(lists[0].second - lists[0].first);
+    const std::size_t total = first + static_cast<std::size_t>(lists[1].second - lists[1].first);
+    const auto test = [&](std::size_t from, std::size_t to, std::vector<Hit>& found) {
+        for (std::size_t i = from; i < to; ++i) {
+            const uint32_t w = i < first ? lists[0].first[i] : lists[1].first[i - first];
+            const std::string_view word = index.word(static_cast<int>(w));
+            if (word.size() + 1 < t.size() || word.size() > t.size() + 1 || !oneLetterApart(t, word))
+                continue;
             if (std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(count),
-                            [&](const Hit& h) { return h.word == *w; }))
+                            [&](const Hit& h) { return h.word == w; }))
                 continue; // found as it is
-            hits.push_back({*w, 3, true});
+            found.push_back({w, 3, true});
         }
+    };
+    constexpr std::size_t kWordsPerPart = 2048, kMaxParts = 4;
+    const std::size_t wanted = m_threads > 0 ? static_cast<std::size_t>(m_threads) : total / kWordsPerPart;
+    const std::size_t parts = std::clamp<std::size_t>(
+        std::min(wanted, total), 1, std::min<std::size_t>(kMaxParts, static_cast<std::size_t>(scanCores())));
+    if (parts == 1) {
+        test(0, total, hits);
+        return;
     }
+    std::array<std::vector<Hit>, kMaxParts> found;
+    inParts(total, parts, [&](int part, std::size_t from, std::size_t to) {
+        found[static_cast<std::size_t>(part)].clear();
+        test(from, to, found[static_cast<std::size_t>(part)]);
+    });
+    for (std::size_t p = 0; p < parts; ++p)
+        hits.insert(hits.end(), found[p].begin(), found[p].end());
 }
 
 bool ForgivingSearch::narrowsHits(const TypedWord& typed, const TypedWord& shorter)
@@ -463,38 +536,69 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
     // The exact search's rows are shown already: a bit each, so that the rows hit that are among
     // them (most, when the typed words are common) are passed over at once. Fewer than half the
     // rows set theirs one by one; more, close together, share 64-bit words. With a house number
-    // read, they are ranked with the others.
+    // read, they are ranked with the others. Many are set in ranges of blocks side by side, each
+    // range's bits set, read and cleared by its own thread.
     const auto rowCount = static_cast<std::size_t>(m_index->rowCount());
-    if (!m_house.read) {
-        if (exact.size() * 2 < rowCount) {
-            uint64_t* const bits = m_exactBits.data();
-            for (const uint32_t row : exact)
-                bits[row >> 6] |= uint64_t{1} << (row & 63);
-        } else {
-            AscendingBits(m_exactBits.data()).set(exact);
+    const std::size_t blocks = m_passingBits.size();
+    const bool exactBits = !m_house.read;
+    std::array<std::size_t, kMaxRankRanges> found{};
+    std::array<bool, kMaxRankRanges> nameOnly{};
+    const auto pass = [&](int part, std::size_t firstBlock, std::size_t endBlock) {
+        const auto p = static_cast<std::size_t>(part);
+        found[p] = 0;
+        nameOnly[p] = false;
+        if (exactBits) {
+            const auto rowAt = [&](std::size_t block) {
+                const auto row = static_cast<uint32_t>(std::min(block * 64, rowCount));
+                return exact.data() + (std::lower_bound(exact.begin(), exact.end(), row) - exact.begin());
+            };
+            const uint32_t* const from = firstBlock == 0 ? exact.data() : rowAt(firstBlock);
+            const uint32_t* const to = endBlock == blocks ? exact.data() + exact.size() : rowAt(endBlock);
+            if (static_cast<std::size_t>(to - from) * 2 < (endBlock - firstBlock) * 64) {
+                uint64_t* const bits = m_exactBits.data();
+                for (const uint32_t* r = from; r != to; ++r)
+                    bits[*r >> 6] |= uint64_t{1} << (*r & 63);
+            } else {
+                AscendingBits(m_exactBits.data(), static_cast<uint32_t>(firstBlock)).set(from, to);
+            }
         }
+        // The rows that pass, 64 at a time: some typed word in the street, every one in the street
+        // or in the district or city; with a house number read, also those the other words pass.
+        for (std::size_t block = firstBlock; block < endBlock; ++block) {
+            uint64_t inStreet = 0, passing = ~uint64_t{0};
+            for (std::size_t i = 0; i < n; ++i) {
+                const uint64_t street = m_lastWords[i].rows.street[block];
+                inStreet |= street;
+                if (n > 1) passing &= street | m_lastWords[i].rows.place[block];
+            }
+            passing &= inStreet;
+            if (m_house.read) {
+                m_nameBits[block] = passing;
+                nameOnly[p] = nameOnly[p] || (passing & ~m_houseBits[block]) != 0;
+                passing |= m_houseBits[block];
+            } else {
+                passing &= ~m_exactBits[block];
+            }
+            m_passingBits[block] = passing;
+            if (passing != 0) found[p] += static_cast<std::size_t>(std::popcount(passing));
+        }
+        // Ready for the next text.
+        std::fill(m_exactBits.begin() + static_cast<std::ptrdiff_t>(firstBlock),
+                  m_exactBits.begin() + static_cast<std::ptrdiff_t>(endBlock), 0);
+    };
+    const std::size_t wanted = m_threads > 0 ? static_cast<std::size_t>(m_threads)
+                               : exactBits && exact.size() >= kExactPerThread
+                                   ? static_cast<std::size_t>(scanCores())
+                                   : 1;
+    const std::size_t parts = std::clamp<std::size_t>(std::min(wanted, blocks), 1, kMaxRankRanges);
+    if (parts == 1)
+        pass(0, 0, blocks);
+    else
+        inParts(blocks, parts, pass);
+    for (std::size_t p = 0; p < parts; ++p) {
+        m_found += found[p];
+        m_house.nameOnly |= nameOnly[p];
     }
-    // The rows that pass, 64 at a time: some typed word in the street, every one in the street or
-    // in the district or city; with a house number read, also those the other words pass.
-    for (std::size_t block = 0; block < m_passingBits.size(); ++block) {
-        uint64_t inStreet = 0, passing = ~uint64_t{0};
-        for (std::size_t i = 0; i < n; ++i) {
-            const uint64_t street = m_lastWords[i].rows.street[block];
-            inStreet |= street;
-            if (n > 1) passing &= street | m_lastWords[i].rows.place[block];
-        }
-        passing &= inStreet;
-        if (m_house.read) {
-            m_nameBits[block] = passing;
-            m_house.nameOnly |= (passing & ~m_houseBits[block]) != 0;
-            passing |= m_houseBits[block];
-        } else {
-            passing &= ~m_exactBits[block];
-        }
-        m_passingBits[block] = passing;
-        if (passing != 0) m_found += static_cast<std::size_t>(std::popcount(passing));
-    }
-    std::fill(m_exactBits.begin(), m_exactBits.end(), 0); // ready for the next text
     // Room to rank them in, made now, where a failure can still be told.
     m_rankedRows.clear();
     m_rankedRanks.clear();

@@ -169,6 +169,8 @@ private:
     // Fewer rows ranked than these are not worth a thread.
     static constexpr std::size_t kRankedPerThread = 25000;
     static constexpr std::size_t kMaxRankRanges = 4;
+    // From as many exact rows, their bits are set in parts side by side (as many as the ranks').
+    static constexpr std::size_t kExactPerThread = 65536;
 
     std::shared_ptr<const StreetIndex> m_index;
     int m_threads = 0;
