@@ -15,13 +15,10 @@ namespace addressdb {
 
 int scanCores()
 {
-    // The cores this process may run on (its affinity, not the machine's count). Where there are
-    // three or more, one is left to the display server, which draws what the window's thread has
-    // painted while the scan runs: on three cores, three scanning threads kept it waiting for one.
-    static const int cores = [] {
-        const int allowed = std::max(1, QThread::idealThreadCount());
-        return std::min(4, allowed > 2 ? allowed - 1 : allowed);
-    }();
+    // The cores this process may run on (its affinity, not the machine's count): more threads
+    // than those only wait for each other. None is left to the display server: on three cores the
+    // first screen of rows shows sooner with two scanning threads, but the count comes later.
+    static const int cores = std::min(4, std::max(1, QThread::idealThreadCount()));
     return cores;
 }
 

@@ -10,8 +10,7 @@ namespace addressdb {
 // A scan of rows [first, end) that appends the rows it keeps to `rows`, in ascending order.
 using RangeScan = std::function<void(int first, int end, std::vector<uint32_t>& rows)>;
 
-// The threads a scan may use on this computer: one per core this process may run on, but one left
-// to the display where there are three or more, and at most four.
+// The threads a scan may use on this computer: one per core this process may run on, at most four.
 int scanCores();
 
 // How many threads a scan over `bytes` of text is worth on this computer: one per core, at most
