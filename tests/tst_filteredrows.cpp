@@ -14,8 +14,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 
 using addressdb::DatabaseError;
@@ -277,6 +280,36 @@ private Q_SLOTS:
             QCOMPARE(ranges.load(), threads);
             QVERIFY(out.empty());
         }
+    }
+
+    // The ranges go to whichever thread is free, the calling thread among them once its own work
+    // is done: a range that waits for the last one to be scanned is not left waiting behind it on
+    // the same thread. The rows stay in order.
+    void rangesGoToTheThreadsAsTheyComeFree()
+    {
+        if (addressdb::scanCores() < 2) QSKIP("one core: the ranges run one after the other");
+        constexpr int kParts = 4;
+        std::mutex mutex;
+        std::condition_variable lastScanned;
+        bool last = false, waitedInVain = false;
+        std::vector<uint32_t> out;
+        addressdb::scanInParts(
+            400, kParts,
+            [&](int first, int end, std::vector<uint32_t>& rows) {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (first == 0 && !lastScanned.wait_for(lock, std::chrono::seconds(10), [&] { return last; }))
+                    waitedInVain = true;
+                if (end == 400) {
+                    last = true;
+                    lastScanned.notify_all();
+                }
+                for (int row = first; row < end; ++row)
+                    rows.push_back(static_cast<uint32_t>(row));
+            },
+            out, [] {});
+        QVERIFY(!waitedInVain);
+        QCOMPARE(out.size(), std::size_t{400});
+        QVERIFY(std::is_sorted(out.begin(), out.end()));
     }
 
     // A search that passes over the whole column tells its first rows before it finds the rest:

@@ -66,6 +66,18 @@ struct Grid {
     lookup::FoundCount count;
 };
 
+// The region painted on `widget` since it was last emptied.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
+
 void street(FilteredRows& rows, const QString& typed)
 {
     rows.setFilter(QStringLiteral("LOGRADOURO"), QStringLiteral("%") + typed + QStringLiteral("%"));
@@ -229,6 +241,60 @@ private Q_SLOTS:
             QVERIFY(grid.lastRowShown());
             QCOMPARE(grid.view.rowAt(grid.view.visualRect(grid.model.index(total - 1, 0)).center().y()), total - 1);
         }
+    }
+
+    // A search's first rows are painted ahead of the rest; when the rest and their count come, the
+    // rows on screen are not painted again (they are the same rows), only what changed: the rows
+    // past the first ones where they are on screen. The cells and the count are the search's.
+    void theCountDoesNotPaintTheFirstRowsAgain_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("ahead");
+        QTest::newRow("rows shown anew, a screen ahead") << QStringList{"RUA"} << 40;
+        QTest::newRow("narrowing, a screen ahead") << QStringList{"", "A"} << 40;
+        QTest::newRow("widening, fewer ahead than a screen") << QStringList{"RUA DAS", "R"} << 3;
+    }
+    void theCountDoesNotPaintTheFirstRowsAgain()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(int, ahead);
+        FilteredRows rows;
+        rows.setRowsAhead(ahead, 1000);
+        rows.setRows(generatedUf(30000));
+        rows.setFiltered(true);
+        Grid grid(rows);
+        PaintedRegion painted(grid.view.viewport());
+        QRegion aheadArea;
+        connect(&rows, &FilteredRows::firstRowsFound, this, [&] {
+            QCoreApplication::sendPostedEvents(&grid.view, QEvent::UpdateRequest);
+            aheadArea = {};
+            for (int row = 0; row < rows.recordCount(); ++row)
+                aheadArea += grid.view.visualRect(grid.model.index(row, 0)).adjusted(0, 0, grid.view.viewport()->width(), 0);
+            aheadArea &= grid.view.viewport()->rect();
+            painted.region = {};
+        });
+        for (const QString& text : typed) {
+            aheadArea = {};
+            street(rows, text);
+            QCoreApplication::processEvents(); // a layout the view put off, with its repaint
+            QCoreApplication::sendPostedEvents(&grid.view, QEvent::UpdateRequest);
+        }
+        QVERIFY(!aheadArea.isEmpty());
+        QVERIFY2(!painted.region.intersects(aheadArea), "the first rows were painted again");
+        const int total = rows.recordCount();
+        QCOMPARE(grid.model.rowCount(), total);
+        QCOMPARE(grid.bar()->maximum(), std::max(0, total - grid.bar()->pageStep()));
+        QCOMPARE(grid.count.text(), QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total) + QStringLiteral(" endereços"));
+        for (int row = 0; row < std::min(total, 10); ++row) {
+            const std::string_view street = rows.store().text(rows.storeRow(row), 1);
+            QCOMPARE(grid.model.index(row, 1).data().toString(),
+                     QString::fromUtf8(street.data(), static_cast<qsizetype>(street.size())));
+        }
+        // What the grid shows is what a whole repaint shows.
+        const QImage shown = grid.view.viewport()->grab().toImage();
+        grid.view.viewport()->update();
+        QCoreApplication::sendPostedEvents(&grid.view, QEvent::UpdateRequest);
+        QCOMPARE(grid.view.viewport()->grab().toImage(), shown);
     }
 
     // The count is there while there are rows to search; a UF that is not one of the 27 and has no

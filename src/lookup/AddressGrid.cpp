@@ -174,6 +174,10 @@ private:
 AddressGrid::AddressGrid(QWidget* parent) : QTableView(parent), m_cellFont(font())
 {
     setVerticalHeader(new RowHeader(this));
+    // The view's own answer to a new count of rows lays the grid out again and repaints the whole
+    // rows area; only the scroll bar and the rows that came or went on screen change.
+    disconnect(verticalHeader(), &QHeaderView::sectionCountChanged, this, nullptr);
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &AddressGrid::rowsCounted);
     setHorizontalHeader(new TitleHeader(this));
     // The classic look on every desktop; the style belongs to the grid.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
@@ -234,6 +238,20 @@ void AddressGrid::setModel(QAbstractItemModel* model)
         m_foundConnection = connect(rows, &AddressGridModel::foundChanged, this, [this] { scrollToTop(); });
         m_firstRowsConnection = connect(rows, &AddressGridModel::firstRowsShown, this, [this] { scrollToTop(); });
     }
+}
+
+void AddressGrid::rowsCounted(int before, int now)
+{
+    updateGeometries();
+    // From the top of the first row that came or went to the viewport's end.
+    const int first = std::min(before, now);
+    int top = 0;
+    if (first < now)
+        top = rowViewportPosition(first);
+    else if (now > 0)
+        top = rowViewportPosition(now - 1) + rowHeight(now - 1);
+    const QRect area = viewport()->rect();
+    if (top < area.bottom()) viewport()->update(area.adjusted(0, std::max(0, top), 0, 0));
 }
 
 void AddressGrid::setCellFont(const QFont& font)

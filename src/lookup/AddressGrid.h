@@ -45,6 +45,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void rowsCounted(int before, int now); // the grid's rows went from `before` to `now`
+
     QFont m_cellFont;
     QMetaObject::Connection m_foundConnection, m_firstRowsConnection;
     std::vector<QMetaObject::Connection> m_changeConnections;

@@ -3,6 +3,7 @@
 #include "addressdb/rows/FilteredRows.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lookup {
 
@@ -36,6 +37,8 @@ void AddressGridModel::firstRowsFound()
         endInsertRows();
     }
     if (count > 0) Q_EMIT dataChanged(index(0, 0), index(count - 1, kColumnCount - 1), {Qt::DisplayRole});
+    // They are the first rows of the search's end: when it comes, only the rows past them change.
+    m_aheadShown = count;
     Q_EMIT firstRowsShown();
 }
 
@@ -69,6 +72,7 @@ void AddressGridModel::rowsChanged()
     // Rows closed or shown anew (the view starts again from their first row), or rows with other
     // columns: the cases that need a reset.
     const bool whole = !m_rows.isOpen() || m_rows.rowsSerial() != m_serial || m_storeColumns != before;
+    const int ahead = std::exchange(m_aheadShown, 0);
 
     if (whole) {
         reset(count);
@@ -83,7 +87,9 @@ void AddressGridModel::rowsChanged()
             m_shown = count;
             endInsertRows();
         }
-        if (count > 0) Q_EMIT dataChanged(index(0, 0), index(count - 1, kColumnCount - 1), {Qt::DisplayRole});
+        // The first rows shown ahead are painted already (a change of rows on screen repaints them).
+        const int from = std::min(ahead, count);
+        if (from < count) Q_EMIT dataChanged(index(from, 0), index(count - 1, kColumnCount - 1), {Qt::DisplayRole});
     }
     Q_EMIT foundChanged(found());
 }

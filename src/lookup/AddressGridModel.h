@@ -52,6 +52,7 @@ private:
     std::array<int, kColumnCount> m_storeColumns{}; // -1 where the rows lack the column
     int m_shown = 0;                                // the rows the view has been told of
     quint64 m_serial = 0;                           // of the rows the view was last reset to
+    int m_aheadShown = 0;                           // the first rows shown ahead of this search's end
 };
 
 } // namespace lookup

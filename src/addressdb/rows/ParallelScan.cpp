@@ -1,6 +1,7 @@
 #include "addressdb/rows/ParallelScan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <exception>
@@ -8,11 +9,16 @@
 #include <thread>
 #include <utility>
 
+#include <QThread>
+
 namespace addressdb {
 
 int scanCores()
 {
-    static const int cores = std::min(4, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    // The cores this process may run on (its affinity, not the machine's count): more threads
+    // than those only wait for each other. None is left to the display server: on three cores the
+    // first screen of rows shows sooner with two scanning threads, but the count comes later.
+    static const int cores = std::min(4, std::max(1, QThread::idealThreadCount()));
     return cores;
 }
 
@@ -121,22 +127,25 @@ void runInParts(std::size_t count, int parts, const PartRun& run, const std::fun
     std::unique_lock<std::mutex> threads;
     if (parts > 1 || meanwhile) threads = kept.take();
     if (threads.owns_lock() && kept.count() > 0) {
-        // With work of its own meanwhile, the calling thread leaves the ranges to the others. A
-        // thread given more than one range runs them one after the other.
-        const int first = meanwhile ? 0 : 1; // the first range run on another thread
-        const int used = std::min(kept.count(), parts - first);
+        // The ranges are taken in order by whichever thread is free: with work of its own
+        // meanwhile, the calling thread takes them too once that work is done, so that no thread
+        // is left with two ranges while another waits. Each range writes only what is its own.
         const auto boundary = [count, parts](int part) {
             return count * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
         };
+        std::atomic<int> next{0};
+        const auto takeRanges = [&run, &boundary, &next, parts] {
+            for (int part = next.fetch_add(1, std::memory_order_relaxed); part < parts;
+                 part = next.fetch_add(1, std::memory_order_relaxed))
+                run(part, boundary(part), boundary(part + 1));
+        };
+        const int used = std::min(kept.count(), meanwhile ? parts : parts - 1);
         for (int thread = 0; thread < used; ++thread)
-            kept.give(thread, [&run, &boundary, thread, first, used, parts] {
-                for (int part = first + thread; part < parts; part += used)
-                    run(part, boundary(part), boundary(part + 1));
-            });
+            kept.give(thread, takeRanges);
         std::exception_ptr failure;
         try {
             if (meanwhile) meanwhile();
-            if (first == 1) run(0, 0, boundary(1));
+            takeRanges();
         } catch (...) {
             failure = std::current_exception();
         }

@@ -10,21 +10,21 @@ namespace addressdb {
 // A scan of rows [first, end) that appends the rows it keeps to `rows`, in ascending order.
 using RangeScan = std::function<void(int first, int end, std::vector<uint32_t>& rows)>;
 
-// The threads a scan may use on this computer: one per core, at most four.
+// The threads a scan may use on this computer: one per core this process may run on, at most four.
 int scanCores();
 
 // How many threads a scan over `bytes` of text is worth on this computer: one per core, at most
 // four, and one per 512 KB at most (starting a thread costs tens of microseconds).
 int scanThreads(std::size_t bytes);
 
-// Runs `run(part, first, end)` over [0, count) cut into `parts` ranges of about equal size (part 0
-// first), each on a thread of its own (the calling thread takes part 0). An exception thrown by a
-// range is thrown here, after every range has ended.
+// Runs `run(part, first, end)` over [0, count) cut into `parts` ranges of about equal size, taken
+// in order (part 0 first) by the threads as each comes free, the calling thread among them. An
+// exception thrown by a range is thrown here, after every range has ended.
 //
-// With `meanwhile`, the calling thread runs it while the ranges are run on the others (it takes a
-// range itself only when no other thread is free), then waits for them: work that does not need
-// the ranges' results is done during them. Without other threads, `meanwhile` runs first. An
-// exception it throws is thrown here too, after every range has ended.
+// With `meanwhile`, the calling thread runs it while the others start on the ranges, then takes
+// the ranges still left: work that does not need the ranges' results is done during them. Without
+// other threads, `meanwhile` runs first. An exception it throws is thrown here too, after every
+// range has ended.
 //
 // The other threads are kept from one run to the next (starting threads for each run cost more
 // than a keystroke's ranges); while one thread runs its ranges there, another's are run on threads
