@@ -521,18 +521,26 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
     // Each typed word's rows, into a bit per row (kept while it stays typed); with more than one
     // word, a word the street lacks may be in the row's district or city.
     const std::size_t n = m_lastWords.size();
-    for (WordHits& w : m_lastWords) {
+    const auto readRows = [&](WordHits& w) {
         if (w.rows.street.empty()) readStreetRows(w);
         if (n > 1) {
             if (w.places.empty()) readPlaces(w);
             if (w.rows.place.empty()) readPlaceRows(w);
         }
-    }
+    };
+    // The house number's rows (those of every number word it starts: many) wait until it is
+    // known whether they count.
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<int>(i) != m_house.number) readRows(m_lastWords[i]);
     // A house number typed is one unless the rows say it is part of a name.
     if (m_house.number >= 0 || m_house.sign >= 0) {
         m_house.read = !numberNamesAStreet();
         if (m_house.read) readHouseRows();
     }
+    // Read as a house number, its rows count only where they would add rows the other words find
+    // only in districts or cities: elsewhere the rows that pass are the house reading's.
+    const int unread = m_house.read && m_house.number >= 0 && !m_house.numberMayAdd ? m_house.number : -1;
+    if (m_house.number >= 0 && unread < 0) readRows(m_lastWords[static_cast<std::size_t>(m_house.number)]);
     // The exact search's rows are shown already: a bit each, so that the rows hit that are among
     // them (most, when the typed words are common) are passed over at once. Fewer than half the
     // rows set theirs one by one; more, close together, share 64-bit words. With a house number
@@ -567,6 +575,7 @@ std::size_t ForgivingSearch::run(const std::shared_ptr<const StreetIndex>& index
         for (std::size_t block = firstBlock; block < endBlock; ++block) {
             uint64_t inStreet = 0, passing = ~uint64_t{0};
             for (std::size_t i = 0; i < n; ++i) {
+                if (static_cast<int>(i) == unread) continue;
                 const uint64_t street = m_lastWords[i].rows.street[block];
                 inStreet |= street;
                 if (n > 1) passing &= street | m_lastWords[i].rows.place[block];
@@ -686,16 +695,26 @@ bool ForgivingSearch::numberNamesAStreet() const
 void ForgivingSearch::readHouseRows()
 {
     const std::size_t n = m_lastWords.size();
+    uint64_t nameAdds = 0;
     for (std::size_t block = 0; block < m_houseBits.size(); ++block) {
-        uint64_t inStreet = 0, passing = ~uint64_t{0};
+        uint64_t inStreet = 0, passing = ~uint64_t{0}, others = ~uint64_t{0};
         for (std::size_t i = 0; i < n; ++i) {
-            if ((m_house.apart >> i) & 1) continue;
+            if (static_cast<int>(i) == m_house.number) continue;
             const uint64_t street = m_lastWords[i].rows.street[block];
+            const uint64_t present = street | m_lastWords[i].rows.place[block];
+            if ((m_house.apart >> i) & 1) {
+                others &= present;
+                continue;
+            }
             inStreet |= street;
-            passing &= street | m_lastWords[i].rows.place[block];
+            passing &= present;
         }
         m_houseBits[block] = passing & inStreet;
+        // The rows a reading of the number as a word of a name would add: every other typed word
+        // in the street or in the district or city, none of those kept here in the street.
+        nameAdds |= passing & others & ~inStreet;
     }
+    m_house.numberMayAdd = nameAdds != 0;
     if (m_house.number < 0) return;
     m_index->forEachNumbered(m_houseBits, [&](uint32_t row, const HouseNumbers& numbers) {
         if (!numbers.holds(m_house.value)) return;

@@ -131,6 +131,9 @@ private:
         uint32_t apart = 0;
         bool read = false;
         bool nameOnly = false;
+        // Read as one, whether rows only a reading of it as a word of a name finds may pass (by
+        // the other words' rows: where none may, the number's own rows are not read).
+        bool numberMayAdd = false;
     };
     void findHouseNumber();
     // The house number in `count` typed words, typedAt(i) each, but whether it is read as one.
@@ -139,7 +142,7 @@ private:
     // typed before it.
     bool numberNamesAStreet() const;
     // The rows of the typed words but the house number and its sign (m_houseBits), and of those
-    // the ones the number picks (m_pickedBits, m_pickedBuildings).
+    // the ones the number picks (m_pickedBits, m_pickedBuildings); m_house.numberMayAdd.
     void readHouseRows();
     // A row's rank with a house number read, the better of its two readings.
     uint8_t houseRankOf(std::size_t row, const uint8_t* const* states, uint32_t all) const;
