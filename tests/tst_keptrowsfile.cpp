@@ -4,6 +4,7 @@
 
 #include "addressdb/rows/KeptRowsFile.h"
 #include "addressdb/rows/StreetIndex.h"
+#include "support/RowCells.h"
 
 #include <QtTest>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 using addressdb::RowStore;
+using testsupport::cells;
 namespace keptrows = addressdb::keptrows;
 
 namespace {
@@ -29,18 +31,6 @@ RowStore streets(int count)
         rows.endRow();
     }
     return rows;
-}
-
-// Every cell, column by column, NULLs told apart.
-QStringList cells(const RowStore& rows)
-{
-    QStringList values;
-    for (int c = 0; c < rows.columnCount(); ++c) {
-        values << QString::fromStdString(rows.columnName(c));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            values << (rows.isNull(r, c) ? QStringLiteral("<null>") : QString::fromUtf8(rows.text(r, c)));
-    }
-    return values;
 }
 
 // The whole file of `rows` (with their index when given), its checksum last, as a writer leaves it.

@@ -13,6 +13,7 @@
 #include "support/LoaderThreads.h"
 #include "support/OfficeServer.h"
 #include "support/OpenQuery.h"
+#include "support/RowCells.h"
 #include "support/TestDatabase.h"
 
 #include <QFileInfo>
@@ -29,6 +30,7 @@ using addressdb::ConnectionParams;
 using addressdb::RowStore;
 using addressdb::UfLoader;
 using testsupport::LinkProxy;
+using testsupport::cells;
 
 namespace {
 
@@ -58,17 +60,6 @@ QStringList ceps(const RowStore& rows)
     return values;
 }
 
-// Every cell of the rows, column by column: the rows compared whole, order included.
-QStringList cells(const RowStore& rows)
-{
-    QStringList values;
-    for (int c = 0; c < rows.columnCount(); ++c) {
-        values << QString::fromStdString(rows.columnName(c));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            values << (rows.isNull(r, c) ? QStringLiteral("<null>") : QString::fromUtf8(rows.text(r, c)));
-    }
-    return values;
-}
 
 // SP as three files one after another, each in CEP order over the whole range (as the open
 // dump's are), so that the order the rows are stored in is not CEP order; some NULLs and accents;

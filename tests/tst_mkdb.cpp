@@ -10,6 +10,7 @@
 #include "dbbuild/DatabaseWriter.h"
 #include "dbbuild/Progress.h"
 #include "dbbuild/TextRules.h"
+#include "support/MkdbRun.h"
 #include "support/OpenQuery.h"
 #include "support/TestDatabase.h"
 
@@ -20,20 +21,8 @@
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run mkdb(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(CEPTARN_MKDB), args);
-    if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("ceptarn-mkdb did not finish")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using Run = testsupport::MkdbRun;
+using testsupport::mkdb;
 
 const QByteArray kHeader = "CEP\tLOGRADOURO\tBAIRRO\tCIDADE\tUF\n";
 

@@ -5,6 +5,7 @@
 // CEPs given twice are counted; a zip cut short and a device given as input are said as such.
 
 #include "dbbuild/SourceFiles.h"
+#include "support/MkdbRun.h"
 #include "support/OpenQuery.h"
 #include "support/TestDatabase.h"
 
@@ -19,20 +20,8 @@
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run mkdb(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(CEPTARN_MKDB), args);
-    if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("ceptarn-mkdb did not finish")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using Run = testsupport::MkdbRun;
+using testsupport::mkdb;
 
 using Files = std::map<QString, QByteArray>;
 
